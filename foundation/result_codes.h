@@ -1,0 +1,28 @@
+// Result codes shared by every subsystem.
+//
+// Every operation of the system returns a 32-bit result: 0 is success, failures have the
+// form 0x800000NN. Objects also keep the code of their last operation in a field.
+// This header is platform-free and header-only so that the lowest layers (the XML tree)
+// can use it without linking anything.
+#pragma once
+
+#include <cstdint>
+
+using VyResult = std::uint32_t;
+
+constexpr VyResult K_VYRES_OK = 0x00000000;
+constexpr VyResult K_VYRES_FAIL = 0x80000000;          // general failure, empty input, syntax error
+constexpr VyResult K_VYRES_NOMEMORY = 0x80000006;      // allocation failed, node could not be created
+constexpr VyResult K_VYRES_EMPTYPATH = 0x8000000C;     // empty file path
+constexpr VyResult K_VYRES_POINTER = 0x8000000D;       // null or invalid pointer or node
+constexpr VyResult K_VYRES_WRONGTYPE = 0x8000000E;     // record of another data type
+constexpr VyResult K_VYRES_UNKNOWNTYPE = 0x80000017;   // unknown data type
+constexpr VyResult K_VYRES_NOTFOUND = 0x80000024;      // attribute, node or key not found
+constexpr VyResult K_VYRES_FULL = 0x80000026;          // list or table full
+constexpr VyResult K_VYRES_DUPLICATE = 0x80000027;     // duplicate identifier or name
+constexpr VyResult K_VYRES_NOTINLIST = 0x80000028;     // identifier not in the list
+constexpr VyResult K_VYRES_FILEOPEN = 0x8000002A;      // file cannot be opened, resource not found
+constexpr VyResult K_VYRES_FILEEMPTY = 0x8000002B;     // file empty, resource unreadable
+
+inline bool VySucceeded(VyResult result) { return result == K_VYRES_OK; }
+inline bool VyFailed(VyResult result) { return result != K_VYRES_OK; }

@@ -1,0 +1,96 @@
+// The XML document: creates and owns every node, parses text into a tree and writes a
+// tree back as text.
+//
+// The model is flat: a node is listed in the document from the moment it is created,
+// whether or not it is linked under another node, and goes only with Clear or the
+// document's destruction. Every operation sets the document's result code and returns it.
+// A document has no lock; it is used by one thread at a time.
+//
+// The text form is a small, strict dialect of XML: single-byte text, double-quoted attribute
+// values, comments written "<--" ... "-->", no indentation added by the writer. Everything
+// the system writes it reads back with this parser.
+//
+// Platform-free except LoadFromResource, which lives in a Win32 source of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/result_codes.h"
+#include "xml/node.h"
+
+// Nesting deeper than this is refused by the parser; it bounds the recursion.
+constexpr int K_VYXML_MAX_DEPTH = 50;
+// Largest text one Parse accepts, and the most nodes one Parse may create; hostile input
+// must not exhaust memory. Settings files and message bodies are a few kilobytes.
+constexpr std::size_t K_VYXML_MAX_TEXT_BYTES = 64u * 1024u * 1024u;
+constexpr std::size_t K_VYXML_MAX_PARSE_NODES = 2000000u;
+
+class CVyXMLDocument {
+public:
+    CVyXMLDocument();
+    ~CVyXMLDocument();
+    CVyXMLDocument(const CVyXMLDocument&) = delete;
+    CVyXMLDocument& operator=(const CVyXMLDocument&) = delete;
+
+    VyResult GetResult() const { return m_result; }
+    const std::string& GetErrorText() const { return m_errorText; }
+    CVyXMLDataNode* GetRoot() const { return m_root; }
+    // Every node the document created, in creation order.
+    const CVyXMLDataList& GetNodes() const { return m_nodes; }
+    // True when the pointer is one of this document's nodes; never dereferences it.
+    bool IsListed(const CVyXMLData* node) const;
+
+    // Tree building.
+    VyResult CreateNode(CVyXMLData*& out, teXMLDataType kind);
+    VyResult AppendChild(CVyXMLData* parent, CVyXMLData* child);
+    VyResult AddChildElement(CVyXMLData*& out, CVyXMLData* parent, const char* name,
+                             const std::string& value, bool convert);
+    VyResult AddXmlDeclaration(CVyXMLData*& out, const char* version, CVyXMLData* parent = nullptr);
+    CVyXMLDataNode* GetOrCreateRoot();
+    VyResult SetRootElement(CVyXMLData* node);
+    VyResult FindNodeByName(CVyXMLData*& out, const std::string& name, teXMLDataType kind);
+    VyResult Clear();
+
+    // Text form.
+    VyResult Parse(const std::string& text);
+    VyResult LoadFromFile(const std::string& path);
+    VyResult LoadFromResource(const char* typeName, const char* resourceName);  // Win32 only
+    // Serialises the node (default: the root) and writes exactly that text to the file,
+    // through a temporary file beside it, so a failed save leaves the previous file.
+    VyResult SaveToFile(const std::string& path, CVyXMLData* node = nullptr);
+
+    // Index of the first byte at or after from that is one of chars, or -1.
+    static long FindFirstOf(const std::string& text, const char* chars, std::size_t from);
+
+private:
+    struct TagInfo;  // one tag found by FindNextTag/ReadTag
+
+    VyResult SetResult(VyResult result) { return m_result = result; }
+    CVyXMLDataList& KindList(teXMLDataType kind);
+
+    CVyXMLDataNode* ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth);
+    VyResult FindNextTag(const std::string& text, std::size_t from, std::size_t end, TagInfo& tag);
+    VyResult ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag);
+    VyResult FindClosingTag(const std::string& text, const std::string& name, std::size_t from,
+                            std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
+    VyResult ParseAttributes(CVyXMLData* node, const std::string& attributeText);
+
+    VyResult m_result = K_VYRES_OK;
+    CVyXMLDataList m_nodes;  // owned
+    std::unordered_set<const CVyXMLData*> m_listed;
+    std::map<teXMLDataType, CVyXMLDataList> m_kindLists;
+    CVyXMLDataNode* m_root = nullptr;
+    std::string m_errorText;
+    std::size_t m_parseNodeBudget = 0;  // nodes the running Parse may still create
+};
+
+// Entity conversion of the German letters, the section sign and the angle brackets
+// (Windows-1252 bytes). The ampersand itself is neither encoded nor decoded.
+std::string VyXMLEncodeEntities(const std::string& text);
+std::string& VyXMLDecodeEntities(std::string& text);
