@@ -114,8 +114,7 @@ VyResult CVyCStringHandler::RemoveAll() {
 }
 
 int CVyCStringHandler::GetStartPosition(Position& position) const {
-    position.m_next = m_entries.begin();
-    position.m_end = m_entries.end();
+    position = Position(m_entries.begin(), m_entries.end());
     return m_entries.empty() ? 0 : 1;
 }
 
@@ -124,8 +123,7 @@ int CVyCStringHandler::GetNext(Position& position, CVyCString*& string_out) cons
         string_out = nullptr;
         return 0;
     }
-    string_out = position.m_next->second.get();
-    ++position.m_next;
+    string_out = position.Advance()->second.get();
     return 1;
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/position.h"
 #include "foundation/result_codes.h"
 
 class CVyXMLData;
@@ -85,18 +86,8 @@ class CVyCStringHandler {
     using Map = std::map<std::string, std::unique_ptr<CVyCString>>;
 
 public:
-    // Walk position: refers to the next entry GetNext delivers, or is at the end. It stays
-    // valid until the handler's entries change.
-    class Position {
-    public:
-        Position() = default;
-        bool IsEnd() const { return m_next == m_end; }
-
-    private:
-        friend class CVyCStringHandler;
-        Map::const_iterator m_next{};
-        Map::const_iterator m_end{};
-    };
+    // Walk position (see foundation/position.h).
+    using Position = CVyPosition<Map::const_iterator>;
 
     CVyCStringHandler() = default;
     virtual ~CVyCStringHandler() = default;
