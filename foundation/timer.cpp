@@ -41,10 +41,12 @@ void CVyTimer::Expire() {
 }
 
 int CVyTimer::Stop() {
-    m_lastLook = Now();
+    // Only a running timer is touched: an expired one keeps the look that measured its
+    // overrun.
     if (m_state != K_VYTIMER_RUNNING) {
         return 0;
     }
+    m_lastLook = Now();
     m_state = K_VYTIMER_STOPPED;
     return 1;
 }

@@ -73,10 +73,12 @@ TEST(Timer, StopChangesOnlyARunningTimer) {
 
     CVyTimer expired(2, 0, &clock);
     expired.Restart(0, 10);
-    clock.Advance(10);
+    clock.Advance(30);
     ASSERT_EQ(expired.HasExpired(), 1);
+    clock.Advance(50);
     EXPECT_EQ(expired.Stop(), 0);
     EXPECT_EQ(expired.GetState(), K_VYTIMER_EXPIRED);
+    EXPECT_EQ(expired.GetOverrun(), 20u);
 
     CVyTimer running(3, 0, &clock);
     running.Restart(0, 10);
