@@ -12,17 +12,22 @@ using VyResult = std::uint32_t;
 
 constexpr VyResult K_VYRES_OK = 0x00000000;
 constexpr VyResult K_VYRES_FAIL = 0x80000000;          // general failure, empty input, syntax error
+constexpr VyResult K_VYRES_UNKNOWNKIND = 0x80000004;   // unknown message kind
 constexpr VyResult K_VYRES_NOMEMORY = 0x80000006;      // allocation failed, node could not be created
 constexpr VyResult K_VYRES_EMPTYPATH = 0x8000000C;     // empty file path
 constexpr VyResult K_VYRES_POINTER = 0x8000000D;       // null or invalid pointer or node
 constexpr VyResult K_VYRES_WRONGTYPE = 0x8000000E;     // record of another data type
 constexpr VyResult K_VYRES_UNKNOWNTYPE = 0x80000017;   // unknown data type
+constexpr VyResult K_VYRES_NOTHANDLED = 0x80000019;    // message kind not handled by the thread
+constexpr VyResult K_VYRES_STOPREFUSED = 0x8000001B;   // stop refused: quit already posted or thread ended
+constexpr VyResult K_VYRES_STOPTIMEOUT = 0x8000001C;   // stop timed out
 constexpr VyResult K_VYRES_NOTFOUND = 0x80000024;      // attribute, node or key not found
 constexpr VyResult K_VYRES_FULL = 0x80000026;          // list or table full
 constexpr VyResult K_VYRES_DUPLICATE = 0x80000027;     // duplicate identifier or name
 constexpr VyResult K_VYRES_NOTINLIST = 0x80000028;     // identifier not in the list
 constexpr VyResult K_VYRES_FILEOPEN = 0x8000002A;      // file cannot be opened, resource not found
 constexpr VyResult K_VYRES_FILEEMPTY = 0x8000002B;     // file empty, resource unreadable
+constexpr VyResult K_VYRES_REFUSED = 0x8000002C;       // message refused by a message list
 
 inline bool VySucceeded(VyResult result) { return result == K_VYRES_OK; }
 inline bool VyFailed(VyResult result) { return result != K_VYRES_OK; }
