@@ -64,6 +64,9 @@ public:
     // Serialises the node (default: the root) and writes exactly that text to the file,
     // through a temporary file beside it, so a failed save leaves the previous file.
     VyResult SaveToFile(const std::string& path, CVyXMLData* node = nullptr);
+    // Lowers (or restores) the most nodes one Parse may create; K_VYXML_MAX_PARSE_NODES
+    // unless set.
+    void SetParseNodeLimit(std::size_t maxNodes);
 
     // Index of the first byte at or after from that is one of chars, or -1.
     static long FindFirstOf(const std::string& text, const char* chars, std::size_t from);
@@ -74,12 +77,17 @@ private:
     VyResult SetResult(VyResult result) { return m_result = result; }
     CVyXMLDataList& KindList(teXMLDataType kind);
 
+    // Parser steps; positions index the one text being parsed, [begin, end) is a range of it.
+    CVyXMLData* CreateParsedNode(teXMLDataType kind);  // counts against the parse's node budget
     CVyXMLDataNode* ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth);
+    VyResult AppendParsedText(CVyXMLDataNode* container, const std::string& text, std::size_t begin,
+                              std::size_t end);
+    VyResult AppendParsedItem(CVyXMLDataNode* container, const std::string& text, const TagInfo& tag, int depth);
     VyResult FindNextTag(const std::string& text, std::size_t from, std::size_t end, TagInfo& tag);
     VyResult ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag);
-    VyResult FindClosingTag(const std::string& text, const std::string& name, std::size_t from,
+    VyResult FindClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
                             std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
-    VyResult ParseAttributes(CVyXMLData* node, const std::string& attributeText);
+    VyResult ParseAttributes(CVyXMLData* node, const std::string& text, std::size_t begin, std::size_t end);
 
     VyResult m_result = K_VYRES_OK;
     CVyXMLDataList m_nodes;  // owned
@@ -87,6 +95,7 @@ private:
     std::map<teXMLDataType, CVyXMLDataList> m_kindLists;
     CVyXMLDataNode* m_root = nullptr;
     std::string m_errorText;
+    std::size_t m_maxParseNodes = K_VYXML_MAX_PARSE_NODES;
     std::size_t m_parseNodeBudget = 0;  // nodes the running Parse may still create
 };
 

@@ -1,0 +1,149 @@
+// The document: node creation and ownership, linking, the root and the name searches.
+#include "xml/document.h"
+
+#include <new>
+
+CVyXMLDocument::CVyXMLDocument() = default;
+
+CVyXMLDocument::~CVyXMLDocument() { Clear(); }
+
+bool CVyXMLDocument::IsListed(const CVyXMLData* node) const {
+    return node && m_listed.find(node) != m_listed.end();
+}
+
+CVyXMLDataList& CVyXMLDocument::KindList(teXMLDataType kind) { return m_kindLists[kind]; }
+
+namespace {
+
+CVyXMLData* NewNode(teXMLDataType kind, std::uint32_t sequenceNumber) {
+    switch (kind) {
+        case K_VYXML_NODE: return new (std::nothrow) CVyXMLDataNode(sequenceNumber);
+        case K_VYXML_ELEMENT: return new (std::nothrow) CVyXMLDataElement(sequenceNumber);
+        case K_VYXML_ATTRIBUTE: return new (std::nothrow) CVyXMLDataAttribute(sequenceNumber);
+        case K_VYXML_PROCINSTR: return new (std::nothrow) CVyXMLDataProcInstr(sequenceNumber);
+        case K_VYXML_TEXT: return new (std::nothrow) CVyXMLDataText(sequenceNumber);
+        case K_VYXML_COMMENT: return new (std::nothrow) CVyXMLDataComment(sequenceNumber);
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+VyResult CVyXMLDocument::CreateNode(CVyXMLData*& out, teXMLDataType kind) {
+    out = NewNode(kind, static_cast<std::uint32_t>(m_nodes.size() + 1));
+    if (!out) return SetResult(K_VYRES_NOMEMORY);
+    try {
+        m_nodes.push_back(out);
+        try {
+            m_listed.insert(out);
+        } catch (const std::bad_alloc&) {
+            m_nodes.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        delete out;
+        out = nullptr;
+        return SetResult(K_VYRES_NOMEMORY);
+    }
+    try {
+        KindList(kind).push_back(out);
+    } catch (const std::bad_alloc&) {
+        // The node stays owned and listed; only its kind list lacks it.
+        return SetResult(K_VYRES_FAIL);
+    }
+    return SetResult(K_VYRES_OK);
+}
+
+VyResult CVyXMLDocument::AppendChild(CVyXMLData* parent, CVyXMLData* child) {
+    if (!parent || !child) return SetResult(K_VYRES_POINTER);
+    // Membership is checked before anything is read through the pointers.
+    if (!IsListed(parent) || !IsListed(child)) return SetResult(K_VYRES_FAIL);
+    const teXMLDataType childKind = child->GetKind();
+    switch (parent->GetKind()) {
+        case K_VYXML_NODE:
+            if (childKind == K_VYXML_ATTRIBUTE) {
+                parent->GetAttributeList()->push_back(child);
+            } else {
+                parent->GetChildList()->push_back(child);
+            }
+            return SetResult(K_VYRES_OK);
+        case K_VYXML_PROCINSTR:
+            if (childKind != K_VYXML_ATTRIBUTE) return SetResult(K_VYRES_FAIL);
+            parent->GetAttributeList()->push_back(child);
+            return SetResult(K_VYRES_OK);
+        default:
+            // Elements, attributes, texts and comments take no children; an element's
+            // attributes come only from the parser.
+            return SetResult(K_VYRES_FAIL);
+    }
+}
+
+VyResult CVyXMLDocument::AddChildElement(CVyXMLData*& out, CVyXMLData* parent, const char* name,
+                                         const std::string& value, bool convert) {
+    out = nullptr;
+    if (!IsListed(parent)) return SetResult(K_VYRES_POINTER);
+    if (VyFailed(CreateNode(out, K_VYXML_ELEMENT))) return m_result;
+    out->SetTagName(name);
+    if (convert) {
+        out->SetConvertedText(value);
+    } else {
+        out->SetContent(value);
+    }
+    return AppendChild(parent, out);
+}
+
+VyResult CVyXMLDocument::AddXmlDeclaration(CVyXMLData*& out, const char* version, CVyXMLData* parent) {
+    out = nullptr;
+    if (!version) return SetResult(K_VYRES_POINTER);
+    if (!parent) parent = GetOrCreateRoot();
+    if (!parent) return SetResult(K_VYRES_POINTER);
+    CVyXMLData* instruction = nullptr;
+    if (VyFailed(CreateNode(instruction, K_VYXML_PROCINSTR))) return m_result;
+    out = instruction;
+    instruction->SetTagName("xml");
+    CVyXMLData* attribute = nullptr;
+    if (VyFailed(CreateNode(attribute, K_VYXML_ATTRIBUTE))) return m_result;
+    attribute->SetTagName("version");
+    attribute->SetContent(version);
+    if (VyFailed(AppendChild(instruction, attribute))) return m_result;
+    return AppendChild(parent, instruction);
+}
+
+CVyXMLDataNode* CVyXMLDocument::GetOrCreateRoot() {
+    if (m_root && IsListed(m_root)) {
+        SetResult(K_VYRES_OK);
+        return m_root;
+    }
+    m_root = nullptr;
+    CVyXMLData* node = nullptr;
+    if (VyFailed(CreateNode(node, K_VYXML_NODE))) return nullptr;
+    node->SetRootMark(true);
+    m_root = static_cast<CVyXMLDataNode*>(node);
+    return m_root;
+}
+
+VyResult CVyXMLDocument::SetRootElement(CVyXMLData* node) {
+    if (!node) return SetResult(K_VYRES_POINTER);
+    if (!IsListed(node) || node->GetKind() != K_VYXML_NODE) return SetResult(K_VYRES_FAIL);
+    if (m_root) m_root->SetRootMark(false);
+    node->SetRootMark(true);
+    m_root = static_cast<CVyXMLDataNode*>(node);
+    return SetResult(K_VYRES_OK);
+}
+
+VyResult CVyXMLDocument::FindNodeByName(CVyXMLData*& out, const std::string& name, teXMLDataType kind) {
+    out = nullptr;
+    if (kind == K_VYXML_ANY) return SetResult(VyXMLFindByName(out, name, m_nodes));
+    const auto list = m_kindLists.find(kind);
+    if (list == m_kindLists.end()) return SetResult(K_VYRES_NOTFOUND);
+    return SetResult(VyXMLFindByName(out, name, list->second));
+}
+
+VyResult CVyXMLDocument::Clear() {
+    for (CVyXMLData* node : m_nodes) delete node;
+    m_nodes.clear();
+    m_listed.clear();
+    m_kindLists.clear();
+    m_root = nullptr;
+    return SetResult(K_VYRES_OK);
+}
