@@ -4,8 +4,10 @@
 //   InitInstance  TRUE: Run (the message loop) until WM_QUIT, then ExitInstance
 //                 FALSE: ExitInstance at once
 //   exit code     the result of ExitInstance (by default the wParam of WM_QUIT)
-//   auto-delete   when set, the object deletes itself after ExitInstance; the owner must not
-//                 touch it once the thread may have ended
+//   auto-delete   when set (as it stands when InitInstance returns), the object deletes
+//                 itself after ExitInstance; the owner must not touch it once the thread may
+//                 have ended. Without it the owner deletes the object, and the thread touches
+//                 the object no more once ExitInstance has returned.
 //
 // The message loop keeps the idle rules of the classic user-interface thread: while the
 // queue is empty OnIdle(0), OnIdle(1), ... run until one returns FALSE, then the loop blocks

@@ -46,8 +46,12 @@ unsigned __stdcall CVyUIThread::ThreadEntry(void* parameter) {
     self->m_readyEvent = nullptr;
     ::SetEvent(ready);
 
-    const int exitCode = self->InitInstance() ? self->Run() : self->ExitInstance();
-    if (self->m_autoDelete) {
+    const BOOL initialised = self->InitInstance();
+    // Read now: once ExitInstance has told the owner that the thread is done, an owner may
+    // delete an object that does not delete itself.
+    const BOOL autoDelete = self->m_autoDelete;
+    const int exitCode = initialised ? self->Run() : self->ExitInstance();
+    if (autoDelete) {
         delete self;
     }
     return static_cast<unsigned>(exitCode);
