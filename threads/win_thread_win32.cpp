@@ -248,7 +248,8 @@ BOOL CVyWinThread::HasEnded() const {
 }
 
 BOOL CVyWinThread::WaitEnded(int tries, DWORD milliseconds) const {
-    for (int attempt = 0; attempt < tries || attempt == 0; ++attempt) {
+    const int attempts = tries > 1 ? tries : 1;
+    for (int attempt = 1;; ++attempt) {
         DWORD exitCode = 0;
         if (!GetExitCode(&exitCode)) {
             return FALSE;
@@ -256,9 +257,11 @@ BOOL CVyWinThread::WaitEnded(int tries, DWORD milliseconds) const {
         if (exitCode != STILL_ACTIVE) {
             return TRUE;
         }
+        if (attempt == attempts) {
+            return FALSE;
+        }
         ::Sleep(milliseconds);
     }
-    return FALSE;
 }
 
 BOOL CVyWinThread::WaitExit(DWORD milliseconds) {
@@ -277,7 +280,8 @@ BOOL CVyWinThread::WaitExit(DWORD milliseconds) {
 }
 
 BOOL CVyWinThread::WaitExitRetry(int count, DWORD milliseconds) {
-    for (int pass = 0; pass < count || pass == 0; ++pass) {
+    const int passes = count > 1 ? count : 1;
+    for (int pass = 0; pass < passes; ++pass) {
         if (IsSet(m_exitEvent, milliseconds)) {
             if (HasEnded()) {
                 return TRUE;
