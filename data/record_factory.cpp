@@ -1,0 +1,59 @@
+#include "data/record_factory.h"
+
+#include <map>
+#include <mutex>
+
+#include "data/call.h"
+#include "data/data.h"
+
+namespace {
+
+struct RecordTable {
+    std::mutex lock;
+    std::map<std::int32_t, CVyRecordType> types;
+};
+
+RecordTable& Table() {
+    static RecordTable table;
+    return table;
+}
+
+int CopyWithCopyTo(CVyData* target, const CVyData* source) { return source->CopyTo(target); }
+
+}  // namespace
+
+VyResult VyRegisterRecordType(std::int32_t dataType, VyRecordCreateFn create, VyRecordCopyFn copy) {
+    if (dataType == K_VYDT_TP_UNSPECIFIED) return K_VYRES_UNKNOWNTYPE;
+    if (!create) return K_VYRES_POINTER;
+    RecordTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.types[dataType] = CVyRecordType{create, copy ? copy : CopyWithCopyTo};
+    return K_VYRES_OK;
+}
+
+VyResult VyUnregisterRecordType(std::int32_t dataType) {
+    RecordTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.types.erase(dataType) ? K_VYRES_OK : K_VYRES_UNKNOWNTYPE;
+}
+
+bool VyFindRecordType(std::int32_t dataType, CVyRecordType& entry) {
+    RecordTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = table.types.find(dataType);
+    if (found == table.types.end()) return false;
+    entry = found->second;
+    return true;
+}
+
+VyResult VyCreateRecord(std::unique_ptr<CVyData>& out, std::int32_t dataType, void* owner, std::uint32_t idNumber) {
+    out.reset();
+    CVyRecordType entry;
+    if (!VyFindRecordType(dataType, entry)) return K_VYRES_UNKNOWNTYPE;
+    out = entry.create(owner, idNumber);
+    return out ? K_VYRES_OK : K_VYRES_NOMEMORY;
+}
+
+void VyRegisterDataRecords() {
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
+}

@@ -1,0 +1,41 @@
+// Building blocks of the records' own-tree XML form.
+//
+// A record is a kind-1 node named with its element name, with the attribute "identifier"
+// (value as it stands) and one leaf element per field whose value is entity-encoded.
+// Writers keep writing after a failed step, so the tree holds all that could be written,
+// and report the first failure.
+//
+// Platform-free: no Windows header.
+#pragma once
+
+#include <string>
+
+#include "foundation/result_codes.h"
+
+class CVyXMLData;
+class CVyXMLDocument;
+
+// result keeps the first failure of a sequence of steps.
+inline void VyKeepFirstFailure(VyResult& result, VyResult step) {
+    if (result == K_VYRES_OK) result = step;
+}
+
+// Creates a kind-1 node named elementName under parent and, when identifier is not null,
+// its "identifier" attribute with the value as it stands. A null document, or a parent
+// that is not one of the document's nodes: 0x8000000D. node is the new node, null when it
+// could not be made.
+VyResult VyDataCreateRecordNode(CVyXMLData*& node, CVyXMLDocument* document, CVyXMLData* parent,
+                                const char* elementName, const std::string* identifier);
+
+// Adds the attribute name="value" (value as it stands) to node.
+VyResult VyDataAddAttribute(CVyXMLDocument& document, CVyXMLData* node, const char* name, const std::string& value);
+
+// Adds the leaf element name with value entity-encoded under node. With skipEmpty an empty
+// value writes nothing and gives 0.
+VyResult VyDataAddField(CVyXMLDocument& document, CVyXMLData* node, const char* name, const std::string& value,
+                        bool skipEmpty = false);
+
+// The value of node's "identifier" attribute as it stands; the attribute may sit on a
+// kind-1 node or a kind-2 element. A null node: 0x8000000D; no attribute: 0x80000024,
+// identifier unchanged.
+VyResult VyDataReadIdentifier(std::string& identifier, const CVyXMLData* node);
