@@ -377,6 +377,31 @@ TEST_F(DataTypeHandler, TypeZeroWritesOnlyTheElement) {
     EXPECT_EQ(node, nullptr);
 }
 
+// A call whose own-tree writer reports a failure after writing its node.
+class FailingCall : public CVyDataCall {
+public:
+    VyResult WriteToXML(CVyXMLData*& out, CVyXMLDocument* document, CVyXMLData* parent) override {
+        CVyDataCall::WriteToXML(out, document, parent);
+        return SetResult(K_VYRES_NOMEMORY);
+    }
+};
+
+TEST_F(DataTypeHandler, WriterReportsTheFirstFailureAndWritesTheRest) {
+    CVyDataTypeHandler handler;
+    handler.Init(K_VYDT_TP_DTHDLR_DATACALL, 1, 5, "CALLS");
+    auto failing = std::make_unique<FailingCall>();
+    failing->SetIdentifier("a");
+    ASSERT_EQ(handler.Add(std::move(failing)), K_VYRES_OK);
+    ASSERT_EQ(handler.Add(MakeCall("b")), K_VYRES_OK);  // written after the failure, succeeds
+    CVyXMLDocument out;
+    CVyXMLData* node = nullptr;
+    EXPECT_EQ(handler.WriteToXML(node, &out, out.GetOrCreateRoot()), K_VYRES_NOMEMORY);
+    EXPECT_EQ(handler.GetResult(), K_VYRES_NOMEMORY);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetChildList(), nullptr);
+    EXPECT_EQ(node->GetChildList()->size(), 2u);
+}
+
 TEST_F(DataTypeHandler, NumberKeyedKeepsTheMirrorInStep) {
     CVyDataNumberMap mirror;
     int owner = 0;
