@@ -8,7 +8,17 @@ namespace {
 
 std::atomic<std::uint32_t> g_sequenceCounter{1};
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+// Holds a keyed lock for a scope; a lock without a key (before Init) is not taken.
+class Lock {
+public:
+    explicit Lock(const CVyKeyedLock& lock) : m_lock(lock) { m_lock.Enter(); }
+    ~Lock() { m_lock.Leave(); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    const CVyKeyedLock& m_lock;
+};
 
 }  // namespace
 
@@ -17,7 +27,22 @@ CVyMsgDistributor::CVyMsgDistributor(IVyMessagePoster* poster)
     g_sequenceCounter.store(1);
 }
 
-VyResult CVyMsgDistributor::Init() {
+VyResult CVyMsgDistributor::Init(CVyLockTable* lockTable) {
+    if (lockTable == nullptr) {
+        return K_VYRES_POINTER;
+    }
+    if (IsInitialised()) {
+        return K_VYRES_OK;
+    }
+    VyResult result = m_queueLock.Create(lockTable);
+    if (VyFailed(result)) {
+        return result;
+    }
+    result = m_mapLock.Create(lockTable);
+    if (VyFailed(result)) {
+        m_queueLock.Release();
+        return result;
+    }
     m_initialised.store(true);
     return K_VYRES_OK;
 }
@@ -80,11 +105,10 @@ std::uint32_t CVyMsgDistributor::NextSequenceNumber() {
     if (!IsInitialised()) {
         return 0;
     }
-    std::uint32_t current = g_sequenceCounter.load();
-    std::uint32_t next = 0;
-    do {
-        next = current == 0xFFFFFFFFu ? 2 : current + 1;
-    } while (!g_sequenceCounter.compare_exchange_weak(current, next));
+    Lock lock(m_queueLock);
+    const std::uint32_t current = g_sequenceCounter.load();
+    const std::uint32_t next = current == 0xFFFFFFFFu ? 2 : current + 1;
+    g_sequenceCounter.store(next);
     return next;
 }
 

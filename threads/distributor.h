@@ -8,9 +8,11 @@
 // IVyMessagePoster, so that everything else here is platform-free and testable without
 // Windows; the system poster uses PostThreadMessage and PostMessage.
 //
-// Locking: one re-entrant lock guards the registrations, the monitor list and the pending
-// list, and is held across look-up and post, so that once Unregister has returned no message
-// reaches the unregistered thread through the distributor.
+// Locking: Init takes two re-entrant locks from the process-wide lock table. The map lock
+// guards the registrations, the monitor list and the pending list, and is held across look-up
+// and post, so that once Unregister has returned no message reaches the unregistered thread
+// through the distributor; the queue lock guards the sequence counter. Until Init no lock is
+// taken: initialise the distributor before more than one thread uses it.
 //
 // Platform-free: no Windows header.
 #pragma once
@@ -18,9 +20,9 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 
+#include "foundation/lock_table.h"
 #include "foundation/result_codes.h"
 #include "threads/message_list.h"
 
@@ -56,13 +58,15 @@ class CVyMsgDistributor {
 public:
     // poster null: the system poster. The poster must outlive the distributor.
     explicit CVyMsgDistributor(IVyMessagePoster* poster = nullptr);
-    // Releases every parked message and monitor filter.
+    // Releases every parked message and monitor filter and gives its locks back to the table.
     ~CVyMsgDistributor() = default;
     CVyMsgDistributor(const CVyMsgDistributor&) = delete;
     CVyMsgDistributor& operator=(const CVyMsgDistributor&) = delete;
 
-    // Marks the distributor initialised (0 also when it was already).
-    VyResult Init();
+    // Takes the queue lock and the map lock from the table (which must outlive the
+    // distributor): 0, also when initialised already. K_VYRES_POINTER for a null table; when
+    // a lock cannot be had, the table's result and the first lock is given back.
+    VyResult Init(CVyLockTable* lockTable);
     bool IsInitialised() const { return m_initialised.load(); }
 
     // K_VYRES_FAIL when the id is registered already (the first registration stays);
@@ -116,7 +120,8 @@ private:
     static bool Matches(const CVyMessage& filter, const CVyMessage& message);
 
     IVyMessagePoster& m_poster;
-    mutable std::recursive_mutex m_mapLock;
+    CVyKeyedLock m_queueLock;
+    CVyKeyedLock m_mapLock;
     std::map<std::uint16_t, CVyMsgDistributeData> m_registrations;
     CVyMessageList m_monitors;
     CVyMessageList m_pending;

@@ -43,7 +43,7 @@ public:
 // Each registered id N is "thread" 1000 + N.
 class DistributorTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(distributor.Init(), K_VYRES_OK); }
+    void SetUp() override { ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK); }
 
     void RegisterIds(std::initializer_list<std::uint16_t> ids) {
         for (std::uint16_t id : ids) {
@@ -58,6 +58,7 @@ protected:
     }
 
     CFakeRecordTypes types{42};  // outlives the posted messages
+    CVyLockTable lockTable;      // outlives the distributor
     CFakePoster poster;          // outlives the distributor
     CVyMsgDistributor distributor{&poster};
 };
@@ -185,10 +186,36 @@ TEST_F(DistributorTest, DropPendingFromReleasesOnlyThatSendersMessages) {
     EXPECT_EQ(distributor.GetPendingCount(), 1u);
 }
 
+TEST(DistributorInit, TakesTwoLocksFromTheTableAndGivesThemBack) {
+    CVyLockTable table;
+    {
+        CVyMsgDistributor distributor;
+        EXPECT_EQ(distributor.Init(nullptr), K_VYRES_POINTER);
+        EXPECT_FALSE(distributor.IsInitialised());
+        ASSERT_EQ(distributor.Init(&table), K_VYRES_OK);
+        EXPECT_TRUE(distributor.IsInitialised());
+        EXPECT_EQ(table.GetCount(), 2u);
+        EXPECT_EQ(distributor.Init(&table), K_VYRES_OK);
+        EXPECT_EQ(table.GetCount(), 2u);
+    }
+    EXPECT_EQ(table.GetCount(), 0u);
+}
+
+TEST(DistributorInit, FirstLockIsGivenBackWhenTheSecondCannotBeHad) {
+    CVyLockTable table(1);  // holds at most two locks
+    std::int32_t key = 0;
+    ASSERT_EQ(table.CreateLock(key), K_VYRES_OK);
+    CVyMsgDistributor distributor;
+    EXPECT_EQ(distributor.Init(&table), K_VYRES_FULL);
+    EXPECT_FALSE(distributor.IsInitialised());
+    EXPECT_EQ(table.GetCount(), 1u);
+}
+
 TEST(DistributorSequence, CounterWrapsToTwoAndIsZeroBeforeInit) {
+    CVyLockTable lockTable;
     CVyMsgDistributor distributor;
     EXPECT_EQ(distributor.NextSequenceNumber(), 0u);
-    distributor.Init();
+    distributor.Init(&lockTable);
     EXPECT_EQ(distributor.NextSequenceNumber(), 2u);  // the counter starts at 1
     CVyMsgDistributor::SetSequenceCounter(0xFFFFFFFEu);
     EXPECT_EQ(distributor.NextSequenceNumber(), 0xFFFFFFFFu);

@@ -15,9 +15,10 @@ protected:
                thread.WaitSeen(seenBefore + 1) && thread.Seen()[seenBefore].command == 9;
     }
 
-    void SetUp() override { ASSERT_EQ(distributor.Init(), K_VYRES_OK); }
+    void SetUp() override { ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK); }
 
-    CFakeRecordTypes types{42};  // outlives the threads and their messages
+    CFakeRecordTypes types{42};
+    CVyLockTable lockTable;  // outlives the distributor  // outlives the threads and their messages
     CVyMsgDistributor distributor;
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 class WinThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(distributor.Init(), K_VYRES_OK); }
+    void SetUp() override { ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK); }
 
     // Posts straight into the thread's queue with the given wParam, as any thread could.
     static bool PostRaw(CTestThread& thread, WPARAM kind, CVyMessage* message) {
@@ -16,6 +16,7 @@ protected:
     }
 
     CFakeRecordTypes types{42};
+    CVyLockTable lockTable;  // outlives the distributor
     CVyMsgDistributor distributor;
 };
 
