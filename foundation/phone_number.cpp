@@ -1,10 +1,10 @@
 #include "foundation/phone_number.h"
 
 #include <iterator>
-#include <new>
 #include <vector>
 
 #include "foundation/cstring.h"
+#include "foundation/record_element.h"
 #include "foundation/text.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -21,8 +21,6 @@ const char* const kStateNames[] = {
     "WAITING",     "CONNECTED", "DISCONNECTED", "HOLD",        "CONFERENCE",
 };
 
-const char* const kIdentifierAttribute = "identifier";
-
 std::string BoolText(std::int32_t flag) {
     CVyBoolString text;
     text.SetValue(flag);
@@ -31,31 +29,6 @@ std::string BoolText(std::int32_t flag) {
 
 // Record flags read from files and peers accept "TRUE" in any letter case.
 std::int32_t FlagFromText(const std::string& text) { return VyToUpperCopy(text) == "TRUE" ? 1 : 0; }
-
-std::string Decoded(const CVyXMLData& node) {
-    std::string text;
-    return node.GetDecodedContent(text);
-}
-
-// Writes a record's element and its identifier attribute under parent, in the order every
-// record writer follows. Every step is taken; the first failure is returned.
-VyResult WriteRecordElement(CVyXMLData*& element, CVyXMLDocument& document, CVyXMLData* parent,
-                            const char* name, const std::string& identifier) {
-    VyResult first = document.CreateNode(element, K_VYXML_NODE);
-    if (element == nullptr) return first;
-    element->SetTagName(name);
-    VyResult step = document.AppendChild(parent, element);
-    if (first == K_VYRES_OK) first = step;
-
-    CVyXMLData* attribute = nullptr;
-    step = document.CreateNode(attribute, K_VYXML_ATTRIBUTE);
-    if (first == K_VYRES_OK) first = step;
-    if (attribute == nullptr) return first;
-    attribute->SetTagName(kIdentifierAttribute);
-    attribute->SetContent(identifier);
-    step = document.AppendChild(element, attribute);
-    return first == K_VYRES_OK ? step : first;
-}
 
 }  // namespace
 
@@ -123,37 +96,27 @@ VyResult CVyCTIPhoneNumber::WriteToXML(CVyXMLData*& newnode, CVyXMLDocument* doc
     newnode = nullptr;
     if (document == nullptr || parent == nullptr) return m_result = K_VYRES_POINTER;
 
-    VyResult first = WriteRecordElement(newnode, *document, parent, K_VYPHONE_NUMBER_ELEMENT, m_identifier);
-    if (newnode == nullptr) return m_result = first;
+    CVyRecordElementWriter writer(*document);
+    writer.Begin(newnode, parent, K_VYPHONE_NUMBER_ELEMENT, m_identifier);
+    if (newnode == nullptr) return m_result = writer.GetResult();
 
-    auto add = [&](const char* name, const std::string& value) {
-        CVyXMLData* element = nullptr;
-        VyResult step = document->AddChildElement(element, newnode, name, value, true);
-        if (first == K_VYRES_OK) first = step;
-    };
     std::string text;
-    add("number", m_number);
-    // A value without a name (a category this build does not know) is written as its
-    // number, which reads back as the same value; an empty text would read back as 0.
-    text = m_category.GetName();
-    if (text.empty()) VyUIntToString(m_category.GetValue(), text);
-    add("category", text);
-    if (!VyTrim(m_data).empty()) add("data", m_data);
-    add("flagdata", FlagDataText());
-    add("flagactive", FlagActiveText());
-    add("dialcount", VyUIntToString(m_dialcount, text));
-    if (!m_lineid.empty()) add("lineid", m_lineid);
-    if (!m_alias.empty()) add("alias", m_alias);
-    return m_result = first;
+    writer.AddField("number", m_number);
+    writer.AddField("category", VyNamedValueText(m_category));
+    if (!VyTrim(m_data).empty()) writer.AddField("data", m_data);
+    writer.AddField("flagdata", FlagDataText());
+    writer.AddField("flagactive", FlagActiveText());
+    writer.AddField("dialcount", VyUIntToString(m_dialcount, text));
+    if (!m_lineid.empty()) writer.AddField("lineid", m_lineid);
+    if (!m_alias.empty()) writer.AddField("alias", m_alias);
+    return m_result = writer.GetResult();
 }
 
 VyResult CVyCTIPhoneNumber::ReadFromXML(const CVyXMLData* node) {
     if (node == nullptr) return m_result = K_VYRES_POINTER;
     if (node->GetName() != K_VYPHONE_NUMBER_ELEMENT) return m_result = K_VYRES_FAIL;
-    CVyXMLData* attribute = nullptr;
-    VyResult found = VyXMLFindAttribute(attribute, node, kIdentifierAttribute);
-    if (attribute == nullptr) return m_result = (found != K_VYRES_OK ? found : K_VYRES_NOTFOUND);
-    m_identifier = attribute->GetContent();
+    const VyResult found = VyReadRecordIdentifier(m_identifier, node);
+    if (found != K_VYRES_OK) return m_result = found;
 
     m_result = K_VYRES_OK;
     const CVyXMLDataList* children = node->GetChildList();
@@ -166,11 +129,11 @@ VyResult CVyCTIPhoneNumber::ReadFromXML(const CVyXMLData* node) {
         if (child->GetKind() != K_VYXML_ELEMENT) continue;
         const std::string& name = child->GetName();
         if (name == "number") {
-            m_number = Decoded(*child);
+            m_number = VyDecodedValue(*child);
         } else if (name == "data") {
-            m_data = Decoded(*child);
+            m_data = VyDecodedValue(*child);
         } else if (name == "category") {
-            SetCategoryByName(Decoded(*child));
+            SetCategoryByName(VyDecodedValue(*child));
         } else if (name == "flagdata") {
             m_flagdata = FlagFromText(child->GetContent());
         } else if (name == "flagactive") {
@@ -178,9 +141,9 @@ VyResult CVyCTIPhoneNumber::ReadFromXML(const CVyXMLData* node) {
         } else if (name == "dialcount") {
             VyStringToUnsigned(m_dialcount, child->GetContent(), 10);
         } else if (name == "lineid") {
-            m_lineid = Decoded(*child);
+            m_lineid = VyDecodedValue(*child);
         } else if (name == "alias") {
-            m_alias = Decoded(*child);
+            m_alias = VyDecodedValue(*child);
         }
     }
     return m_result;
@@ -201,40 +164,23 @@ VyResult CVyCTIPhoneNumberHandler::Reset() {
 }
 
 VyResult CVyCTIPhoneNumberHandler::Add(std::unique_ptr<CVyCTIPhoneNumber>&& number) {
-    if (!number) return SetResult(K_VYRES_POINTER);
-    if (m_numbers.size() >= K_VYPHONE_NUMBER_LIST_CAPACITY) return SetResult(K_VYRES_FULL);
-    if (m_numbers.count(number->GetIdentifier()) != 0) return SetResult(K_VYRES_DUPLICATE);
-    const std::string key = number->GetIdentifier();
-    m_numbers.emplace(key, std::move(number));
-    return SetResult(K_VYRES_OK);
+    return SetResult(m_numbers.Add(std::move(number)));
 }
 
 VyResult CVyCTIPhoneNumberHandler::CreateAndAdd(CVyCTIPhoneNumber*& out, std::string& identifier) {
-    out = nullptr;
-    VyTrim(identifier);
-    std::unique_ptr<CVyCTIPhoneNumber> number(new (std::nothrow) CVyCTIPhoneNumber);
-    if (!number) return SetResult(K_VYRES_NOMEMORY);
-    if (identifier.empty()) return SetResult(K_VYRES_FAIL);
-    number->SetIdentifier(identifier);
-    CVyCTIPhoneNumber* created = number.get();
-    if (Add(std::move(number)) != K_VYRES_OK) return m_result;
-    out = created;
-    return m_result;
+    return SetResult(m_numbers.CreateAndAdd(out, identifier));
 }
 
 VyResult CVyCTIPhoneNumberHandler::CreateAndAdd(CVyCTIPhoneNumber*& out, const std::string& identifier) {
-    std::string trimmed = identifier;
-    return CreateAndAdd(out, trimmed);
+    return SetResult(m_numbers.CreateAndAdd(out, identifier));
 }
 
 VyResult CVyCTIPhoneNumberHandler::Find(const std::string& identifier, CVyCTIPhoneNumber*& out) {
     out = nullptr;
     const std::string key = VyTrimCopy(identifier);
     if (key.empty()) return SetResult(K_VYRES_FAIL);
-    auto found = m_numbers.find(key);
-    if (found == m_numbers.end()) return SetResult(K_VYRES_NOTINLIST);
-    out = found->second.get();
-    return SetResult(K_VYRES_OK);
+    out = m_numbers.Find(key);
+    return SetResult(out == nullptr ? K_VYRES_NOTINLIST : K_VYRES_OK);
 }
 
 VyResult CVyCTIPhoneNumberHandler::ContainsNumber(const std::string& text) {
@@ -246,44 +192,31 @@ VyResult CVyCTIPhoneNumberHandler::ContainsNumber(const std::string& text) {
 }
 
 VyResult CVyCTIPhoneNumberHandler::RemoveAll() {
-    m_numbers.clear();
+    m_numbers.RemoveAll();
     return SetResult(K_VYRES_OK);
 }
 
 int CVyCTIPhoneNumberHandler::GetStartPosition(Position& position) const {
-    position = Position(m_numbers.begin(), m_numbers.end());
-    return m_numbers.empty() ? 0 : 1;
+    return m_numbers.GetStartPosition(position);
 }
 
 int CVyCTIPhoneNumberHandler::GetNext(Position& position, CVyCTIPhoneNumber*& out) const {
-    out = nullptr;
-    if (position.IsEnd()) return 0;
-    out = position.Advance()->second.get();
-    return 1;
+    return m_numbers.GetNext(position, out);
 }
 
 VyResult CVyCTIPhoneNumberHandler::CopyFrom(const CVyCTIPhoneNumberHandler& other) {
-    // Copying a list into itself would first free the numbers it copies from.
-    if (&other == this) return SetResult(K_VYRES_OK);
-    RemoveAll();
-    VyResult first = K_VYRES_OK;
-    for (const auto& entry : other.m_numbers) {
-        const CVyCTIPhoneNumber& source = *entry.second;
-        if (source.GetIdentifier().empty()) continue;
-        CVyCTIPhoneNumber* copy = nullptr;
-        if (CreateAndAdd(copy, source.GetIdentifier()) != K_VYRES_OK) {
-            if (first == K_VYRES_OK) first = m_result;
-            continue;
-        }
-        copy->SetCategory(source.GetCategory());
-        copy->SetNumber(source.GetNumber());
-        copy->SetData(source.GetData());
-        copy->SetFlagData(source.GetFlagData());
-        copy->SetFlagActive(source.GetFlagActive());
-        copy->SetDialCount(source.GetDialCount());
-        copy->SetLineId(source.GetLineId());
-        copy->SetAlias(source.GetAlias());
-    }
+    // The state is left out: copied numbers start UNSPECIFIED.
+    const VyResult first = m_numbers.CopyRecords(other.m_numbers, [](const CVyCTIPhoneNumber& source,
+                                                                    CVyCTIPhoneNumber& copy) {
+        copy.SetCategory(source.GetCategory());
+        copy.SetNumber(source.GetNumber());
+        copy.SetData(source.GetData());
+        copy.SetFlagData(source.GetFlagData());
+        copy.SetFlagActive(source.GetFlagActive());
+        copy.SetDialCount(source.GetDialCount());
+        copy.SetLineId(source.GetLineId());
+        copy.SetAlias(source.GetAlias());
+    });
     m_identifier = other.m_identifier;
     m_data = other.m_data;
     m_value = other.m_value;
@@ -294,7 +227,7 @@ VyResult CVyCTIPhoneNumberHandler::FilterDialable(std::uint32_t maxdigits, int d
     // Decide first, remove afterwards: the walk must not erase under its own feet.
     std::vector<std::string> undialable;
     std::string digits;
-    for (auto& entry : m_numbers) {
+    for (const auto& entry : m_numbers) {
         CVyCTIPhoneNumber& number = *entry.second;
         number.DigitsOnly(digits);
         const bool drop = digits.empty() || digits.size() > maxdigits ||
@@ -305,7 +238,7 @@ VyResult CVyCTIPhoneNumberHandler::FilterDialable(std::uint32_t maxdigits, int d
             number.SetNumber(digits);
         }
     }
-    for (const std::string& key : undialable) m_numbers.erase(key);
+    for (const std::string& key : undialable) m_numbers.Remove(key);
     return SetResult(K_VYRES_OK);
 }
 
@@ -313,52 +246,33 @@ VyResult CVyCTIPhoneNumberHandler::WriteToXML(CVyXMLData*& newnode, CVyXMLDocume
     newnode = nullptr;
     if (document == nullptr || parent == nullptr) return SetResult(K_VYRES_POINTER);
 
-    VyResult first =
-        WriteRecordElement(newnode, *document, parent, K_VYPHONE_NUMBER_LIST_ELEMENT, m_identifier);
-    if (newnode == nullptr) return SetResult(first);
-    if (!m_data.empty()) {
+    CVyRecordElementWriter writer(*document);
+    writer.Begin(newnode, parent, K_VYPHONE_NUMBER_LIST_ELEMENT, m_identifier);
+    if (newnode == nullptr) return SetResult(writer.GetResult());
+    if (!m_data.empty()) writer.AddField("data", m_data);
+    for (const auto& entry : m_numbers) {
         CVyXMLData* element = nullptr;
-        VyResult step = document->AddChildElement(element, newnode, "data", m_data, true);
-        if (first == K_VYRES_OK) first = step;
+        writer.Keep(entry.second->WriteToXML(element, document, newnode));
     }
-    for (auto& entry : m_numbers) {
-        CVyXMLData* element = nullptr;
-        VyResult step = entry.second->WriteToXML(element, document, newnode);
-        if (first == K_VYRES_OK) first = step;
-    }
-    return SetResult(first);
+    return SetResult(writer.GetResult());
 }
 
 VyResult CVyCTIPhoneNumberHandler::ReadFromXML(const CVyXMLData* node) {
     if (node == nullptr) return SetResult(K_VYRES_POINTER);
     if (node->GetName() != K_VYPHONE_NUMBER_LIST_ELEMENT) return SetResult(K_VYRES_OK);
-    CVyXMLData* attribute = nullptr;
-    VyResult found = VyXMLFindAttribute(attribute, node, kIdentifierAttribute);
-    if (attribute == nullptr) return SetResult(found != K_VYRES_OK ? found : K_VYRES_NOTFOUND);
-    m_identifier = attribute->GetContent();
+    const VyResult found = VyReadRecordIdentifier(m_identifier, node);
+    if (found != K_VYRES_OK) return SetResult(found);
 
     m_result = K_VYRES_OK;
     const CVyXMLDataList* children = node->GetChildList();
     if (children == nullptr) return m_result;  // an empty list comes back as a leaf
-    VyResult first = K_VYRES_OK;
-    for (const CVyXMLData* child : *children) {
-        if (child == nullptr) {
-            if (first == K_VYRES_OK) first = K_VYRES_POINTER;
-            continue;
-        }
+    return SetResult(m_numbers.ReadRecords(*children, [this](const CVyXMLData* child) {
         const bool isLeaf = child->GetKind() == K_VYXML_ELEMENT;
         if (isLeaf && child->GetName() == "data") {
-            m_data = Decoded(*child);
-            continue;
+            m_data = VyDecodedValue(*child);
+            return false;
         }
         // A number element that holds no children comes back from the parser as a leaf.
-        const bool isNumber = child->GetKind() == K_VYXML_NODE ||
-                              (isLeaf && child->GetName() == K_VYPHONE_NUMBER_ELEMENT);
-        if (!isNumber) continue;
-        std::unique_ptr<CVyCTIPhoneNumber> number(new (std::nothrow) CVyCTIPhoneNumber);
-        VyResult step = number ? number->ReadFromXML(child) : K_VYRES_NOMEMORY;
-        if (step == K_VYRES_OK) step = Add(std::move(number));
-        if (first == K_VYRES_OK) first = step;
-    }
-    return SetResult(first);
+        return child->GetKind() == K_VYXML_NODE || (isLeaf && child->GetName() == K_VYPHONE_NUMBER_ELEMENT);
+    }));
 }

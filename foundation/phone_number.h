@@ -11,12 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "foundation/keyed_record_list.h"
 #include "foundation/named_value.h"
-#include "foundation/position.h"
 #include "foundation/result_codes.h"
 
 class CVyXMLData;
@@ -157,11 +156,11 @@ private:
 // visits them in ascending byte order of their identifiers, and the XML form is written in
 // that order. Every operation keeps its result as the list's result and returns it.
 class CVyCTIPhoneNumberHandler {
-    using Map = std::map<std::string, std::unique_ptr<CVyCTIPhoneNumber>>;
+    using List = CVyKeyedRecordList<CVyCTIPhoneNumber, K_VYPHONE_NUMBER_LIST_CAPACITY>;
 
 public:
     // Walk position (see foundation/position.h).
-    using Position = CVyPosition<Map::const_iterator>;
+    using Position = List::Position;
 
     CVyCTIPhoneNumberHandler() = default;
     virtual ~CVyCTIPhoneNumberHandler() = default;
@@ -177,7 +176,7 @@ public:
     // A word for the user of the list (forwarding mode, say); not part of the XML form.
     std::uint32_t GetValue() const { return m_value; }
     void SetValue(std::uint32_t value) { m_value = value; }
-    std::size_t GetCount() const { return m_numbers.size(); }
+    std::size_t GetCount() const { return m_numbers.Size(); }
 
     // Result 0, value 0, every number removed; identifier and data stay.
     VyResult Reset();
@@ -241,6 +240,6 @@ private:
     std::string m_identifier;
     VyResult m_result = K_VYRES_OK;
     std::string m_data;
-    Map m_numbers;
+    List m_numbers;
     std::uint32_t m_value = 0;
 };
