@@ -28,6 +28,7 @@ constexpr VyResult K_VYRES_NOTINLIST = 0x80000028;     // identifier not in the 
 constexpr VyResult K_VYRES_FILEOPEN = 0x8000002A;      // file cannot be opened, resource not found
 constexpr VyResult K_VYRES_FILEEMPTY = 0x8000002B;     // file empty, resource unreadable
 constexpr VyResult K_VYRES_REFUSED = 0x8000002C;       // message refused by a message list
+constexpr VyResult K_VYRES_FILEREAD = 0x8000002D;      // file cannot be opened for reading (bitmaps)
 
 inline bool VySucceeded(VyResult result) { return result == K_VYRES_OK; }
 inline bool VyFailed(VyResult result) { return result != K_VYRES_OK; }
