@@ -1,50 +1,45 @@
 // The document: node creation and ownership, linking, the root and the name searches.
 #include "xml/document.h"
 
+#include <algorithm>
 #include <new>
 
 CVyXMLDocument::CVyXMLDocument() = default;
 
 CVyXMLDocument::~CVyXMLDocument() { Clear(); }
 
-bool CVyXMLDocument::IsListed(const CVyXMLData* node) const {
-    return node && m_listed.find(node) != m_listed.end();
-}
+bool CVyXMLDocument::IsListed(const CVyXMLData* node) const { return node && m_store.Contains(node); }
 
 CVyXMLDataList& CVyXMLDocument::KindList(teXMLDataType kind) { return m_kindLists[kind]; }
 
 namespace {
 
-CVyXMLData* NewNode(teXMLDataType kind, std::uint32_t sequenceNumber) {
+// Every kind has CVyXMLData as its only base, so the node's address is the slot's.
+CVyXMLData* ConstructNode(void* slot, teXMLDataType kind, std::uint32_t sequenceNumber) {
     switch (kind) {
-        case K_VYXML_NODE: return new (std::nothrow) CVyXMLDataNode(sequenceNumber);
-        case K_VYXML_ELEMENT: return new (std::nothrow) CVyXMLDataElement(sequenceNumber);
-        case K_VYXML_ATTRIBUTE: return new (std::nothrow) CVyXMLDataAttribute(sequenceNumber);
-        case K_VYXML_PROCINSTR: return new (std::nothrow) CVyXMLDataProcInstr(sequenceNumber);
-        case K_VYXML_TEXT: return new (std::nothrow) CVyXMLDataText(sequenceNumber);
-        case K_VYXML_COMMENT: return new (std::nothrow) CVyXMLDataComment(sequenceNumber);
-        default: return nullptr;
+        case K_VYXML_NODE: return new (slot) CVyXMLDataNode(sequenceNumber);
+        case K_VYXML_ELEMENT: return new (slot) CVyXMLDataElement(sequenceNumber);
+        case K_VYXML_ATTRIBUTE: return new (slot) CVyXMLDataAttribute(sequenceNumber);
+        case K_VYXML_PROCINSTR: return new (slot) CVyXMLDataProcInstr(sequenceNumber);
+        case K_VYXML_TEXT: return new (slot) CVyXMLDataText(sequenceNumber);
+        default: return new (slot) CVyXMLDataComment(sequenceNumber);
     }
 }
 
 }  // namespace
 
 VyResult CVyXMLDocument::CreateNode(CVyXMLData*& out, teXMLDataType kind) {
-    out = NewNode(kind, static_cast<std::uint32_t>(m_nodes.size() + 1));
-    if (!out) return SetResult(K_VYRES_NOMEMORY);
+    out = nullptr;
+    if (kind < K_VYXML_NODE || kind > K_VYXML_COMMENT) return SetResult(K_VYRES_NOMEMORY);
     try {
-        m_nodes.push_back(out);
-        try {
-            m_listed.insert(out);
-        } catch (const std::bad_alloc&) {
-            m_nodes.pop_back();
-            throw;
-        }
+        if (m_nodes.size() == m_nodes.capacity()) m_nodes.reserve(std::max<std::size_t>(16, 2 * m_nodes.capacity()));
     } catch (const std::bad_alloc&) {
-        delete out;
-        out = nullptr;
         return SetResult(K_VYRES_NOMEMORY);
     }
+    void* slot = m_store.Allocate();
+    if (!slot) return SetResult(K_VYRES_NOMEMORY);
+    out = ConstructNode(slot, kind, static_cast<std::uint32_t>(m_nodes.size() + 1));
+    m_nodes.push_back(out);
     try {
         KindList(kind).push_back(out);
     } catch (const std::bad_alloc&) {
@@ -134,16 +129,15 @@ VyResult CVyXMLDocument::SetRootElement(CVyXMLData* node) {
 VyResult CVyXMLDocument::FindNodeByName(CVyXMLData*& out, const std::string& name, teXMLDataType kind) {
     out = nullptr;
     if (kind == K_VYXML_ANY) return SetResult(VyXMLFindByName(out, name, m_nodes));
-    const auto list = m_kindLists.find(kind);
-    if (list == m_kindLists.end()) return SetResult(K_VYRES_NOTFOUND);
-    return SetResult(VyXMLFindByName(out, name, list->second));
+    if (kind > K_VYXML_COMMENT) return SetResult(K_VYRES_NOTFOUND);
+    return SetResult(VyXMLFindByName(out, name, KindList(kind)));
 }
 
 VyResult CVyXMLDocument::Clear() {
-    for (CVyXMLData* node : m_nodes) delete node;
+    for (CVyXMLData* node : m_nodes) node->~CVyXMLData();
     m_nodes.clear();
-    m_listed.clear();
-    m_kindLists.clear();
+    m_store.Release();
+    for (CVyXMLDataList& list : m_kindLists) list.clear();
     m_root = nullptr;
     return SetResult(K_VYRES_OK);
 }

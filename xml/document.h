@@ -13,16 +13,15 @@
 // Platform-free except LoadFromResource, which lives in a Win32 source of its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/result_codes.h"
 #include "xml/node.h"
+#include "xml/node_store.h"
 
 // Nesting deeper than this is refused by the parser; it bounds the recursion.
 constexpr int K_VYXML_MAX_DEPTH = 50;
@@ -87,16 +86,32 @@ private:
     VyResult ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag);
     VyResult FindClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
                             std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
+    VyResult ScanClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
+                            std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
     VyResult ParseAttributes(CVyXMLData* node, const std::string& text, std::size_t begin, std::size_t end);
+    // The closing-tag index: built once per Parse so that FindClosingTag does not scan the
+    // content again on every level.
+    struct ClosingEntry {
+        std::size_t headEnd;  // after the start tag's ">"
+        std::size_t nameBegin, nameLength;
+        std::size_t closeStart, closeEnd;  // the end tag, when found
+    };
+    void IndexClosingTags(const std::string& text);
+    bool LookUpClosingTag(std::size_t from, std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
+    // The range as a string, without a new allocation for every name and value stored.
+    const std::string& Slice(const std::string& text, std::size_t begin, std::size_t end);
 
     VyResult m_result = K_VYRES_OK;
-    CVyXMLDataList m_nodes;  // owned
-    std::unordered_set<const CVyXMLData*> m_listed;
-    std::map<teXMLDataType, CVyXMLDataList> m_kindLists;
+    CVyXMLDataList m_nodes;  // owned; the nodes live in m_store
+    CVyXMLNodeStore m_store;
+    std::array<CVyXMLDataList, K_VYXML_COMMENT + 1> m_kindLists;  // by kind, in creation order
     CVyXMLDataNode* m_root = nullptr;
     std::string m_errorText;
     std::size_t m_maxParseNodes = K_VYXML_MAX_PARSE_NODES;
     std::size_t m_parseNodeBudget = 0;  // nodes the running Parse may still create
+    std::vector<ClosingEntry> m_closings;  // in start-tag order; only during Parse
+    std::size_t m_closingCursor = 0;
+    std::string m_slice;
 };
 
 // Entity conversion of the German letters, the section sign and the angle brackets

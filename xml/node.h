@@ -81,6 +81,12 @@ protected:
     // entry is null or an attribute cannot be written (the others are still written).
     VyResult AppendAttributeTexts(const CVyXMLDataList& attributes, std::string& out) const;
 
+    // Appends the node's serialised text to out, the whole subtree into one buffer;
+    // K_VYRES_FAIL as BuildText. BuildText puts what it writes into the text form.
+    virtual VyResult WriteTo(std::string& out) const = 0;
+    static VyResult WriteNode(const CVyXMLData& node, std::string& out) { return node.WriteTo(out); }
+    VyResult BuildTextByWriting();
+
     std::string m_text;
 
 private:
@@ -118,7 +124,10 @@ public:
         return VyXMLFindByName(out, name, list);
     }
 
-    VyResult BuildText() override;
+    VyResult BuildText() override { return BuildTextByWriting(); }
+
+protected:
+    VyResult WriteTo(std::string& out) const override;
 
 private:
     CVyXMLDataList m_children;    // kinds 1, 2, 4, 5, 6 in document order
@@ -138,7 +147,10 @@ public:
     const CVyXMLDataList& Attributes() const { return m_attributes; }
 
     VyResult FindAttribute(CVyXMLData*& out, const std::string& name) const;
-    VyResult BuildText() override;
+    VyResult BuildText() override { return BuildTextByWriting(); }
+
+protected:
+    VyResult WriteTo(std::string& out) const override;
 
 private:
     std::string m_value;
@@ -153,9 +165,12 @@ public:
     const std::string& GetContent() const override { return m_value; }
     void SetContent(const std::string& content) override { m_value = content; }
     using CVyXMLData::SetContent;
-    // K_VYRES_FAIL when the value holds a double quote: it cannot be written inside the
-    // double-quoted form without breaking the document.
-    VyResult BuildText() override;
+    // K_VYRES_FAIL when the value holds a double quote, or the name a double quote or a ">":
+    // they cannot be written in the double-quoted form without breaking the document.
+    VyResult BuildText() override { return BuildTextByWriting(); }
+
+protected:
+    VyResult WriteTo(std::string& out) const override;
 
 private:
     std::string m_value;
@@ -170,7 +185,10 @@ public:
     const CVyXMLDataList* GetAttributeList() const override { return &m_attributes; }
     const CVyXMLDataList& Attributes() const { return m_attributes; }
 
-    VyResult BuildText() override;
+    VyResult BuildText() override { return BuildTextByWriting(); }
+
+protected:
+    VyResult WriteTo(std::string& out) const override;
 
 private:
     CVyXMLDataList m_attributes;
@@ -181,6 +199,12 @@ class CVyXMLDataText : public CVyXMLData {
 public:
     explicit CVyXMLDataText(std::uint32_t sequenceNumber) : CVyXMLData(K_VYXML_TEXT, sequenceNumber) {}
     VyResult BuildText() override { return K_VYRES_OK; }
+
+protected:
+    VyResult WriteTo(std::string& out) const override {
+        out += m_text;
+        return K_VYRES_OK;
+    }
 };
 
 // Kind 6: comment, written "<--" text "-->".
@@ -191,7 +215,10 @@ public:
     const std::string& GetContent() const override { return m_comment; }
     void SetContent(const std::string& content) override { m_comment = content; }
     using CVyXMLData::SetContent;
-    VyResult BuildText() override;
+    VyResult BuildText() override { return BuildTextByWriting(); }
+
+protected:
+    VyResult WriteTo(std::string& out) const override;
 
 private:
     std::string m_comment;

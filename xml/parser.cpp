@@ -4,6 +4,7 @@
 // range between its start and end tag, parsed again one level deeper, so nested content is
 // scanned once per level and nothing is copied but the names and values that are stored.
 #include <cstring>
+#include <vector>
 
 #include "xml/document.h"
 
@@ -93,8 +94,10 @@ CVyXMLData* CVyXMLDocument::CreateParsedNode(teXMLDataType kind) {
 VyResult CVyXMLDocument::Parse(const std::string& text) {
     if (text.size() > K_VYXML_MAX_TEXT_BYTES) return SetResult(K_VYRES_FAIL);
     m_parseNodeBudget = m_maxParseNodes;
+    IndexClosingTags(text);
     CVyXMLDataNode* container = ParseContent(text, 0, text.size(), 0);
     const VyResult parsed = m_result;
+    std::vector<ClosingEntry>().swap(m_closings);
     if (container) {
         // A later syntax error leaves the items accepted before it; the caller is told.
         SetRootElement(container);
@@ -150,7 +153,7 @@ VyResult CVyXMLDocument::AppendParsedText(CVyXMLDataNode* container, const std::
                                           std::size_t end) {
     CVyXMLData* node = CreateParsedNode(K_VYXML_TEXT);
     if (!node) return m_result;
-    node->SetValue(text.substr(begin, end - begin));
+    node->SetValue(Slice(text, begin, end));
     container->GetChildList()->push_back(node);
     return SetResult(K_VYRES_OK);
 }
@@ -164,9 +167,9 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
             node = CreateParsedNode(tag.kind);
             if (!node) return m_result;
             if (tag.kind == K_VYXML_COMMENT) {
-                node->SetContent(text.substr(tag.attributeBegin, tag.attributeEnd - tag.attributeBegin));
+                node->SetContent(Slice(text, tag.attributeBegin, tag.attributeEnd));
             } else {
-                node->SetName(text.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin));
+                node->SetName(Slice(text, tag.nameBegin, tag.nameEnd));
             }
             break;
         default:
@@ -178,9 +181,9 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
                 // No tag inside: a leaf element whose value is the content as it stands.
                 node = CreateParsedNode(K_VYXML_ELEMENT);
                 if (!node) return m_result;
-                node->SetContent(text.substr(tag.contentBegin, tag.contentEnd - tag.contentBegin));
+                node->SetContent(Slice(text, tag.contentBegin, tag.contentEnd));
             }
-            node->SetName(text.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin));
+            node->SetName(Slice(text, tag.nameBegin, tag.nameEnd));
             break;
     }
     if (tag.kind != K_VYXML_COMMENT) {
@@ -261,7 +264,83 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
     return SetResult(K_VYRES_OK);
 }
 
+const std::string& CVyXMLDocument::Slice(const std::string& text, std::size_t begin, std::size_t end) {
+    m_slice.assign(text, begin, end - begin);
+    return m_slice;
+}
+
+void CVyXMLDocument::IndexClosingTags(const std::string& text) {
+    // Walks the tags once, as FindClosingTag walks an element's content, and pairs every start
+    // tag with its end tag. While the text nests properly the open start tags form a stack
+    // and an end tag closes the top one. At the first sign of anything else (an end tag
+    // closing a start tag further down, a tag that cannot be read, a name that does not fit,
+    // nesting far beyond the depth limit) the walk stops: the start tags left open, and all after them, are answered
+    // by the scan itself.
+    constexpr std::size_t kMostOpen = K_VYXML_MAX_DEPTH + 14;
+    m_closings.clear();
+    m_closingCursor = 0;
+    std::vector<std::size_t> open;  // indexes into m_closings
+    const std::size_t end = text.size();
+    std::size_t position = 0;
+    for (;;) {
+        const std::size_t lt = FindByte(text, '<', position, end);
+        if (lt == kNone) return;
+        std::size_t gt = 0;
+        if (!open.empty()) {
+            ClosingEntry& top = m_closings[open.back()];
+            if (IsEndTag(text, lt, end, text.data() + top.nameBegin, top.nameLength, gt)) {
+                top.closeStart = lt;
+                top.closeEnd = gt + 1;
+                open.pop_back();
+                position = gt + 1;
+                continue;
+            }
+            for (std::size_t below : open) {
+                const ClosingEntry& entry = m_closings[below];
+                if (IsEndTag(text, lt, end, text.data() + entry.nameBegin, entry.nameLength, gt)) return;
+            }
+        }
+        TagInfo tag;
+        if (VyFailed(ReadTag(text, lt, end, tag))) return;
+        if (tag.kind == K_VYXML_ELEMENT && !tag.selfClosed) {
+            // A name beginning with "/" makes an end tag a start tag as well, a line break in a
+            // name makes one end tag close two names: neither fits a stack.
+            const char* name = text.data() + tag.nameBegin;
+            const std::size_t length = tag.nameEnd - tag.nameBegin;
+            if (open.size() == kMostOpen || name[0] == '/' || std::memchr(name, '\r', length) ||
+                std::memchr(name, '\n', length)) {
+                return;
+            }
+            m_closings.push_back({tag.headEnd, tag.nameBegin, tag.nameEnd - tag.nameBegin, kNone, kNone});
+            open.push_back(m_closings.size() - 1);
+        }
+        position = tag.headEnd;
+    }
+}
+
+bool CVyXMLDocument::LookUpClosingTag(std::size_t from, std::size_t end, std::size_t& closeStart,
+                                      std::size_t& closeEnd) {
+    // The parser asks for start tags in document order, so the cursor only moves forward.
+    if (m_closingCursor > 0 && m_closingCursor <= m_closings.size() && m_closings[m_closingCursor - 1].headEnd >= from) {
+        m_closingCursor = 0;
+    }
+    while (m_closingCursor < m_closings.size() && m_closings[m_closingCursor].headEnd < from) ++m_closingCursor;
+    if (m_closingCursor == m_closings.size()) return false;
+    const ClosingEntry& entry = m_closings[m_closingCursor];
+    if (entry.headEnd != from || entry.closeStart == kNone || entry.closeEnd > end) return false;
+    closeStart = entry.closeStart;
+    closeEnd = entry.closeEnd;
+    return true;
+}
+
 VyResult CVyXMLDocument::FindClosingTag(const std::string& text, const char* name, std::size_t nameLength,
+                                        std::size_t from, std::size_t end, std::size_t& closeStart,
+                                        std::size_t& closeEnd) {
+    if (LookUpClosingTag(from, end, closeStart, closeEnd)) return SetResult(K_VYRES_OK);
+    return ScanClosingTag(text, name, nameLength, from, end, closeStart, closeEnd);
+}
+
+VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* name, std::size_t nameLength,
                                         std::size_t from, std::size_t end, std::size_t& closeStart,
                                         std::size_t& closeEnd) {
     std::size_t gt = 0;
@@ -332,8 +411,8 @@ VyResult CVyXMLDocument::ParseAttributes(CVyXMLData* node, const std::string& te
         if (valueEnd == kNone) return SetResult(K_VYRES_FAIL);
         CVyXMLData* attribute = CreateParsedNode(K_VYXML_ATTRIBUTE);
         if (!attribute) return m_result;
-        attribute->SetName(text.substr(nameBegin, nameEnd - nameBegin));
-        attribute->SetContent(text.substr(valueBegin, valueEnd - valueBegin));
+        attribute->SetName(Slice(text, nameBegin, nameEnd));
+        attribute->SetContent(Slice(text, valueBegin, valueEnd));
         list->push_back(attribute);
         position = valueEnd + 1;
         skipWhiteSpace();

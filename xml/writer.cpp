@@ -1,107 +1,105 @@
-// The writer: BuildText of every node kind. Values are written as stored (callers convert
-// them with SetConvertedText); nothing is indented and no line break is added.
+// The writer: the text form of every node kind. Values are written as stored (callers
+// convert them with SetConvertedText); nothing is indented and no line break is added.
+//
+// A node writes its whole subtree into one buffer, so a deep tree is not copied once per
+// level; the node asked fills its text form, its children's stay empty, as if each had
+// built its text and the parent had emptied it after copying.
 #include "xml/node.h"
+
+VyResult CVyXMLData::BuildTextByWriting() {
+    std::string text;
+    const VyResult result = WriteTo(text);
+    m_text = std::move(text);
+    return result;
+}
 
 VyResult CVyXMLData::AppendAttributeTexts(const CVyXMLDataList& attributes, std::string& out) const {
     VyResult result = K_VYRES_OK;
-    for (CVyXMLData* attribute : attributes) {
+    for (const CVyXMLData* attribute : attributes) {
         if (!attribute) {
             result = K_VYRES_FAIL;
             continue;
         }
         // A refused attribute is left out; the failure keeps the text from being saved or sent.
-        if (VyFailed(attribute->BuildText())) {
+        const std::size_t before = out.size();
+        out += ' ';
+        if (VyFailed(WriteNode(*attribute, out))) {
+            out.resize(before);
             result = K_VYRES_FAIL;
-        } else {
-            out += ' ';
-            out += attribute->GetText();
         }
-        attribute->ClearText();
     }
     return result;
 }
 
-VyResult CVyXMLDataAttribute::BuildText() {
-    m_text.clear();
-    // The reader finds the end of a value at the next double quote, and the end of a tag
-    // outside quotes, so a quote in the name or the value would break the whole document.
-    if (GetName().find('"') != std::string::npos || m_value.find('"') != std::string::npos) {
+VyResult CVyXMLDataAttribute::WriteTo(std::string& out) const {
+    // The reader ends a value at the next double quote and a tag at the first ">" outside
+    // quotes: a quote in the name or the value, or a ">" in the name, would break the
+    // document around it.
+    if (GetName().find_first_of("\">") != std::string::npos || m_value.find('"') != std::string::npos) {
         return K_VYRES_FAIL;
     }
-    m_text.reserve(GetName().size() + m_value.size() + 3);
-    m_text += GetName();
-    m_text += "=\"";
-    m_text += m_value;
-    m_text += '"';
+    out += GetName();
+    out += "=\"";
+    out += m_value;
+    out += '"';
     return K_VYRES_OK;
 }
 
-namespace {
-
-// "<name attributes>inner</name>", or "<name attributes />" when there is no inner text.
-std::string ElementText(const std::string& name, const std::string& attributes, const std::string& inner) {
-    std::string text;
-    text.reserve(2 * name.size() + attributes.size() + inner.size() + 5);
-    text += '<';
-    text += name;
-    text += attributes;
-    if (inner.empty()) {
-        text += " />";
-    } else {
-        text += '>';
-        text += inner;
-        text += "</";
-        text += name;
-        text += '>';
-    }
-    return text;
-}
-
-}  // namespace
-
-VyResult CVyXMLDataElement::BuildText() {
-    std::string attributes;
-    const VyResult result = AppendAttributeTexts(m_attributes, attributes);
-    m_text = ElementText(GetName(), attributes, m_value);
-    return result;
-}
-
-VyResult CVyXMLDataNode::BuildText() {
-    VyResult result = K_VYRES_OK;
-    std::string buffer;
-    for (CVyXMLData* child : m_children) {
-        if (!child) {
-            result = K_VYRES_FAIL;
-            continue;
-        }
-        if (VyFailed(child->BuildText())) result = K_VYRES_FAIL;
-        buffer += child->GetText();
-        if (child->GetKind() != K_VYXML_TEXT) child->ClearText();
-    }
-    if (GetName().empty()) {
-        m_text = std::move(buffer);
+VyResult CVyXMLDataElement::WriteTo(std::string& out) const {
+    out += '<';
+    out += GetName();
+    const VyResult result = AppendAttributeTexts(m_attributes, out);
+    if (m_value.empty()) {
+        out += " />";
         return result;
     }
-    std::string attributes;
-    if (VyFailed(AppendAttributeTexts(m_attributes, attributes))) result = K_VYRES_FAIL;
-    m_text = ElementText(GetName(), attributes, buffer);
+    out += '>';
+    out += m_value;
+    out += "</";
+    out += GetName();
+    out += '>';
     return result;
 }
 
-VyResult CVyXMLDataProcInstr::BuildText() {
-    std::string text = "<?";
-    text += GetName();
-    const VyResult result = AppendAttributeTexts(m_attributes, text);
-    text += "?>";
-    m_text = std::move(text);
+VyResult CVyXMLDataNode::WriteTo(std::string& out) const {
+    VyResult result = K_VYRES_OK;
+    const bool named = !GetName().empty();  // the root writes its children alone
+    if (named) {
+        out += '<';
+        out += GetName();
+        result = AppendAttributeTexts(m_attributes, out);
+        out += '>';
+    }
+    const std::size_t childrenBegin = out.size();
+    for (const CVyXMLData* child : m_children) {
+        if (!child) {
+            result = K_VYRES_FAIL;
+        } else if (VyFailed(WriteNode(*child, out))) {
+            result = K_VYRES_FAIL;
+        }
+    }
+    if (!named) return result;
+    if (out.size() == childrenBegin) {
+        out.replace(childrenBegin - 1, 1, " />");
+        return result;
+    }
+    out += "</";
+    out += GetName();
+    out += '>';
     return result;
 }
 
-VyResult CVyXMLDataComment::BuildText() {
-    m_text.clear();
-    m_text.reserve(m_comment.size() + 7);
-    m_text += "<--";
-    m_text += m_comment;
-    m_text += "-->";
+VyResult CVyXMLDataProcInstr::WriteTo(std::string& out) const {
+    out += "<?";
+    out += GetName();
+    const VyResult result = AppendAttributeTexts(m_attributes, out);
+    out += "?>";
+    return result;
+}
+
+VyResult CVyXMLDataComment::WriteTo(std::string& out) const {
+    out += "<--";
+    out += m_comment;
+    out += "-->";
     return K_VYRES_OK;
 }

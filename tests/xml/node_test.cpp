@@ -72,13 +72,13 @@ TEST_F(NodeTest, RootWritesOnlyItsChildren) {
     EXPECT_EQ(WriteText(root), "<a>1</a>");
 }
 
-// A double quote in an attribute cannot be written without breaking the document: the
-// attribute is refused and every enclosing BuildText reports it, while the rest is written.
+// A double quote in an attribute (or a ">" in its name) cannot be written without breaking
+// the document: the attribute is refused and every enclosing BuildText reports it, while the rest is written.
 TEST_F(NodeTest, AttributeHoldingADoubleQuoteIsRefused) {
     struct Case {
         const char* name;
         const char* value;
-    } cases[] = {{"k", "a\"b"}, {"k", "\""}, {"k\"", "v"}};
+    } cases[] = {{"k", "a\"b"}, {"k", "\""}, {"k\"", "v"}, {"k>", "v"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
         CVyXMLData* attribute = Make(K_VYXML_ATTRIBUTE, c.name, c.value);

@@ -76,6 +76,15 @@ TEST(ParserTest, DialectEdgeCases) {
         {"<r><a b=\"</r>\">1</a></r>", "root(node r(elem a{b=\"</r>\"}=\"1\"))", K_VYRES_OK, nullptr},
         {"<r><--</r>--></r>", "root(node r(comment \"</r>\"))", K_VYRES_OK, nullptr},
         {"<r><ab>1</ab></r>", "root(node r(elem ab=\"1\"))", K_VYRES_OK, nullptr},
+        // A quote in a name shifts the quotes after it, so a later name may hold a ">": the
+        // writer refuses both rather than write a tag that ends early.
+        {"<a p\"=\"1\" q>r=\"2\" \">x</a>", "root(elem a{p\"=\"1\" q>r=\"2\"}=\"x\")", K_VYRES_OK, "<a>x</a>"},
+        // Odd names follow the end-tag rule exactly: a line break may end the name in an
+        // end tag, and "</x>" opens an element named "/x" where no "x" is open.
+        {"<a\nb>1</a\nb>", "root(elem a\nb=\"1\")", K_VYRES_OK, nullptr},
+        {"<a><a\nb>1</a\nb></a>", "root()", K_VYRES_FAIL, ""},
+        {"<r></x>1<//x></r>", "root(node r(elem /x=\"1\"))", K_VYRES_OK, nullptr},
+        {"<r><a>1</a></b></r>", "root()", K_VYRES_FAIL, ""},
         // A syntax error after the first tag keeps the items accepted before it.
         {"<a>1</a><b>", "root(elem a=\"1\")", K_VYRES_FAIL, "<a>1</a>"},
         {"<a>1</a>x<b>2</c>", "root(elem a=\"1\")", K_VYRES_FAIL, "<a>1</a>"},
