@@ -1,0 +1,116 @@
+#include "net/stun_port_mapping.h"
+
+#include <new>
+
+#include "threads/data_types.h"
+
+CVySTUNPortMapping& CVySTUNPortMapping::operator=(const CVySTUNPortMapping& other) {
+    m_local = other.m_local;
+    m_mapped = other.m_mapped;
+    m_server = other.m_server;
+    m_kind = other.m_kind;
+    m_lifetime = other.m_lifetime;
+    return *this;
+}
+
+CVySTUNPortMappingHandler& CVySTUNPortMappingHandler::operator=(const CVySTUNPortMappingHandler& other) {
+    if (this == &other) {
+        return *this;
+    }
+    DeleteAll();
+    VyResult result = K_VYRES_OK;
+    for (const auto& source : other.m_mappings) {
+        CVySTUNPortMapping* copy = nullptr;
+        if (AddCopy(copy) != K_VYRES_OK) {
+            result = GetLastResult();
+            continue;
+        }
+        *copy = *source;
+    }
+    SetLastResult(result);
+    m_value = other.m_value;
+    m_text = other.m_text;
+    return *this;
+}
+
+VyResult CVySTUNPortMappingHandler::Add(CVySTUNPortMapping* mapping) {
+    SetLastResult(K_VYRES_OK);
+    if (mapping == nullptr) {
+        return SetLastResult(K_VYRES_POINTER);
+    }
+    m_mappings.emplace_back(mapping);
+    return K_VYRES_OK;
+}
+
+VyResult CVySTUNPortMappingHandler::AddCopy(CVySTUNPortMapping*& mapping) {
+    SetLastResult(K_VYRES_OK);
+    mapping = new (std::nothrow) CVySTUNPortMapping();
+    if (mapping == nullptr) {
+        return SetLastResult(K_VYRES_NOMEMORY);
+    }
+    if (Add(mapping) != K_VYRES_OK) {
+        delete mapping;
+        mapping = nullptr;
+    }
+    return GetLastResult();
+}
+
+VyResult CVySTUNPortMappingHandler::DeleteAll() {
+    // Front to back, so the mappings go in list order.
+    while (!m_mappings.empty()) {
+        m_mappings.pop_front();
+    }
+    return SetLastResult(K_VYRES_FAIL);
+}
+
+bool CVySTUNPortMappingHandler::GetFirstPosition(Position& position) {
+    SetLastResult(K_VYRES_OK);
+    position = Position(m_mappings.cbegin(), m_mappings.cend());
+    return !m_mappings.empty();
+}
+
+bool CVySTUNPortMappingHandler::GetNext(CVySTUNPortMapping*& mapping, Position& position) {
+    SetLastResult(K_VYRES_OK);
+    mapping = nullptr;
+    if (position.IsEnd()) {
+        return false;
+    }
+    mapping = position.Advance()->get();
+    return true;
+}
+
+bool CVySTUNPortMappingHandler::GetFirstPosition(Position& position) const {
+    position = Position(m_mappings.cbegin(), m_mappings.cend());
+    return !m_mappings.empty();
+}
+
+bool CVySTUNPortMappingHandler::GetNext(const CVySTUNPortMapping*& mapping, Position& position) const {
+    mapping = nullptr;
+    if (position.IsEnd()) {
+        return false;
+    }
+    mapping = position.Advance()->get();
+    return true;
+}
+
+namespace {
+
+// The slots see every record as a CVyData pointer; this record is none, so it is only ever
+// converted back to its own class here.
+CVySTUNPortMappingHandler* AsHandler(CVyData* record) { return reinterpret_cast<CVySTUNPortMappingHandler*>(record); }
+const CVySTUNPortMappingHandler* AsHandler(const CVyData* record) {
+    return reinterpret_cast<const CVySTUNPortMappingHandler*>(record);
+}
+
+}  // namespace
+
+void VyRegisterStunRecords() {
+    CVyDataTypeOps ops;
+    ops.create = []() -> CVyData* { return reinterpret_cast<CVyData*>(new (std::nothrow) CVySTUNPortMappingHandler()); };
+    ops.copy = [](const CVyData& source, CVyData& destination) {
+        *AsHandler(&destination) = *AsHandler(&source);
+        return true;
+    };
+    ops.destroy = [](CVyData* record) { delete AsHandler(record); };
+    VyRegisterDataType(K_VYDT_STUN_PORT_MAPPING_HANDLER, ops);
+}
