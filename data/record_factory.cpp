@@ -5,6 +5,7 @@
 
 #include "data/call.h"
 #include "data/data.h"
+#include "data/voip_profile.h"
 
 namespace {
 
@@ -56,4 +57,5 @@ VyResult VyCreateRecord(std::unique_ptr<CVyData>& out, std::int32_t dataType, vo
 
 void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyCreateRecordOf<CVyDataVoIPprofile>);
 }
