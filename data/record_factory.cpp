@@ -5,6 +5,7 @@
 
 #include "data/call.h"
 #include "data/data.h"
+#include "data/preferences.h"
 #include "data/voip_profile.h"
 
 namespace {
@@ -57,5 +58,6 @@ VyResult VyCreateRecord(std::unique_ptr<CVyData>& out, std::int32_t dataType, vo
 
 void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyCreateRecordOf<CVyDataPreferences>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyCreateRecordOf<CVyDataVoIPprofile>);
 }

@@ -100,6 +100,8 @@ public:
     const std::string& GetIdentifier() const { return m_identifier; }
     void SetIdentifier(const std::string& identifier) { m_identifier = identifier; }
     const std::string& GetElementName() const { return m_elementName; }
+    // The element name of the XML form; records that embed several lists give each its own.
+    void SetElementName(const std::string& elementName) { m_elementName = elementName; }
     VyResult GetResult() const { return m_result; }
     std::size_t GetCount() const { return m_entries.size(); }
 
