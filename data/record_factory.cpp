@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "data/application.h"
 #include "data/call.h"
 #include "data/data.h"
 #include "data/preferences.h"
@@ -58,6 +59,7 @@ VyResult VyCreateRecord(std::unique_ptr<CVyData>& out, std::int32_t dataType, vo
 
 void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAAPPLICATION, VyCreateRecordOf<CVyDataApplication>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyCreateRecordOf<CVyDataPreferences>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyCreateRecordOf<CVyDataVoIPprofile>);
 }
