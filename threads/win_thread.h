@@ -135,6 +135,10 @@ public:
     void SetLogThreadId(std::int16_t id) { m_logThreadId = id; }
     CVyTimerHandler& GetTimers() { return m_timers; }
 
+    // Takes every thread message numbered id out of the calling thread's queue and releases
+    // the live framework messages among them (messages that came too late own records).
+    static void ReleaseQueuedMessages(std::uint16_t id);
+
     BOOL InitInstance() override;
     int ExitInstance() override;
     BOOL PreTranslateMessage(MSG* message) override;
@@ -149,12 +153,15 @@ protected:
     void SetRunState(std::uint32_t state) { m_runState.store(state); }
     // Default handling of a message kind the thread does not serve.
     VyResult ReleaseNotHandled(CVyMessage* message);
+    // Posts a trace line under the method name to the log thread id with the thread's next
+    // sequence number, when trace lines are on (threads/trace.h).
+    void TraceLine(const char* method, const std::string& text);
+    // The line "Thread[%p] >%s< WM[%04x] Id(%x)" of the start and the end of the thread.
+    void TraceStartOrEnd(const char* method);
 
 private:
     // Confirms a kept kill request to its sender.
     void ConfirmKeptKill();
-    // Releases the framework messages left in the queue.
-    void DrainQueue();
 
     CVyMsgDistributor* m_distributor = nullptr;
     std::atomic<std::int32_t> m_sequenceCounter{0};

@@ -2,6 +2,7 @@
 
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ BOOL CVyWinThread::InitInstance() {
     const BOOL started = VyInitInstance();
     if (started) {
         SetRunState(K_VYRUNSTATE_RUNNING);
+        TraceStartOrEnd("CVyWinThread::InitInstance()");
     }
     return started;
 }
@@ -61,13 +63,34 @@ int CVyWinThread::ExitInstance() {
             m_distributor->DropPendingFrom(m_messageId);
         }
     }
+    if (VyTraceWanted(m_logThreadId)) {
+        TraceStartOrEnd("CVyWinThread::ExitInstance()");
+        // Gives the log thread time to take the line before this thread is gone.
+        ::Sleep(50);
+    }
     // After Unregister no message reaches this queue through the distributor any more.
-    DrainQueue();
+    ReleaseQueuedMessages(m_messageId);
     const int exitCode = CVyUIThread::ExitInstance();
     SetRunState(K_VYRUNSTATE_EXITED);
     // The owner may delete this object from here on.
     m_exitEvent.Set();
     return exitCode;
+}
+
+void CVyWinThread::TraceLine(const char* method, const std::string& text) {
+    if (m_distributor == nullptr || !VyTraceWanted(m_logThreadId)) {
+        return;
+    }
+    const auto sequence = static_cast<std::uint32_t>(IncrementSequenceCounter());
+    VyPostTraceLine(m_distributor, m_messageId, m_logThreadId, sequence, method, text);
+}
+
+void CVyWinThread::TraceStartOrEnd(const char* method) {
+    if (!VyTraceWanted(m_logThreadId)) {
+        return;
+    }
+    TraceLine(method, VyTraceFormat("Thread[%p] >%s< WM[%04x] Id(%x)", static_cast<void*>(this), m_name.c_str(),
+                                    static_cast<unsigned>(m_messageId), static_cast<unsigned>(::GetCurrentThreadId())));
 }
 
 void CVyWinThread::ConfirmKeptKill() {
@@ -79,12 +102,12 @@ void CVyWinThread::ConfirmKeptKill() {
     request->Confirm(m_messageId, m_distributor, true);
 }
 
-void CVyWinThread::DrainQueue() {
-    if (m_messageId == 0) {
+void CVyWinThread::ReleaseQueuedMessages(std::uint16_t id) {
+    if (id == 0) {
         return;
     }
     MSG queued;
-    while (::PeekMessageA(&queued, nullptr, m_messageId, m_messageId, PM_REMOVE)) {
+    while (::PeekMessageA(&queued, nullptr, id, id, PM_REMOVE)) {
         auto* message = reinterpret_cast<CVyMessage*>(queued.lParam);
         if (queued.hwnd == nullptr && CVyMessage::IsLive(message)) {
             CVyMessage::ReleaseMessage(message);

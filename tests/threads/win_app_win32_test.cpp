@@ -1,0 +1,82 @@
+// The application object: its distributor, its routing and its stop.
+#include <gtest/gtest.h>
+
+#include "test_thread_win32.h"
+#include "threads/win_app.h"
+
+namespace {
+
+constexpr std::uint16_t kAppId = 2099;
+
+class CTestApp : public CVyWinApp {
+public:
+    CTestApp() {
+        SetMessageId(kAppId);
+        SetName("TEST_APP");
+    }
+    // Starts the application on a thread of its own and waits until it runs.
+    bool Start() {
+        if (!CreateThread()) return false;
+        for (int i = 0; i < 500 && GetRunState() != K_VYRUNSTATE_RUNNING; ++i) ::Sleep(10);
+        return GetRunState() == K_VYRUNSTATE_RUNNING;
+    }
+    ~CTestApp() override {
+        if (GetThreadHandle() != nullptr && ::WaitForSingleObject(GetThreadHandle(), 0) != WAIT_OBJECT_0) {
+            PostThreadMessage(WM_QUIT, 0, 0);
+            ::WaitForSingleObject(GetThreadHandle(), kTestWaitMs);
+        }
+    }
+};
+
+class WinAppTest : public ::testing::Test {
+protected:
+    CFakeRecordTypes types{42};
+};
+
+TEST_F(WinAppTest, RegistersItsThreadAndStopThreadZeroAnswersTimeoutAfterAsking) {
+    CTestApp app;
+    ASSERT_TRUE(app.Start());
+    CVyMsgDistributeData registration;
+    ASSERT_TRUE(app.GetDistributor().Lookup(kAppId, registration));
+    EXPECT_EQ(registration.name, "TEST_APP");
+    EXPECT_EQ(registration.target, app.GetThreadId());
+
+    EXPECT_EQ(app.StopThread(0), K_VYRES_STOPTIMEOUT);
+    ASSERT_EQ(::WaitForSingleObject(app.GetExitEvent(), kTestWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(app.GetRunState(), K_VYRUNSTATE_EXITED);
+    EXPECT_FALSE(app.GetDistributor().IsRegistered(kAppId));
+    EXPECT_EQ(app.StopThread(0), K_VYRES_OK);  // ended already: nothing to ask
+}
+
+TEST_F(WinAppTest, AnswersPingsItselfReleasesSignalsAndQuitsOnAKillRequest) {
+    CTestApp app;
+    ASSERT_TRUE(app.Start());
+    CVyMsgDistributor& distributor = app.GetDistributor();
+    CTestThread peer(&distributor, 2070);
+    ASSERT_TRUE(peer.Start());
+
+    CVyMessage* ping = NewTestMessage(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_PING);
+    ping->SetReferences(0, 31, 0);
+    ASSERT_EQ(ping->Post(kAppId, 2070, &distributor, 5, true, false), K_VYRES_OK);
+    ASSERT_TRUE(peer.WaitSeen(1));
+    const CSeen answer = peer.Seen()[0];
+    EXPECT_EQ(answer.kind, K_VYMSG_KIND_CONFIRMATION);
+    EXPECT_EQ(answer.sender, kAppId);
+    EXPECT_EQ(answer.sequence, 5u);
+    EXPECT_EQ(answer.destinationRef, 31u);  // references swapped
+
+    const std::size_t live = CVyMessage::LiveCount();
+    CVyMessage* signal = NewTestMessage(K_VYMSG_KIND_SIGNAL, 1);
+    ASSERT_EQ(signal->Post(kAppId, 2070, &distributor, 6, true, false), K_VYRES_OK);
+    for (int i = 0; i < 200 && CVyMessage::LiveCount() > live; ++i) ::Sleep(10);
+    EXPECT_EQ(CVyMessage::LiveCount(), live);
+    EXPECT_EQ(app.GetLastResult(), K_VYRES_UNKNOWNKIND);
+
+    CVyMessage* kill = NewTestMessage(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD);
+    ASSERT_EQ(kill->Post(kAppId, 2070, &distributor, 7, true, false), K_VYRES_OK);
+    ASSERT_EQ(::WaitForSingleObject(app.GetExitEvent(), kTestWaitMs), WAIT_OBJECT_0);
+    EXPECT_FALSE(distributor.IsRegistered(kAppId));
+    ASSERT_EQ(peer.StopThread(kTestWaitMs), K_VYRES_OK);
+}
+
+}  // namespace
