@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "threads/data_types.h"
+#include "net/record_slots.h"
 
 CVySTUNPortMapping& CVySTUNPortMapping::operator=(const CVySTUNPortMapping& other) {
     m_local = other.m_local;
@@ -93,24 +93,6 @@ bool CVySTUNPortMappingHandler::GetNext(const CVySTUNPortMapping*& mapping, Posi
     return true;
 }
 
-namespace {
-
-// The slots see every record as a CVyData pointer; this record is none, so it is only ever
-// converted back to its own class here.
-CVySTUNPortMappingHandler* AsHandler(CVyData* record) { return reinterpret_cast<CVySTUNPortMappingHandler*>(record); }
-const CVySTUNPortMappingHandler* AsHandler(const CVyData* record) {
-    return reinterpret_cast<const CVySTUNPortMappingHandler*>(record);
-}
-
-}  // namespace
-
 void VyRegisterStunRecords() {
-    CVyDataTypeOps ops;
-    ops.create = []() -> CVyData* { return reinterpret_cast<CVyData*>(new (std::nothrow) CVySTUNPortMappingHandler()); };
-    ops.copy = [](const CVyData& source, CVyData& destination) {
-        *AsHandler(&destination) = *AsHandler(&source);
-        return true;
-    };
-    ops.destroy = [](CVyData* record) { delete AsHandler(record); };
-    VyRegisterDataType(K_VYDT_STUN_PORT_MAPPING_HANDLER, ops);
+    VyRegisterDataType(K_VYDT_STUN_PORT_MAPPING_HANDLER, VyPlainRecordOps<CVySTUNPortMappingHandler>());
 }
