@@ -1,9 +1,9 @@
 #include "data/voip_profile.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
+#include "data/record_copy.h"
 #include "data/record_xml.h"
 #include "data/secret_store.h"
 #include "xml/document.h"
@@ -230,20 +230,9 @@ void CVyDataVoIPprofile::CopyMembersTo(CVyDataVoIPprofile& target) const {
 }
 
 int CVyDataVoIPprofile::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyDataVoIPprofile> copy(new (std::nothrow) CVyDataVoIPprofile(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyMembersTo(*copy);
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecord(out, *this, GetOwner(), &CVyDataVoIPprofile::CopyMembersTo);
 }
 
 int CVyDataVoIPprofile::CopyTo(CVyData* target) const {
-    CVyDataVoIPprofile* profile =
-        target && target->GetDataType() == GetDataType() ? dynamic_cast<CVyDataVoIPprofile*>(target) : nullptr;
-    if (!profile) return 0;
-    if (profile != this) CopyMembersTo(*profile);
-    return 1;
+    return VyCopyRecordTo(target, *this, &CVyDataVoIPprofile::CopyMembersTo);
 }
