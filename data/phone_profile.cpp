@@ -167,10 +167,7 @@ VyResult CVySnomPhoneProfile::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* d
     SetResult(K_VYRES_OK);
     outNode = nullptr;
     CVyXMLData* node = nullptr;
-    // The reader decodes the identifier, so it is written encoded: a German letter or an
-    // angle bracket in a phone's name comes back as it was.
-    const std::string identifier = VyXMLEncodeEntities(m_identifier);
-    VyResult result = VyDataCreateRecordNode(node, document, parent, K_VYSNOM_PHONE_PROFILE_ELEMENT, &identifier);
+    VyResult result = VyDataCreateRecordNode(node, document, parent, K_VYSNOM_PHONE_PROFILE_ELEMENT, &m_identifier);
     if (!node) return SetResult(result);
     outNode = node;
 

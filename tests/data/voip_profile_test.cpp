@@ -165,6 +165,21 @@ TEST(DataVoIPprofile, ExtensionThatWouldBreakOrRewriteTheDocumentIsNotWritten) {
     EXPECT_EQ(CVyDataVoIPprofile::CheckXMLExtension(deepest), K_VYRES_OK);
 }
 
+TEST(DataVoIPprofile, DisplayNameNeedingEncodingRoundTrips) {
+    CVyDataVoIPprofile sent;
+    sent.SetDisplayName("B\xFCro <1> & Co");
+    const std::string text = WriteVoIP(sent);
+    CVyXMLDocument tree;
+    CVyXMLData* node = ParseFirst(tree, text);
+    ASSERT_NE(node, nullptr);
+    CVyXMLData* attribute = nullptr;
+    ASSERT_EQ(VyXMLFindAttribute(attribute, node, "identifier"), K_VYRES_OK) << text;
+    EXPECT_EQ(attribute->GetContent(), "B\xFCro <1> & Co") << text;
+    CVyDataVoIPprofile received;
+    ASSERT_EQ(received.ReadFromXML(node), K_VYRES_OK) << text;
+    EXPECT_EQ(received.GetDisplayName(), "B\xFCro <1> & Co");
+}
+
 TEST(DataVoIPprofile, ElementOverridesIdentifierAndUnknownChildrenAreIgnored) {
     CVyDataVoIPprofile voip;
     ASSERT_EQ(ReadVoIP(voip, "<DATAVOIPPROFILE identifier=\"from-attribute\">"
