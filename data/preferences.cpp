@@ -1,10 +1,9 @@
 #include "data/preferences.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <utility>
 
+#include "data/record_copy.h"
+#include "data/record_decimal.h"
 #include "data/record_xml.h"
 #include "foundation/named_value.h"
 #include "foundation/telephony_location.h"
@@ -68,12 +67,6 @@ void SetSwitchValue(CVyBoolString& flag, std::int32_t value) {
 }
 
 std::int32_t SwitchValueOf(const std::string& text) { return VyTrimCopy(text) == K_TRUE ? 1 : 0; }
-
-std::uint32_t UnsignedOf(const std::string& text) {
-    std::uint32_t value = 0;
-    VyStringToUnsigned(value, text, 10);
-    return value;
-}
 
 }  // namespace
 
@@ -203,7 +196,7 @@ void CVyDataPreferences::SetIdImageText(const std::string& text) {
     if (trimmed.empty()) {
         SetIdImage(0);
     } else if (VyIsDecimalDigits(trimmed)) {
-        SetIdImage(UnsignedOf(trimmed));
+        SetIdImage(VyDataUnsignedDecimal(trimmed));
     } else {
         m_f.idImage = 0;
         m_f.idImageText = trimmed;
@@ -235,11 +228,8 @@ void CVyDataPreferences::SetStartState(std::uint32_t value) {
 
 void CVyDataPreferences::SetTimeoutDisconnectedText(const std::string& text) {
     m_f.timeoutDisconnectedText = VyTrimCopy(text);
-    long long value = std::strtoll(m_f.timeoutDisconnectedText.c_str(), nullptr, 10);
-    if (value > INT32_MAX) value = INT32_MAX;
-    if (value < INT32_MIN) value = INT32_MIN;
     // A negative number compares as a large unsigned one and is clamped to the maximum.
-    SetTimeoutDisconnected(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)), 10);
+    SetTimeoutDisconnected(static_cast<std::uint32_t>(VyDataSignedDecimal(m_f.timeoutDisconnectedText)), 10);
 }
 
 void CVyDataPreferences::SetTimeoutDisconnected(std::uint32_t milliseconds, int base) {
@@ -321,7 +311,7 @@ bool CVyDataPreferences::ApplySetting(const std::string& name, const std::string
     }
     for (const auto& setting : Tables::numbers) {
         if (name != setting.name) continue;
-        m_f.*setting.member = UnsignedOf(value);
+        m_f.*setting.member = VyDataUnsignedDecimal(value);
         return true;
     }
     for (const auto& setting : Tables::keptFlags) {
@@ -428,23 +418,13 @@ void CVyDataPreferences::CopyMembersTo(CVyDataPreferences& target) const {
 }
 
 int CVyDataPreferences::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyDataPreferences> copy(new (std::nothrow) CVyDataPreferences(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyMembersTo(*copy);
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecordAs<CVyDataPreferences>(out, GetOwner(),
+                                               [this](CVyDataPreferences& copy) { CopyMembersTo(copy); });
 }
 
 int CVyDataPreferences::CopyTo(CVyData* target) const {
-    auto* preferences = target && target->GetDataType() == K_VYDT_TP_DTHDLR_DATAPREFERENCES
-                            ? dynamic_cast<CVyDataPreferences*>(target)
-                            : nullptr;
-    if (!preferences) return 0;
-    if (preferences != this) CopyMembersTo(*preferences);
-    return 1;
+    return VyCopyRecordAs(*this, target, K_VYDT_TP_DTHDLR_DATAPREFERENCES,
+                          [this](CVyDataPreferences& copy) { CopyMembersTo(copy); });
 }
 
 int CVyDataPreferences::IsEqual(const CVyData* other) const {

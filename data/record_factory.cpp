@@ -6,8 +6,7 @@
 #include "data/application.h"
 #include "data/call.h"
 #include "data/data.h"
-#include "data/device.h"
-#include "data/host.h"
+#include "data/general_settings.h"
 #include "data/preferences.h"
 #include "data/voip_profile.h"
 
@@ -61,9 +60,8 @@ VyResult VyCreateRecord(std::unique_ptr<CVyData>& out, std::int32_t dataType, vo
 
 void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAGENERAL, VyCreateRecordOf<CVyDataGeneral>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAAPPLICATION, VyCreateRecordOf<CVyDataApplication>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyCreateRecordOf<CVyDataPreferences>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACOMPUTER, VyCreateRecordOf<CVyDataComputer>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE, VyCreateRecordOf<CVyDataDevice>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyCreateRecordOf<CVyDataVoIPprofile>);
 }
