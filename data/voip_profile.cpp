@@ -47,12 +47,14 @@ VyResult ContentText(const CVyXMLData* node, std::string& text) {
             VyKeepFirstFailure(result, K_VYRES_POINTER);
             continue;
         }
-        // BuildText only fills the text cache, which is emptied again below (text nodes
-        // keep theirs: it is their content); the tree itself does not change.
+        // BuildText only fills the item's text cache, which gets its old value back below
+        // (a text node's cache is its content and BuildText leaves it); the tree itself does
+        // not change.
         CVyXMLData* item = const_cast<CVyXMLData*>(child);
+        const std::string cached = item->GetText();
         VyKeepFirstFailure(result, item->BuildText());
         text += item->GetText();
-        if (item->GetKind() != K_VYXML_TEXT) item->ClearText();
+        item->SetValue(cached);
     }
     return result;
 }

@@ -260,6 +260,19 @@ TEST(SnomPhoneProfile, LoginThatCannotBeProtectedIsLeftOut) {
     EXPECT_NE(text.find("COMPUTER_IDENT"), std::string::npos) << text;
     // An empty login needs no protection.
     EXPECT_NE(text.find("adminpassword"), std::string::npos) << text;
+
+    // The handler reports its profiles' failures: a settings file without the logins must
+    // not be saved as if all was well.
+    CVySnomPhoneProfileHandler handler;
+    std::unique_ptr<CVySnomPhoneProfile> held(new CVySnomPhoneProfile);
+    held->SetIdentifier("office");
+    held->SetUserPassword("s3cret");
+    ASSERT_EQ(handler.AddProfile(std::move(held)), K_VYRES_OK);
+    CVyXMLDocument tree;
+    CVyXMLData* node = nullptr;
+    EXPECT_EQ(handler.WriteToXML(node, &tree, tree.GetOrCreateRoot()), K_VYRES_FAIL);
+    EXPECT_NE(node, nullptr);
+    EXPECT_EQ(handler.GetResult(), K_VYRES_FAIL);
 }
 
 TEST(SnomPhoneProfileHandler, PhoneWithAnUnreadableLoginStaysConfigured) {
