@@ -180,10 +180,9 @@ void CVyDataGeneral::CopyMembersTo(CVyDataGeneral& target) const {
 }
 
 int CVyDataGeneral::Clone(std::unique_ptr<CVyData>& out) const {
-    return VyCloneRecordAs<CVyDataGeneral>(out, GetOwner(), [this](CVyDataGeneral& copy) { CopyMembersTo(copy); });
+    return VyCloneRecord(out, *this, GetOwner(), &CVyDataGeneral::CopyMembersTo);
 }
 
 int CVyDataGeneral::CopyTo(CVyData* target) const {
-    return VyCopyRecordAs(*this, target, K_VYDT_TP_DTHDLR_DATAGENERAL,
-                          [this](CVyDataGeneral& copy) { CopyMembersTo(copy); });
+    return VyCopyRecordTo(target, *this, &CVyDataGeneral::CopyMembersTo);
 }

@@ -418,13 +418,11 @@ void CVyDataPreferences::CopyMembersTo(CVyDataPreferences& target) const {
 }
 
 int CVyDataPreferences::Clone(std::unique_ptr<CVyData>& out) const {
-    return VyCloneRecordAs<CVyDataPreferences>(out, GetOwner(),
-                                               [this](CVyDataPreferences& copy) { CopyMembersTo(copy); });
+    return VyCloneRecord(out, *this, GetOwner(), &CVyDataPreferences::CopyMembersTo);
 }
 
 int CVyDataPreferences::CopyTo(CVyData* target) const {
-    return VyCopyRecordAs(*this, target, K_VYDT_TP_DTHDLR_DATAPREFERENCES,
-                          [this](CVyDataPreferences& copy) { CopyMembersTo(copy); });
+    return VyCopyRecordTo(target, *this, &CVyDataPreferences::CopyMembersTo);
 }
 
 int CVyDataPreferences::IsEqual(const CVyData* other) const {

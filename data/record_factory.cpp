@@ -7,6 +7,8 @@
 #include "data/call.h"
 #include "data/data.h"
 #include "data/general_settings.h"
+#include "data/device.h"
+#include "data/host.h"
 #include "data/preferences.h"
 #include "data/voip_profile.h"
 
@@ -63,5 +65,7 @@ void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAGENERAL, VyCreateRecordOf<CVyDataGeneral>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAAPPLICATION, VyCreateRecordOf<CVyDataApplication>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyCreateRecordOf<CVyDataPreferences>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACOMPUTER, VyCreateRecordOf<CVyDataComputer>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE, VyCreateRecordOf<CVyDataDevice>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyCreateRecordOf<CVyDataVoIPprofile>);
 }
