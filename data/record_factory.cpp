@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "data/advertising.h"
 #include "data/application.h"
 #include "data/call.h"
 #include "data/data.h"
@@ -10,6 +11,9 @@
 #include "data/device.h"
 #include "data/host.h"
 #include "data/preferences.h"
+#include "data/server_user.h"
+#include "data/user.h"
+#include "data/user_group.h"
 #include "data/voip_profile.h"
 
 namespace {
@@ -68,4 +72,9 @@ void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACOMPUTER, VyCreateRecordOf<CVyDataComputer>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE, VyCreateRecordOf<CVyDataDevice>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyCreateRecordOf<CVyDataVoIPprofile>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAUSER, VyCreateRecordOf<CVyDataUser>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAUSERGROUP, VyCreateRecordOf<CVyDataUserGroup>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATASERVERUSER, VyCreateRecordOf<CVyDataServerUser>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAADVERTIZEPREFERENCES, VyCreateRecordOf<CVyDataAdvertizePreferences>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAADVERTIZEENTRY, VyCreateRecordOf<CVyDataAdvertizeEntry>);
 }
