@@ -21,6 +21,19 @@ constexpr const char* K_NAME = "name";
 constexpr const char* K_IDENTIFIERLIST = "identifierlist";
 constexpr const char* K_COUNT = "count";
 
+// The record of the handler whose identifier is the text: looked up by key in a handler
+// keyed by identifier (a group of every user asks for many), else found by walking it.
+const CVyData* FindRecord(CVyDataTypeHandler& handler, const std::string& identifier) {
+    CVyData* found = nullptr;
+    if (handler.IsKeyedByIdentifier()) return handler.LookupByIdentifier(found, identifier) ? found : nullptr;
+    CVyDataTypeHandler::Position position;
+    handler.GetFirstPosition(&position);
+    while (const CVyData* record = handler.GetNext(&position)) {
+        if (record->GetIdentifier() == identifier) return record;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CVyDataUserGroup::CVyDataUserGroup(void* owner, std::uint32_t idNumber)
@@ -145,15 +158,7 @@ VyResult CVyDataUserGroup::ResolveMembers() {
     for (auto& member : m_members) {
         if (looked++ >= m_maximum) break;
         const std::string identifier = VyTrimCopy(member.first);
-        const CVyData* found = nullptr;
-        CVyDataTypeHandler::Position position;
-        snapshot.GetFirstPosition(&position);
-        while (const CVyData* record = snapshot.GetNext(&position)) {
-            if (record->GetIdentifier() == identifier) {
-                found = record;
-                break;
-            }
-        }
+        const CVyData* found = FindRecord(snapshot, identifier);
         if (!found) {
             result = K_VYRES_POINTER;
             continue;

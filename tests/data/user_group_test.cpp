@@ -232,6 +232,26 @@ TEST_F(UserGroupResolve, UnknownMembersAndMissingHandlersAreReported) {
     EXPECT_EQ(group.GetCount(), 0);
 }
 
+TEST(DataUserGroup, MembersAreFoundInAHandlerKeyedByNumberToo) {
+    VyRegisterDataRecords();
+    CVyDataOwnerContext context;
+    CVyDataTypeHandler users;
+    users.Init(K_VYDT_TP_DTHDLR_DATAUSER, 0, 10, "USERS", context.AsOwner());
+    std::uint32_t number = 1;
+    for (const char* name : {"anna", "bert"}) {
+        std::unique_ptr<CVyData> user(new CVyDataUser(nullptr, number++));
+        static_cast<CVyDataUser*>(user.get())->SetScreenName(name);
+        ASSERT_EQ(users.Add(std::move(user)), K_VYRES_OK);
+    }
+    ASSERT_EQ(context.SetDataTypeHandler(K_VYDT_TP_DTHDLR_DATAUSER, &users), K_VYRES_OK);
+    CVyDataUserGroup group(context.AsOwner(), 0);
+    group.SetIdentifierList("bert,carl");
+    EXPECT_EQ(group.ResolveMembers(), K_VYRES_POINTER);
+    ASSERT_NE(group.FindMemberRecord("bert"), nullptr);
+    EXPECT_EQ(group.FindMemberRecord("bert")->GetIdNumber(), 2u);
+    EXPECT_EQ(group.GetCount(), 1);
+}
+
 TEST(DataUserGroup, CopiesEnterTheIdentifiersAgainUpToTheMaximum) {
     CVyDataUserGroup source;
     source.SetMaximum(3);
