@@ -15,13 +15,8 @@ namespace {
 constexpr std::int32_t kCookie = 4711;
 constexpr std::uint16_t kOwnerId = 3001;
 
-class ListenThreadTest : public ::testing::Test {
+class ListenThreadTest : public CSocketThreadFixture {
 protected:
-    void SetUp() override {
-        VyRegisterSocketDataType();
-        ASSERT_TRUE(session.Start());
-        ASSERT_TRUE(host.Start());
-    }
     void TearDown() override {
         if (peer != INVALID_SOCKET) ::closesocket(peer);
         if (listener != nullptr) CTestSocketHost::StopAndDelete(listener);
@@ -73,8 +68,6 @@ protected:
         ASSERT_EQ(connection->QueueSocketData(record), K_VYRES_OK);
     }
 
-    CVyWinsockSession session;
-    CTestSocketHost host;
     CVyWThrdSocketServerListen* listener = nullptr;
     SOCKET peer = INVALID_SOCKET;
 };
@@ -183,6 +176,7 @@ TEST_F(ListenThreadTest, ShutdownFailsTheQueuedRecordsAndEndsTheThread) {
     EXPECT_GE(took, 400u);
     EXPECT_LT(took, 2000u);
     EXPECT_EQ(connection->GetState(), K_VYSOCKSTATE_ENDED);
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 5; }));
     EXPECT_EQ(host.ConMgr().ConfirmationCodes(),
               (std::vector<std::int32_t>{K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_FAILED, K_VYMSG_CODE_FAILED,
                                          K_VYMSG_CODE_FAILED, K_VYMSG_CODE_FAILED}));
@@ -196,6 +190,7 @@ TEST_F(ListenThreadTest, PeerThatClosesWithUnsentDataStillDeliversItAndTheThread
     ::closesocket(peer);
     peer = INVALID_SOCKET;
     ASSERT_TRUE(connection->WaitExit(kSocketWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ReceivedText().size() >= bytes.size(); }));
     EXPECT_EQ(host.ConMgr().ReceivedText(), bytes);
 }
 

@@ -6,6 +6,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -274,3 +276,16 @@ inline CVyMessage* NewSocketRequest(std::uint16_t sender, std::int32_t operation
     VySocketDataOfMessage(message)->SetOperation(operation);
     return message;
 }
+
+// The fixture of the socket-thread tests: Winsock, the socket-data type and a started host.
+class CSocketThreadFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VyRegisterSocketDataType();
+        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(host.Start());
+    }
+
+    CVyWinsockSession session;
+    CTestSocketHost host;
+};

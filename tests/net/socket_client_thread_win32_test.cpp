@@ -1,0 +1,292 @@
+// Outgoing client and UDP socket threads against loopback peers.
+#include "net/socket_client_thread_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "foundation/clock.h"
+#include "net/socket_udp_thread_win32.h"
+#include "socket_thread_test_support_win32.h"
+
+namespace {
+
+constexpr std::int32_t kCookie = 815;
+constexpr std::uint16_t kOwnerId = 3002;
+
+// A one-shot HTTP server on loopback: takes one connection, reads the request, answers in
+// three pieces and closes.
+class CHttpStub {
+public:
+    CHttpStub() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        VyMakeSocketAddress(kLoopback, 0, address);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listen, 5);
+        int length = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CHttpStub() {
+        ::closesocket(m_listen);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    UINT Port() const { return m_port; }
+    std::string Request() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_request;
+    }
+
+    static constexpr const char* kPieces[3] = {"HTTP/1.0 200 OK\r\n", "Content-Type: text/plain\r\n\r\n",
+                                               "three pieces"};
+
+private:
+    void Serve() {
+        const SOCKET connection = ::accept(m_listen, nullptr, nullptr);
+        if (connection == INVALID_SOCKET) return;
+        char buffer[4096];
+        while (m_request.find("\r\n\r\n") == std::string::npos) {
+            const int count = ::recv(connection, buffer, sizeof buffer, 0);
+            if (count <= 0) break;
+            m_request.append(buffer, static_cast<std::size_t>(count));
+        }
+        for (const char* piece : kPieces) {
+            ::send(connection, piece, static_cast<int>(std::strlen(piece)), 0);
+            ::Sleep(80);
+        }
+        ::closesocket(connection);
+    }
+
+    SOCKET m_listen;
+    UINT m_port = 0;
+    std::thread m_thread;
+    std::string m_request;
+};
+
+// "a,b,c": distinct loopback ports that nothing uses right now.
+std::string FreePorts(std::size_t count, std::vector<UINT>* list = nullptr) {
+    std::set<UINT> ports;
+    while (ports.size() < count) ports.insert(RefusingLoopbackPort());
+    std::string text;
+    for (UINT port : ports) {
+        text += (text.empty() ? "" : ",") + std::to_string(port);
+        if (list != nullptr) list->push_back(port);
+    }
+    return text;
+}
+
+class ClientThreadTest : public CSocketThreadFixture {
+protected:
+    void TearDown() override {
+        for (CVyWThrdSocket* thread : threads) CTestSocketHost::StopAndDelete(thread);
+    }
+
+    // A client thread for 127.0.0.1:port with a connect request from 2062.
+    CVyWThrdSocketClient* StartClient(UINT port, const std::string& requestText = "") {
+        CVyComputerIdent remote;
+        remote.SetAddressText(kLoopback);
+        remote.SetPort(port);
+        auto* client = new CVyWThrdSocketClient(remote, &host, FALSE);
+        threads.push_back(client);
+        client->SetOwner(kOwnerId, kCookie);
+        client->SetDistributor(host.GetDistributor(), 0);
+        CVyMessage* connect = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_CONNECT);
+        VySocketDataOfMessage(connect)->GetRemote() = remote;
+        client->SetPendingRequest(connect);
+        if (!requestText.empty()) {
+            CVyMessage* send = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_SEND);
+            CVySocketData* record = VySocketDataOfMessage(send);
+            send->SetData(nullptr);
+            record->SetTextPayload(requestText);
+            record->SetRequestMessage(send);
+            EXPECT_EQ(client->QueueSocketData(record), K_VYRES_OK);
+        }
+        EXPECT_TRUE(client->CreateThread());
+        return client;
+    }
+
+    std::vector<CVyWThrdSocket*> threads;
+};
+
+TEST_F(ClientThreadTest, RequestGoesOutAndTheReplyArrivesInOrderThenTheClose) {
+    CHttpStub server;
+    host.SetClientPorts(FreePorts(3));
+    const std::string request = "GET /status HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    CVyWThrdSocketClient* client = StartClient(server.Port(), request);
+    ASSERT_TRUE(client->WaitExit(10000));
+    EXPECT_EQ(server.Request(), request);
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 3; }));
+
+    const std::vector<CSeenSocketMessage> seen = host.ConMgr().Seen();
+    ASSERT_GE(seen.size(), 4u);
+    // The connect request: a copy SUCCEEDED when connected, the original ENDED at the end.
+    EXPECT_EQ(seen.front().kind, K_VYMSG_KIND_CONFIRMATION);
+    EXPECT_EQ(seen.front().code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(seen.front().remotePort, client->GetLocalEnd().GetPort());
+    EXPECT_EQ(seen.back().kind, K_VYMSG_KIND_CONFIRMATION);
+    EXPECT_EQ(seen.back().code, K_VYMSG_CODE_ENDED);
+    EXPECT_EQ(host.ConMgr().ConfirmationCodes(),
+              (std::vector<std::int32_t>{K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_ENDED}));
+
+    std::string reply;
+    int pieces = 0;
+    for (const CSeenSocketMessage& message : seen) {
+        if (message.operation != K_VYSOCKOP_RECEIVED) continue;
+        ++pieces;
+        reply += message.text;
+        EXPECT_EQ(message.cookie, kCookie);
+        EXPECT_EQ(message.ownerId, kOwnerId);
+        EXPECT_EQ(message.remotePort, server.Port());
+    }
+    EXPECT_EQ(pieces, 3);
+    EXPECT_EQ(reply, std::string(CHttpStub::kPieces[0]) + CHttpStub::kPieces[1] + CHttpStub::kPieces[2]);
+    EXPECT_TRUE(client->IsConnected());
+    EXPECT_EQ(client->GetLocalEnd().GetAddressText(), kLoopback);
+    EXPECT_EQ(client->GetState(), K_VYSOCKSTATE_ENDED);
+}
+
+// Refused attempts move through the local ports every 200 ms until the 30 s are over.
+TEST_F(ClientThreadTest, RefusedConnectIsRetriedOnTheNextLocalPortAndFailsAfter30Seconds) {
+    CVyManualClock clock(7000000);
+    CVyScopedClock scoped(clock);
+    host.SetClientPorts(FreePorts(60));
+    CVyWThrdSocketClient* client = StartClient(RefusingLoopbackPort(), "never sent");
+    std::set<std::uint32_t> tried;
+    std::uint64_t advanced = 0;
+    while (!client->HasEnded() && advanced < 40000) {
+        ::Sleep(150);
+        tried.insert(client->GetLocalEnd().GetPort());
+        EXPECT_TRUE(host.ConMgr().ConfirmationCodes().empty()) << "failed after " << advanced << " ms";
+        clock.Advance(1000);
+        advanced += 1000;
+        if (advanced >= 30000) client->WaitExit(1000);
+    }
+    ASSERT_TRUE(client->WaitExit(kSocketWaitMs));
+    EXPECT_GE(advanced, 30000u);
+    EXPECT_GE(tried.size(), 5u);
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 2; }));
+    // The connect request and the record that never went out: one FAILED each.
+    EXPECT_EQ(host.ConMgr().ConfirmationCodes(),
+              (std::vector<std::int32_t>{K_VYMSG_CODE_FAILED, K_VYMSG_CODE_FAILED}));
+}
+
+TEST_F(ClientThreadTest, LocalPortInUseIsSkippedForTheNextOne) {
+    CHttpStub server;
+    std::vector<UINT> ports;
+    host.SetClientPorts(FreePorts(2, &ports));
+    // The first port of the list is taken by another socket.
+    const SOCKET holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    VyMakeSocketAddress(nullptr, ports[0], address);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    CVyWThrdSocketClient* client = StartClient(server.Port(), "GET / HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return client->IsConnected() != FALSE; }));
+    EXPECT_EQ(client->GetLocalEnd().GetPort(), ports[1]);
+    ::closesocket(holder);
+}
+
+TEST_F(ClientThreadTest, NoLocalPortLeftFailsTheRequestAndEndsTheThread) {
+    host.SetClientPorts(FreePorts(2));
+    CVyWThrdSocketClient* client = StartClient(RefusingLoopbackPort());
+    ASSERT_TRUE(client->WaitExit(kSocketWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 1; }));
+    EXPECT_EQ(host.ConMgr().ConfirmationCodes(), (std::vector<std::int32_t>{K_VYMSG_CODE_FAILED}));
+}
+
+class UdpThreadTest : public ClientThreadTest {
+protected:
+    CVyWThrdSocketConnectionless* StartUdp(UINT port, CVyMessage* request, std::int32_t idleClose) {
+        CVyComputerIdent local;
+        local.SetPort(port);
+        auto* udp = new CVyWThrdSocketConnectionless(local, &host, idleClose, 10000, FALSE);
+        threads.push_back(udp);
+        udp->SetDistributor(host.GetDistributor(), 0);
+        udp->SetPendingRequest(request);
+        EXPECT_TRUE(udp->CreateThread());
+        return udp;
+    }
+};
+
+TEST_F(UdpThreadTest, OpenRequestIsConfirmedAndDatagramsReachTheRequester) {
+    const UINT port = RefusingLoopbackPort();
+    CVyMessage* open = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_OPEN_UDP);
+    open->SetSourceRef(99);
+    StartUdp(port, open, 0);
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 1; }));
+    EXPECT_EQ(host.ConMgr().ConfirmationCodes()[0], K_VYMSG_CODE_SUCCEEDED);
+
+    const SOCKET sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in target{};
+    VyMakeSocketAddress(kLoopback, port, target);
+    const std::string datagram = PatternBytes(700);
+    ::sendto(sender, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<sockaddr*>(&target),
+             sizeof target);
+    ASSERT_TRUE(host.ConMgr().WaitSeen([](const auto& seen) {
+        for (const auto& message : seen) {
+            if (message.operation == K_VYSOCKOP_RECEIVED) return true;
+        }
+        return false;
+    }));
+    for (const CSeenSocketMessage& message : host.ConMgr().Seen()) {
+        if (message.operation != K_VYSOCKOP_RECEIVED) continue;
+        EXPECT_EQ(message.binary, datagram);
+        EXPECT_EQ(message.ownerId, K_VYTHREAD_CONMGR_ID);  // the open request's sender
+        EXPECT_EQ(message.cookie, 99);
+        EXPECT_EQ(message.remoteAddress, kLoopback);
+    }
+    ::closesocket(sender);
+}
+
+TEST_F(UdpThreadTest, SendRequestGoesOutAsTheFirstDatagramAndIdleCloseEndsTheThread) {
+    CVyManualClock clock(9000000);
+    CVyScopedClock scoped(clock);
+    const SOCKET receiver = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    VyMakeSocketAddress(kLoopback, 0, address);
+    ::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    ::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
+
+    CVyMessage* send = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_SEND);
+    CVySocketData* record = VySocketDataOfMessage(send);
+    record->SetRequest(kLoopback, ntohs(address.sin_port), "NOTIFY", 2000);
+    record->SetDatagram(1);
+    CVyWThrdSocketConnectionless* udp = StartUdp(RefusingLoopbackPort(), send, 1);
+
+    DWORD timeout = kSocketWaitMs;
+    ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    char buffer[64];
+    const int count = ::recv(receiver, buffer, sizeof buffer, 0);
+    ASSERT_EQ(count, 6);
+    EXPECT_EQ(std::string(buffer, 6), "NOTIFY");
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 1; }));
+    EXPECT_EQ(host.ConMgr().ConfirmationCodes()[0], K_VYMSG_CODE_SUCCEEDED);
+
+    clock.Advance(9999);
+    ::Sleep(500);
+    EXPECT_FALSE(udp->HasEnded());
+    clock.Advance(2);
+    EXPECT_TRUE(udp->WaitExit(kSocketWaitMs));
+    ::closesocket(receiver);
+}
+
+TEST_F(UdpThreadTest, PortInUseFailsTheOpenRequest) {
+    const SOCKET holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    VyMakeSocketAddress(nullptr, 0, address);
+    ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    CVyMessage* open = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_OPEN_UDP);
+    CVyWThrdSocketConnectionless* udp = StartUdp(ntohs(address.sin_port), open, 0);
+    ASSERT_TRUE(udp->WaitExit(kSocketWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 1; }));
+    EXPECT_EQ(host.ConMgr().ConfirmationCodes(), (std::vector<std::int32_t>{K_VYMSG_CODE_FAILED}));
+    ::closesocket(holder);
+}
+
+}  // namespace
