@@ -174,6 +174,43 @@ TEST_F(ClientThreadTest, RefusedConnectIsRetriedOnTheNextLocalPortAndFailsAfter3
               (std::vector<std::int32_t>{K_VYMSG_CODE_FAILED, K_VYMSG_CODE_FAILED}));
 }
 
+// A listener whose backlog is full neither accepts nor refuses: each attempt is given up
+// after 3 s and the next local port tried.
+TEST_F(ClientThreadTest, SilentRemoteIsGivenUpAfterThreeSecondsPerAttempt) {
+    CVyManualClock clock(3000000);
+    CVyScopedClock scoped(clock);
+    const SOCKET full = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    VyMakeSocketAddress(kLoopback, 0, address);
+    ::bind(full, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(full, 0);
+    int length = sizeof address;
+    ::getsockname(full, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<SOCKET> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const SOCKET filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        u_long nonBlocking = 1;
+        ::ioctlsocket(filler, FIONBIO, &nonBlocking);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    ::Sleep(200);
+    std::vector<UINT> ports;
+    host.SetClientPorts(FreePorts(3, &ports));
+    CVyWThrdSocketClient* client = StartClient(ntohs(address.sin_port));
+    ASSERT_TRUE(WaitUntil([&] { return client->IsConnecting(); }));
+    const std::uint32_t first = client->GetLocalEnd().GetPort();
+    clock.Advance(2999);
+    ::Sleep(300);
+    EXPECT_EQ(client->GetLocalEnd().GetPort(), first);
+    EXPECT_FALSE(client->IsConnected());
+    clock.Advance(2);
+    ASSERT_TRUE(WaitUntil([&] { return client->GetLocalEnd().GetPort() != first; }));
+    EXPECT_TRUE(host.ConMgr().ConfirmationCodes().empty());
+    for (SOCKET filler : fillers) ::closesocket(filler);
+    ::closesocket(full);
+}
+
 TEST_F(ClientThreadTest, LocalPortInUseIsSkippedForTheNextOne) {
     CHttpStub server;
     std::vector<UINT> ports;
