@@ -234,6 +234,18 @@ TEST_F(ClientThreadTest, NoLocalPortLeftFailsTheRequestAndEndsTheThread) {
     EXPECT_EQ(host.ConMgr().ConfirmationCodes(), (std::vector<std::int32_t>{K_VYMSG_CODE_FAILED}));
 }
 
+// Every send queue takes a lock from the process table: a thread that goes gives it back, so
+// a long-lived table does not fill up with one lock per connection ever made.
+TEST_F(ClientThreadTest, ThreadsGiveTheirQueueLocksBack) {
+    const std::size_t before = host.Locks().GetCount();
+    for (int i = 0; i < 1000; ++i) {
+        CVyWThrdSocketClient client(CVyComputerIdent(), &host, FALSE);
+        CVyWThrdSocketConnectionless udp(CVyComputerIdent(), &host, 1, 10000, FALSE);
+        ASSERT_EQ(host.Locks().GetCount(), before + 2) << i;
+    }
+    EXPECT_EQ(host.Locks().GetCount(), before);
+}
+
 class UdpThreadTest : public ClientThreadTest {
 protected:
     CVyWThrdSocketConnectionless* StartUdp(UINT port, CVyMessage* request, std::int32_t idleClose) {
