@@ -1,0 +1,345 @@
+#include "pipes/pipe_threads.h"
+
+#include <cstring>
+
+#include "pipes/pipe_security.h"
+#include "threads/distributor.h"
+#include "threads/message.h"
+
+namespace {
+
+// Most reads one step takes while they complete at once.
+constexpr int kReadsPerStep = 64;
+
+// The PIPEDATA record of a message, or null when it carries none.
+CVyPIPEData* PipeRecordOf(CVyMessage* message) {
+    if (message->GetDataType() != K_VYDT_PIPEDATA || message->GetData() == nullptr) return nullptr;
+    return static_cast<CVyPIPEData*>(message->GetData());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+CVyWThrdPIPE::CVyWThrdPIPE(std::int32_t role, const std::string& pipeName)
+    : CVyWinThread(FALSE), m_role(role), m_pipeName(pipeName) {
+    SetName(pipeName.c_str());
+    SetIdRouting(TRUE);
+}
+
+CVyWThrdPIPE::~CVyWThrdPIPE() {
+    if (m_pendingRequest != nullptr) CVyMessage::ReleaseMessage(m_pendingRequest);
+}
+
+void CVyWThrdPIPE::SetPipeName(const std::string& pipeName) {
+    m_pipeName = pipeName;
+    SetName(pipeName.c_str());
+}
+
+std::string CVyWThrdPIPE::GetModuleName() const {
+    std::lock_guard<std::mutex> guard(m_moduleNameLock);
+    return m_moduleName;
+}
+
+void CVyWThrdPIPE::SetModuleName(const std::string& name) {
+    std::lock_guard<std::mutex> guard(m_moduleNameLock);
+    m_moduleName = name;
+}
+
+void CVyWThrdPIPE::SetPendingRequest(CVyMessage* request) {
+    if (m_pendingRequest != nullptr) CVyMessage::ReleaseMessage(m_pendingRequest);
+    m_pendingRequest = request;
+}
+
+void CVyWThrdPIPE::ConfirmPending(std::int32_t code, bool keep) {
+    if (m_pendingRequest == nullptr) return;
+    if (m_pendingRequest->GetKind() == K_VYMSG_KIND_REQUEST && GetDistributor() != nullptr) {
+        CVyMessage* answer = nullptr;
+        if (VySucceeded(m_pendingRequest->Clone(answer))) {
+            answer->SetCode(code);
+            answer->Confirm(GetMessageId(), GetDistributor(), true);
+        }
+        if (keep) return;
+    }
+    CVyMessage::ReleaseMessage(m_pendingRequest);
+    m_pendingRequest = nullptr;
+}
+
+void CVyWThrdPIPE::StartStepTimer() {
+    if (GetTimerId() == 0) SetTimerId(::SetTimer(nullptr, 0, K_VYPIPE_STEP_MS, nullptr));
+}
+
+void CVyWThrdPIPE::StopStepTimer() {
+    if (GetTimerId() != 0) ::KillTimer(nullptr, GetTimerId());
+    SetTimerId(0);
+}
+
+// ---------------------------------------------------------------------------------------
+
+CVyWThrdPIPEConnection::CVyWThrdPIPEConnection(std::int32_t role, const std::string& pipeName)
+    : CVyWThrdPIPE(role, pipeName),
+      m_readEvent(K_VYPIPE_SIGNAL_READ, K_VYEVENT_MANUALRESET, false),
+      m_writeEvent(K_VYPIPE_SIGNAL_WRITE, K_VYEVENT_MANUALRESET, false),
+      m_readBuffer(K_VYPIPE_BUFFER_BYTES, 0) {
+    m_readOverlapped.hEvent = m_readEvent.GetHandle();
+    m_writeOverlapped.hEvent = m_writeEvent.GetHandle();
+}
+
+CVyWThrdPIPEConnection::~CVyWThrdPIPEConnection() {
+    // The thread has ended (or never ran): nothing of it runs on any more.
+    ClosePipe();
+}
+
+VyResult CVyWThrdPIPEConnection::OnVyMsgInfo(CVyMessage* message) {
+    CVyPIPEData* record = PipeRecordOf(message);
+    if (record == nullptr || record->GetDirection() != K_VYPIPE_DIRECTION_SEND) {
+        CVyMessage::ReleaseMessage(message);
+        return SetLastResult(K_VYRES_OK);
+    }
+    std::unique_ptr<CVyPIPEData> queued(record);
+    const VyResult result = m_queue.AddTail(queued);
+    if (VySucceeded(result)) {
+        // The queue owns the record now.
+        message->SetData(nullptr);
+        message->SetDataType(0);
+    } else {
+        // The full queue refused it: it goes with its message.
+        queued.release();
+    }
+    CVyMessage::ReleaseMessage(message);
+    return SetLastResult(result);
+}
+
+VyResult CVyWThrdPIPEConnection::OnVyMsgInfoKillThread(CVyMessage* message) {
+    if (message != nullptr) CVyMessage::ReleaseMessage(message);
+    if (GetRunState() != K_VYRUNSTATE_QUITTING) SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
+    return SetLastResult(K_VYRES_OK);
+}
+
+BOOL CVyWThrdPIPEConnection::RunDoSomething() {
+    if (!IsOpen(m_pipe)) return FALSE;
+    if (m_readPending || m_writePending) {
+        HANDLE events[2];
+        DWORD count = 0;
+        if (m_readPending) events[count++] = m_readEvent.GetHandle();
+        if (m_writePending) events[count++] = m_writeEvent.GetHandle();
+        ::WaitForMultipleObjects(count, events, FALSE, K_VYPIPE_STEP_MS);
+        // Both are looked at: either may have completed whichever one woke the wait.
+        if (m_writePending) FinishWrite();
+    }
+    // Reads that complete at once are taken in the same step, so a long message or a run of
+    // messages does not wait a timer period per read.
+    for (int read = 0; read < kReadsPerStep && GetRunState() != K_VYRUNSTATE_PIPE_CLIENT; ++read) {
+        if (m_readPending) FinishRead();
+        if (m_readPending || GetRunState() == K_VYRUNSTATE_PIPE_CLIENT) break;
+        StartRead();
+    }
+    if (GetRunState() != K_VYRUNSTATE_PIPE_CLIENT) StartWrites();
+    if (GetRunState() == K_VYRUNSTATE_PIPE_CLIENT) EndConnection();
+    return FALSE;
+}
+
+void CVyWThrdPIPEConnection::FinishWrite() {
+    DWORD written = 0;
+    if (::GetOverlappedResult(m_pipe, &m_writeOverlapped, &written, FALSE)) {
+        m_writePending = false;
+        m_writeBytes.clear();
+        return;
+    }
+    if (::GetLastError() == ERROR_IO_INCOMPLETE) return;
+    m_writePending = false;
+    m_writeBytes.clear();
+    SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
+}
+
+void CVyWThrdPIPEConnection::FinishRead() {
+    DWORD bytes = 0;
+    if (::GetOverlappedResult(m_pipe, &m_readOverlapped, &bytes, FALSE)) {
+        m_readPending = false;
+        TakeChunk(bytes);
+        if (!m_discarding) HandleMessage();
+        m_message.clear();
+        m_discarding = false;
+        return;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_IO_INCOMPLETE) return;
+    m_readPending = false;
+    if (error == ERROR_MORE_DATA) {
+        // A part of a longer message: the next read goes on with the same message.
+        TakeChunk(bytes);
+        return;
+    }
+    m_message.clear();
+    SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
+}
+
+void CVyWThrdPIPEConnection::TakeChunk(DWORD bytes) {
+    if (bytes > K_VYPIPE_READ_BYTES) bytes = K_VYPIPE_READ_BYTES;
+    if (m_discarding) return;
+    if (m_message.size() + bytes > K_VYPIPEDATA_MAX_TEXT_BYTES) {
+        // Too long to be taken: the rest of it is read and dropped.
+        m_discarding = true;
+        m_message.clear();
+        return;
+    }
+    m_message.append(m_readBuffer.data(), bytes);
+}
+
+void CVyWThrdPIPEConnection::HandleMessage() {
+    // The text ends at its terminating zero (or at the end of what arrived).
+    const std::size_t end = m_message.find('\0');
+    if (end != std::string::npos) m_message.resize(end);
+    if (GetTargetId() == 0 || GetRunState() == K_VYRUNSTATE_PIPE_CLIENT || GetDistributor() == nullptr) return;
+
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_PIPEDATA)) {
+        SetLastResult(K_VYRES_NOMEMORY);
+        return;
+    }
+    CVyPIPEData* record = static_cast<CVyPIPEData*>(message->GetData());
+    if (VyFailed(record->ReadFromText(m_message))) {
+        // Not a PIPEDATA text: dropped, the connection stays.
+        CVyMessage::ReleaseMessage(message);
+        SetLastResult(K_VYRES_FAIL);
+        return;
+    }
+    record->SetDirection(K_VYPIPE_DIRECTION_RECEIVED);
+    record->GetPipeName() = GetPipeName();
+    if (GetModuleName().empty()) SetModuleName(record->GetPipeClientModuleName());
+    message->SetKindCommand(K_VYMSG_KIND_INFO, K_VYPIPE_MSG_COMMAND, K_VYPIPE_MSG_SUBCOMMAND);
+    message->Post(GetTargetId(), 0, GetDistributor(), static_cast<std::uint32_t>(IncrementSequenceCounter()), true,
+                  false);
+}
+
+void CVyWThrdPIPEConnection::StartRead() {
+    if (m_readPending) return;
+    ::ResetEvent(m_readEvent.GetHandle());
+    std::memset(&m_readOverlapped, 0, sizeof(m_readOverlapped));
+    m_readOverlapped.hEvent = m_readEvent.GetHandle();
+    if (::ReadFile(m_pipe, m_readBuffer.data(), K_VYPIPE_READ_BYTES, nullptr, &m_readOverlapped)) {
+        // Completed at once; the next step takes it.
+        m_readPending = true;
+        return;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_IO_PENDING || error == ERROR_MORE_DATA) {
+        m_readPending = true;
+        return;
+    }
+    SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
+}
+
+void CVyWThrdPIPEConnection::StartWrites() {
+    // Writes that complete at once are followed by the next one in the same step, so queued
+    // records go out back to back.
+    while (!m_writePending && !m_queue.IsEmpty()) {
+        std::unique_ptr<CVyPIPEData> record;
+        if (VyFailed(m_queue.RemoveHead(record))) return;
+        if (record->GetId() == 0) record->GetId() = ++m_idCounter;
+        if (FillsModuleName() && record->GetPipeClientModuleName().empty()) {
+            record->GetPipeClientModuleName() = GetModuleName();
+        }
+        std::string text;
+        if (VyFailed(record->WriteToText(text))) continue;  // a record without a text form is dropped
+        m_writeBytes = text;
+        m_writeBytes.push_back('\0');
+
+        ::ResetEvent(m_writeEvent.GetHandle());
+        std::memset(&m_writeOverlapped, 0, sizeof(m_writeOverlapped));
+        m_writeOverlapped.hEvent = m_writeEvent.GetHandle();
+        m_writePending = true;
+        if (::WriteFile(m_pipe, m_writeBytes.data(), static_cast<DWORD>(m_writeBytes.size()), nullptr,
+                        &m_writeOverlapped)) {
+            FinishWrite();
+            continue;
+        }
+        if (::GetLastError() == ERROR_IO_PENDING) return;
+        m_writePending = false;
+        m_writeBytes.clear();
+        m_queue.AddHead(record);
+        SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
+        return;
+    }
+}
+
+void CVyWThrdPIPEConnection::ClosePipe() {
+    if (!IsOpen(m_pipe)) {
+        m_pipe = nullptr;
+        return;
+    }
+    if (m_readPending || m_writePending) {
+        ::CancelIo(m_pipe);
+        // The cancelled operations still own the buffers until they have completed.
+        DWORD bytes = 0;
+        if (m_readPending) ::GetOverlappedResult(m_pipe, &m_readOverlapped, &bytes, TRUE);
+        if (m_writePending) ::GetOverlappedResult(m_pipe, &m_writeOverlapped, &bytes, TRUE);
+        m_readPending = false;
+        m_writePending = false;
+    }
+    m_writeBytes.clear();
+    m_message.clear();
+    if (GetRole() == K_VYPIPE_ROLE_ACCEPTED) ::DisconnectNamedPipe(m_pipe);
+    ::CloseHandle(m_pipe);
+    m_pipe = nullptr;
+}
+
+void CVyWThrdPIPEConnection::EndConnection() {
+    ClosePipe();
+    SetRunState(K_VYRUNSTATE_QUITTING);
+    StopStepTimer();
+    OnEnded();
+    ::PostQuitMessage(0);
+}
+
+// ---------------------------------------------------------------------------------------
+
+CVyWThrdPIPEClient::CVyWThrdPIPEClient(const std::string& pipeName, const std::string& moduleName)
+    : CVyWThrdPIPEConnection(K_VYPIPE_ROLE_CLIENT, pipeName) {
+    SetModuleName(moduleName);
+}
+
+BOOL CVyWThrdPIPEClient::VyInitInstance() {
+    bool connected = false;
+    HANDLE pipe = VyOpenPipeClient(GetPipeName());
+    if (IsOpen(pipe)) {
+        DWORD mode = PIPE_READMODE_MESSAGE;
+        if (::SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) {
+            m_pipe = pipe;
+            connected = true;
+            StartStepTimer();
+        } else {
+            ::CloseHandle(pipe);
+        }
+    }
+    // Connected: the request stays pending for the ENDED at the end.
+    ConfirmPending(connected ? K_VYMSG_CODE_SUCCEEDED : K_VYMSG_CODE_FAILED, connected);
+    return connected ? TRUE : FALSE;
+}
+
+void CVyWThrdPIPEClient::VyExitInstance() {
+    StopStepTimer();
+    ClosePipe();
+    SetPendingRequest(nullptr);
+}
+
+void CVyWThrdPIPEClient::OnEnded() { ConfirmPending(K_VYMSG_CODE_ENDED, false); }
+
+// ---------------------------------------------------------------------------------------
+
+CVyWThrdPIPEServerClient::CVyWThrdPIPEServerClient(HANDLE pipe, const std::string& pipeName)
+    : CVyWThrdPIPEConnection(K_VYPIPE_ROLE_ACCEPTED, pipeName) {
+    m_pipe = pipe;
+}
+
+CVyWThrdPIPEServerClient::~CVyWThrdPIPEServerClient() = default;
+
+BOOL CVyWThrdPIPEServerClient::VyInitInstance() {
+    StartStepTimer();
+    return TRUE;
+}
+
+void CVyWThrdPIPEServerClient::VyExitInstance() {
+    StopStepTimer();
+    ClosePipe();
+}

@@ -1,0 +1,340 @@
+// The pipe threads and the pipe manager: a client in this process, a server in another one
+// (pipe_peer.exe) or in this one, the security of the pipes, and how connections end.
+#include <windows.h>
+
+#include <aclapi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/lock_table.h"
+#include "pipe_doubles_win32.h"
+#include "pipes/pipe_records.h"
+#include "pipes/pipe_security.h"
+#include "platform/handle.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr std::uint16_t kSecondUserId = 2166;
+
+std::string UniqueName(const char* what) {
+    static int counter = 0;
+    return std::string(what) + "_" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++counter);
+}
+
+std::string PipePath(const char* what) { return "\\\\.\\pipe\\VyPipeTest_" + UniqueName(what); }
+
+// The peer program lies beside this test program.
+std::string PeerPath() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    folder.resize(folder.find_last_of("\\/") + 1);
+    return folder + "pipe_peer.exe";
+}
+
+// The other process, serving a pipe until it is told to quit.
+class CPeerProcess {
+public:
+    explicit CPeerProcess(const std::string& pipeName)
+        : m_readyName(UniqueName("VyPipePeerReady")),
+          m_quitName(UniqueName("VyPipePeerQuit")),
+          m_ready(::CreateEventA(nullptr, TRUE, FALSE, m_readyName.c_str())),
+          m_quit(::CreateEventA(nullptr, TRUE, FALSE, m_quitName.c_str())) {
+        std::string commandLine = "\"" + PeerPath() + "\" " + pipeName + " " + m_readyName + " " + m_quitName;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info = {};
+        if (::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &info)) {
+            m_process.Reset(info.hProcess);
+            ::CloseHandle(info.hThread);
+        }
+    }
+    ~CPeerProcess() {
+        if (m_process.IsValid() && !m_ended) {
+            ::SetEvent(m_quit.Get());
+            if (::WaitForSingleObject(m_process.Get(), kWaitMs) != WAIT_OBJECT_0) {
+                ::TerminateProcess(m_process.Get(), 9);
+            }
+        }
+    }
+    bool WaitReady() {
+        if (!m_process.IsValid()) return false;
+        HANDLE handles[] = {m_ready.Get(), m_process.Get()};
+        return ::WaitForMultipleObjects(2, handles, FALSE, kWaitMs) == WAIT_OBJECT_0;
+    }
+    // Tells the peer to stop; its exit code, or -1 when it did not end in time.
+    int Stop() {
+        ::SetEvent(m_quit.Get());
+        if (::WaitForSingleObject(m_process.Get(), kWaitMs) != WAIT_OBJECT_0) return -1;
+        m_ended = true;
+        DWORD code = 0;
+        ::GetExitCodeProcess(m_process.Get(), &code);
+        return static_cast<int>(code);
+    }
+
+private:
+    std::string m_readyName;
+    std::string m_quitName;
+    CVyHandle m_ready;
+    CVyHandle m_quit;
+    CVyHandle m_process;
+    bool m_ended = false;
+};
+
+class PipeThreadsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VyRegisterPipeRecords();
+        ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK);
+        ASSERT_TRUE(manager.CreateThread());
+        ASSERT_TRUE(user.Start());
+        ASSERT_TRUE(WaitRegistered(distributor, K_VYTHREAD_PIPE_MANAGER_ID, kWaitMs));
+    }
+    void TearDown() override {
+        EXPECT_EQ(manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+        user.StopThread(5000);
+    }
+
+    // Waits until the manager holds count pipe threads.
+    bool WaitWorkers(std::size_t count) {
+        for (int i = 0; i < kWaitMs / 10; ++i) {
+            if (manager.GetWorkerCount() == count) return true;
+            ::Sleep(10);
+        }
+        return false;
+    }
+
+    CVyLockTable lockTable;  // outlives the distributor
+    CVyMsgDistributor distributor;
+    CVyWThrdPIPEManager manager{&distributor};
+    CFakePipeUser user{&distributor, kFakeServerThreadId, false};
+};
+
+TEST_F(PipeThreadsTest, ClientExchangesRecordsWithAServerInAnotherProcess) {
+    const std::string pipe = PipePath("exchange");
+    CPeerProcess peer(pipe);
+    ASSERT_TRUE(peer.WaitReady()) << "peer server did not come up: " << PeerPath();
+
+    const std::string module = user.ModuleName("QuellTAPIvox");
+    ASSERT_EQ(user.RequestClient(pipe, module), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(1, kWaitMs));
+    const CPipeSeen connected = user.Confirmations()[0];
+    EXPECT_EQ(connected.kind, K_VYMSG_KIND_CONFIRMATION);
+    EXPECT_EQ(connected.code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(connected.sender, K_VYPIPE_WORKER_BASE_ID);
+
+    // Many records back to back; one of them far larger than one read of the pipe, and
+    // payloads with characters the XML text has to escape.
+    std::vector<std::string> sent;
+    for (int i = 0; i < 120; ++i) {
+        std::string payload = "call\xA7" + std::to_string(i) + "\xA7<Gr\xFC\xDF" "e & \"M\xFCller\">";
+        if (i == 60) payload += std::string(20000, 'x') + "end";
+        sent.push_back(payload);
+        ASSERT_EQ(user.Send(pipe, payload), K_VYRES_OK);
+    }
+    ASSERT_TRUE(user.WaitReceived(sent.size(), kWaitMs)) << user.Received().size() << " came back";
+    const std::vector<CPipeSeen> received = user.Received();
+    ASSERT_EQ(received.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(received[i].kind, K_VYMSG_KIND_INFO);
+        EXPECT_EQ(received[i].sender, 0);
+        EXPECT_EQ(received[i].direction, K_VYPIPE_DIRECTION_RECEIVED);
+        EXPECT_EQ(received[i].pipeName, pipe);
+        EXPECT_EQ(received[i].moduleName, module);  // the client filled it in
+        EXPECT_EQ(received[i].xmlData, sent[i]);
+        EXPECT_EQ(received[i].id, i + 1);  // numbered on the connection, in order
+        EXPECT_EQ(received[i].messageType, K_VYMSG_KIND_INFO);
+        EXPECT_EQ(received[i].messageDataType, K_VYDT_PIPEDATA);
+    }
+
+    // Stopping the manager ends the connection, and the requester learns it.
+    ASSERT_EQ(manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(2, kWaitMs));
+    EXPECT_EQ(user.Confirmations()[1].code, K_VYMSG_CODE_ENDED);
+    EXPECT_EQ(manager.GetWorkerCount(), 0u);
+    EXPECT_EQ(peer.Stop(), 0);
+}
+
+TEST_F(PipeThreadsTest, ClientOfAMissingPipeFailsAndIsGoneOnTheNextPass) {
+    ASSERT_EQ(user.RequestClient(PipePath("missing"), "module"), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(1, kWaitMs));
+    EXPECT_EQ(user.Confirmations()[0].code, K_VYMSG_CODE_FAILED);
+    EXPECT_TRUE(WaitWorkers(0));
+    ::Sleep(100);
+    EXPECT_EQ(user.Confirmations().size(), 1u);  // no ENDED for a connection that never was
+}
+
+// The server side of in-process tests: a second distributor with its own pipe manager, as
+// another process would have.
+class CServerSide {
+public:
+    CServerSide() : manager(&distributor), user(&distributor, kSecondUserId, false) {}
+    bool Start(const std::string& pipe) {
+        VyRegisterPipeRecords();
+        if (VyFailed(distributor.Init(&lockTable)) || !manager.CreateThread() || !user.Start()) return false;
+        if (!WaitRegistered(distributor, K_VYTHREAD_PIPE_MANAGER_ID, kWaitMs)) return false;
+        if (VyFailed(user.RequestServer(pipe)) || !user.WaitConfirmations(1, kWaitMs)) return false;
+        return user.Confirmations()[0].code == K_VYMSG_CODE_SUCCEEDED;
+    }
+    ~CServerSide() {
+        manager.StopThread(K_VYPIPE_MANAGER_KILL_MS);
+        user.StopThread(5000);
+    }
+
+    CVyLockTable lockTable;
+    CVyMsgDistributor distributor;
+    CVyWThrdPIPEManager manager;
+    CFakePipeUser user;
+};
+
+// A client end opened here, without a pipe thread, in message mode. Between two instances of
+// a server the pipe is busy for a moment.
+CVyHandle OpenRawClient(const std::string& pipe) {
+    CVyHandle raw;
+    for (int i = 0; i < 200 && !raw.IsValid(); ++i) {
+        raw.Reset(VyOpenPipeClient(pipe));
+        if (!raw.IsValid()) ::Sleep(10);
+    }
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    if (raw.IsValid() && !::SetNamedPipeHandleState(raw.Get(), &mode, nullptr, nullptr)) raw.Close();
+    return raw;
+}
+
+TEST_F(PipeThreadsTest, ServerRoutesByModuleNameAndCopiesToEveryConnectionWithoutOne) {
+    const std::string pipe = PipePath("routing");
+    CServerSide server;
+    ASSERT_TRUE(server.Start(pipe));
+    CFakePipeUser& serverUser = server.user;
+
+    ASSERT_EQ(user.RequestClient(pipe, "first"), K_VYRES_OK);
+    // The same name again makes no second thread and gets no answer.
+    ASSERT_EQ(user.RequestClient(pipe, "again"), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(1, kWaitMs));
+    EXPECT_EQ(user.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
+    CVyHandle raw = OpenRawClient(pipe);
+    ASSERT_TRUE(raw.IsValid());
+    ::Sleep(100);
+    EXPECT_EQ(user.Confirmations().size(), 1u);
+    EXPECT_EQ(manager.GetWorkerCount(), 1u);
+
+    // The managed client speaks first, so its connection learns the module name "first".
+    ASSERT_EQ(user.Send(pipe, "hello"), K_VYRES_OK);
+    ASSERT_TRUE(serverUser.WaitReceived(1, kWaitMs));
+    EXPECT_EQ(serverUser.Received()[0].moduleName, "first");
+    EXPECT_EQ(serverUser.Received()[0].id, 1u);
+
+    ASSERT_EQ(serverUser.Send(pipe, "only first", "first"), K_VYRES_OK);
+    ASSERT_EQ(serverUser.Send(pipe, "everyone"), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitReceived(2, kWaitMs));
+    EXPECT_EQ(user.Received()[0].xmlData, "only first");
+    EXPECT_EQ(user.Received()[1].xmlData, "everyone");
+    EXPECT_EQ(user.Received()[1].messageType, K_VYMSG_KIND_INFO);  // the copy is still what it was
+
+    // The raw end gets only the copy for everyone: one whole message with its zero byte.
+    OVERLAPPED overlapped = {};
+    CVyHandle event(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    overlapped.hEvent = event.Get();
+    char buffer[4096] = {};
+    DWORD bytes = 0;
+    if (!::ReadFile(raw.Get(), buffer, sizeof(buffer), nullptr, &overlapped)) {
+        ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    }
+    ASSERT_EQ(::WaitForSingleObject(event.Get(), kWaitMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(::GetOverlappedResult(raw.Get(), &overlapped, &bytes, FALSE));
+    ASSERT_GT(bytes, 0u);
+    EXPECT_EQ(buffer[bytes - 1], '\0');
+    CVyPIPEData record;
+    ASSERT_EQ(record.ReadFromText(std::string(buffer)), K_VYRES_OK);
+    EXPECT_EQ(record.GetXMLData(), "everyone");
+    EXPECT_EQ(record.GetId(), 1u);  // numbered by its own connection
+
+    raw.Close();
+}
+
+TEST(PipeServerTest, MessageTooLongToKeepIsDroppedAndTheNextArrivesWhole) {
+    const std::string pipe = PipePath("toolong");
+    CServerSide server;
+    ASSERT_TRUE(server.Start(pipe));
+    CFakePipeUser& serverUser = server.user;
+    CVyHandle raw = OpenRawClient(pipe);
+    ASSERT_TRUE(raw.IsValid());
+
+    // A peer that writes without a terminating zero, a message above the limit, then a
+    // short one: only the two proper ones arrive, each whole.
+    auto write = [&](const std::string& bytes) {
+        OVERLAPPED overlapped = {};
+        CVyHandle event(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        overlapped.hEvent = event.Get();
+        DWORD written = 0;
+        if (!::WriteFile(raw.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped)) {
+            ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        ASSERT_EQ(::WaitForSingleObject(event.Get(), kWaitMs), WAIT_OBJECT_0);
+        ASSERT_TRUE(::GetOverlappedResult(raw.Get(), &overlapped, &written, FALSE));
+        ASSERT_EQ(written, bytes.size());
+    };
+    auto text = [&](const std::string& payload) {
+        CVyPIPEData record;
+        record.GetPipeName() = pipe;
+        record.GetPipeClientModuleName() = "raw";
+        record.SetXMLData(payload);
+        std::string out;
+        EXPECT_EQ(record.WriteToText(out), K_VYRES_OK);
+        return out;
+    };
+    write(text("no zero"));
+    write(text(std::string(K_VYPIPEDATA_MAX_TEXT_BYTES, 'y')) + '\0');
+    write(text("after") + '\0');
+    ASSERT_TRUE(serverUser.WaitReceived(2, kWaitMs));
+    ::Sleep(100);
+    const std::vector<CPipeSeen> received = serverUser.Received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].xmlData, "no zero");
+    EXPECT_EQ(received[1].xmlData, "after");
+
+    raw.Close();
+}
+
+TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOnly) {
+    const std::string pipe = PipePath("security");
+    CVyHandle instance(VyCreatePipeInstance(pipe));
+    ASSERT_TRUE(instance.IsValid()) << ::GetLastError();
+
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(::GetSecurityInfo(instance.Get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr);  // a null access list would let everyone in
+
+    struct Expected {
+        WELL_KNOWN_SID_TYPE sid;
+        DWORD access;
+    };
+    const Expected expected[] = {{WinLocalSystemSid, K_VYPIPE_ADMIN_ACCESS},
+                                 {WinBuiltinAdministratorsSid, K_VYPIPE_ADMIN_ACCESS},
+                                 {WinInteractiveSid, K_VYPIPE_USER_ACCESS}};
+    ASSERT_EQ(dacl->AceCount, 3u);
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        SCOPED_TRACE(i);
+        void* ace = nullptr;
+        ASSERT_TRUE(::GetAce(dacl, i, &ace));
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(allowed->Mask, expected[i].access);
+        BYTE sid[SECURITY_MAX_SID_SIZE];
+        DWORD size = sizeof(sid);
+        ASSERT_TRUE(::CreateWellKnownSid(expected[i].sid, nullptr, sid, &size));
+        EXPECT_TRUE(::EqualSid(&allowed->SidStart, sid));
+    }
+    // Interactive users may not change who has access.
+    EXPECT_EQ(K_VYPIPE_USER_ACCESS & (WRITE_DAC | WRITE_OWNER), 0u);
+    ::LocalFree(descriptor);
+}
+
+}  // namespace
