@@ -88,7 +88,6 @@ TEST_F(ListenThreadTest, OpenRequestIsConfirmedWithTheBoundPortAndDataArrivesInP
 
     const std::string bytes = PatternBytes(20000);
     ASSERT_TRUE(SendAllBlocking(peer, bytes));
-    ASSERT_TRUE(host.ConMgr().WaitFor([&] { return true; }));
     ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ReceivedText().size() >= bytes.size(); }));
     EXPECT_EQ(host.ConMgr().ReceivedText(), bytes);
     std::set<std::uint32_t> sequences;
@@ -109,6 +108,9 @@ TEST_F(ListenThreadTest, OpenRequestIsConfirmedWithTheBoundPortAndDataArrivesInP
     }
     EXPECT_GE(pieces, 2);
     EXPECT_EQ(sequences.size(), static_cast<std::size_t>(pieces));
+    // The connection's notifications ran on its own thread, not on the listener's.
+    for (DWORD poster : host.Posters()) EXPECT_EQ(poster, connection->GetThreadId());
+    EXPECT_NE(connection->GetThreadId(), listener->GetThreadId());
 }
 
 TEST_F(ListenThreadTest, ListenerOnATakenPortIsConfirmedFailedAndEnds) {

@@ -176,6 +176,10 @@ public:
     CVyLockTable* GetLockTable() const override { return const_cast<CVyLockTable*>(&m_locks); }
     VyResult PostToOwner(std::uint16_t receiverId, std::uint16_t senderId, CVyMessage* message) override {
         ++m_posts;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_posters.push_back(::GetCurrentThreadId());
+        }
         const auto sequence = static_cast<std::uint32_t>(++m_sequence);
         return message->Post(receiverId, senderId, &m_distributor, sequence, true, false);
     }
@@ -186,6 +190,11 @@ public:
     }
     void GetClientPorts(CVyMapPort& ports) override { ports.SetFromText(m_clientPorts); }
 
+    // The threads that reported through PostToOwner, one entry per report.
+    std::vector<DWORD> Posters() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_posters;
+    }
     std::vector<CVyWThrdSocket*> Adopted() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_adopted;
@@ -220,6 +229,7 @@ private:
     std::string m_clientPorts;
     std::mutex m_mutex;
     std::vector<CVyWThrdSocket*> m_adopted;
+    std::vector<DWORD> m_posters;
 };
 
 // Waits until the condition holds, polling.
