@@ -54,6 +54,12 @@ public:
             milliseconds);
         return found;
     }
+    // Waits until the kept messages, in arrival order, satisfy done (called under the lock:
+    // it must not call back into this object).
+    bool WaitForKept(const std::function<bool(const std::vector<CVyMessage*>&)>& done,
+                     DWORD milliseconds = kRecordingWaitMs) {
+        return WaitFor([&] { return done(m_kept); }, milliseconds);
+    }
     bool WaitCount(std::size_t count, DWORD milliseconds = kRecordingWaitMs) {
         return WaitFor([&] { return m_kept.size() >= count; }, milliseconds);
     }

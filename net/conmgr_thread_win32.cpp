@@ -1,0 +1,431 @@
+#include "net/conmgr_thread_win32.h"
+
+#include <new>
+#include <vector>
+
+#include "net/local_address.h"
+#include "net/local_address_win32.h"
+#include "net/socket_thread_win32.h"
+#include "threads/distributor.h"
+#include "threads/message.h"
+
+namespace {
+
+constexpr UINT kTimerMs = 100;
+constexpr DWORD kStopWaitMs = 10000;
+constexpr DWORD kSignalDelayMs = 20;
+
+bool IsServingState(std::uint32_t state) { return state <= K_VYSOCKSTATE_READY; }
+bool IsGoneState(std::uint32_t state) { return state == K_VYSOCKSTATE_CLOSING || state == K_VYSOCKSTATE_ENDED; }
+
+}  // namespace
+
+CVyConMgrThrd::CVyConMgrThrd(std::int32_t mode, CVyMsgDistributor* distributor, CVyLockTable* lockTable,
+                             std::uint16_t messageId, const char* name, BOOL autoDelete)
+    : CVyWinThread(distributor, messageId, name, autoDelete), m_mode(mode) {
+    m_handler.Bind(distributor, messageId, this);
+    m_handler.AttachLock(lockTable);
+    m_handler.SetMode(mode);
+}
+
+CVyConMgrThrd::~CVyConMgrThrd() = default;
+
+BOOL CVyConMgrThrd::OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != GetMessageId()) return FALSE;
+    OnThreadMessageEntry(wParam, lParam);
+    return TRUE;
+}
+
+BOOL CVyConMgrThrd::VyInitInstance() {
+    if (!VySocketInit(m_winsock)) return FALSE;
+    // The timer only wakes the loop, so the idle pass runs at least every 100 ms.
+    m_timer = ::SetTimer(nullptr, 0, kTimerMs, nullptr);
+    if (!IsReady()) RequestConfiguration();
+    return TRUE;
+}
+
+void CVyConMgrThrd::VyExitInstance() {
+    if (m_timer != 0) {
+        ::KillTimer(nullptr, m_timer);
+        m_timer = 0;
+    }
+    CVySocketData* record = nullptr;
+    while (m_handler.GetWaitingQueue().TakeFirst(record) == K_VYRES_OK && record != nullptr) {
+        m_handler.FailRecord(record);
+        record = nullptr;
+    }
+    m_winsock.End();
+}
+
+// ---- kinds
+
+VyResult CVyConMgrThrd::OnVyMsgRequest(CVyMessage* message) {
+    switch (message->GetCommand()) {
+        case K_VYCONMGR_CMD_SOCKETDATA: return SetLastResult(HandleSocketData(message));
+        case K_VYCONMGR_CMD_CONFIG: return SetLastResult(HandleIPListRequest(message));
+        default:
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_CONMGR_BADCOMMAND);
+    }
+}
+
+VyResult CVyConMgrThrd::OnVyMsgConf(CVyMessage* message) {
+    switch (message->GetCommand()) {
+        case K_VYCONMGR_CMD_CONFIG: return SetLastResult(HandleConfiguration(message));
+        case 1:
+        case 3:
+        case 4:
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_CONMGR_NOTHANDLED);
+        default:
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_CONMGR_BADCOMMAND);
+    }
+}
+
+VyResult CVyConMgrThrd::OnVyMsgInfo(CVyMessage* message) {
+    switch (message->GetCommand()) {
+        case K_VYCONMGR_CMD_SOCKETDATA: return SetLastResult(HandleSocketData(message));
+        case 2:
+        case 3:
+        case 4:
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_CONMGR_NOTHANDLED);
+        case K_VYCONMGR_CMD_REQUEST_CONFIG:
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(RequestConfiguration());
+        default:
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_CONMGR_BADCOMMAND);
+    }
+}
+
+VyResult CVyConMgrThrd::OnVyMsgInfoKillThread(CVyMessage* message) {
+    m_handler.BeginStop(message);
+    return SetLastResult(K_VYRES_OK);
+}
+
+// ---- configuration and local addresses
+
+VyResult CVyConMgrThrd::RequestConfiguration() {
+    std::int32_t type = 0;
+    switch (m_mode) {
+        case 1: type = K_VYDT_CONFIG_GENERAL; break;
+        case 2:
+        case 4: type = K_VYDT_CONFIG_PREFERENCES; break;
+        case 3: type = K_VYDT_CONFIG_CLIENT_GENERAL; break;
+        default: return K_VYRES_FAIL;
+    }
+    CVyMessage* request = nullptr;
+    if (!CVyMessage::NewMessageWithData(request, type)) return K_VYRES_NOMEMORY;
+    request->Init(K_VYMSG_KIND_REQUEST, request->GetData(), type, K_VYCONMGR_CMD_CONFIG, K_VYCONMGR_SUBCOMMAND, 0);
+    const auto sequence = static_cast<std::uint32_t>(IncrementSequenceCounter());
+    return request->Post(K_VYTHREAD_CONFIG_SOURCE_ID, GetMessageId(), GetDistributor(), sequence, true, false);
+}
+
+VyResult CVyConMgrThrd::HandleConfiguration(CVyMessage* message) {
+    if (message->GetSubCommand() != K_VYCONMGR_SUBCOMMAND) {
+        CVyMessage::ReleaseMessage(message);
+        return K_VYRES_OK;
+    }
+    const std::int32_t type = message->GetDataType();
+    if (type != K_VYDT_CONFIG_GENERAL && type != K_VYDT_CONFIG_CLIENT_GENERAL && type != K_VYDT_CONFIG_PREFERENCES) {
+        CVyMessage::ReleaseMessage(message);
+        return K_VYRES_WRONGTYPE;
+    }
+    if (message->GetData() == nullptr) {
+        CVyMessage::ReleaseMessage(message);
+        return K_VYRES_POINTER;
+    }
+    // Once ready, the configuration in use stays.
+    if (IsReady()) {
+        CVyMessage::ReleaseMessage(message);
+        return K_VYRES_OK;
+    }
+    CVyData* record = message->GetData();
+    message->SetData(nullptr);
+    m_handler.SetConfiguration(type, record);
+    CVyMessage::ReleaseMessageKeepData(message);
+    const VyResult result = m_handler.OpenDefaultListener();
+    if (result == K_VYRES_OK) SetSignal();
+    return result;
+}
+
+VyResult CVyConMgrThrd::HandleIPListRequest(CVyMessage* message) {
+    if (message->GetDataType() != K_VYDATATYPE_COMPUTERIDENT) {
+        CVyMessage::ReleaseMessage(message);
+        return K_VYRES_OK;
+    }
+    auto* worker = new (std::nothrow) CVyConMgrThrdWrkThrdGetIP(message);
+    if (worker == nullptr) {
+        CVyMessage::ReleaseMessage(message);
+        return K_VYRES_NOMEMORY;
+    }
+    worker->SetDistributor(GetDistributor(), 0);
+    if (!worker->CreateThread()) {
+        // Its destructor releases the request.
+        delete worker;
+        return K_VYRES_FAIL;
+    }
+    return K_VYRES_OK;
+}
+
+// ---- socket data
+
+void CVyConMgrThrd::Answer(CVyMessage* message, bool succeeded) {
+    if (message == nullptr) return;
+    if (message->GetKind() != K_VYMSG_KIND_REQUEST) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    message->SetCode(succeeded ? K_VYMSG_CODE_SUCCEEDED : K_VYMSG_CODE_FAILED);
+    message->Confirm(GetMessageId(), GetDistributor(), true);
+}
+
+VyResult CVyConMgrThrd::HandleSocketData(CVyMessage* message) {
+    CVySocketData* record = VySocketDataOfMessage(message);
+    if (message->GetSubCommand() != K_VYCONMGR_SUBCOMMAND || record == nullptr) {
+        CVyMessage::ReleaseMessage(message);
+        return K_VYRES_OK;
+    }
+    // During the wind-down nothing new is opened or queued: the requester hears at once.
+    if (m_handler.IsStopping() && record->GetOperation() != K_VYSOCKOP_RECEIVED) {
+        Answer(message, false);
+        return K_VYRES_FAIL;
+    }
+    switch (record->GetOperation()) {
+        case K_VYSOCKOP_SEND: return SendRecord(message, record);
+        case K_VYSOCKOP_RECEIVED: return ForwardReceived(message, record);
+        case K_VYSOCKOP_CONNECT: return ConnectRecord(message, record);
+        case K_VYSOCKOP_LISTEN: return ListenRecord(message);
+        case K_VYSOCKOP_CLOSE: return CloseRecord(message, record);
+        case K_VYSOCKOP_OPEN_UDP: return OpenUdpRecord(message);
+        default:
+            CVyMessage::ReleaseMessage(message);
+            return K_VYRES_FAIL;
+    }
+}
+
+bool CVyConMgrThrd::HandToThread(CVyWThrdSocket* thread, CVySocketData*& record) {
+    if (!IsServingState(thread->GetState())) return false;
+    if (thread->QueueSocketData(record) != K_VYRES_OK) return false;
+    thread->PostSocketEvent(K_VYMSG_CODE_DATA_PENDING);
+    return true;
+}
+
+void CVyConMgrThrd::Wait(CVySocketData* record) {
+    if (record == nullptr) return;
+    CVySocketData* queued = record;
+    if (m_handler.GetWaitingQueue().Add(queued) != K_VYRES_OK) {
+        m_handler.FailRecord(record);
+    }
+}
+
+void CVyConMgrThrd::Requeue(CVySocketData* record) {
+    CVyTimer* timer = record->FindTimer(K_VYSOCKETDATA_TIMER_ID);
+    const CVyTimer waited = timer != nullptr ? *timer : CVyTimer();
+    const bool keep = timer != nullptr;
+    CVySocketData* queued = record;
+    if (m_handler.GetWaitingQueue().Add(queued) != K_VYRES_OK) {
+        m_handler.FailRecord(record);
+        return;
+    }
+    // Add starts the 600 s afresh; a record handed back keeps the time it has waited.
+    if (keep) *record->FindTimer(K_VYSOCKETDATA_TIMER_ID) = waited;
+}
+
+VyResult CVyConMgrThrd::SendRecord(CVyMessage* message, CVySocketData* record) {
+    std::uint32_t running = 0;
+    m_handler.ReapEndedThreads(running);
+    record->SetRequestMessage(message);
+    if (!IsReady()) {
+        const std::uint32_t state = GetRunState();
+        if (state == K_VYRUNSTATE_QUITTING || state == K_VYRUNSTATE_PIPE_CLIENT) {
+            m_handler.FailRecord(record);
+            return K_VYRES_FAIL;
+        }
+        message->SetData(nullptr);
+        Wait(record);
+        return K_VYRES_OK;
+    }
+    record->RestartTimer(K_VYSOCKETDATA_TIMER_ID, 0, 0);
+    CVyWThrdSocket* thread = nullptr;
+    m_handler.FindThreadFor(thread, *record);
+    if (thread == nullptr && record->IsDatagram() != 0) {
+        if (!ClientModes()) {
+            m_handler.FailRecord(record);
+            return K_VYRES_FAIL;
+        }
+        // The UDP thread takes the message with its record and sends the record first; the
+        // record is the message's until then.
+        record->SetRequestMessage(nullptr);
+        CVyMessage* request = message;
+        const VyResult result = m_handler.OpenUdp(request);
+        if (request != nullptr) Answer(request, false);
+        return result;
+    }
+    message->SetData(nullptr);
+    if (thread == nullptr) {
+        if (record->GetConnectWhenMissing() != 0 && ClientModes()) {
+            CVySocketData* handed = record;
+            if (m_handler.OpenClient(handed) == K_VYRES_OK && handed == nullptr) return K_VYRES_OK;
+        }
+        Wait(record);
+        return K_VYRES_OK;
+    }
+    CVySocketData* handed = record;
+    if (!HandToThread(thread, handed)) Wait(record);
+    return K_VYRES_OK;
+}
+
+VyResult CVyConMgrThrd::ForwardReceived(CVyMessage* message, CVySocketData* record) {
+    const std::uint16_t owner = record->GetOwnerId();
+    if (owner == 0) {
+        return m_handler.PostToOwner(K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID, GetMessageId(), message);
+    }
+    message->SetDestinationRef(static_cast<std::uint32_t>(record->GetOwnerCookie()));
+    return m_handler.PostToOwner(owner, GetMessageId(), message);
+}
+
+VyResult CVyConMgrThrd::ConnectRecord(CVyMessage* message, CVySocketData* record) {
+    if (!IsReady()) {
+        Answer(message, false);
+        return K_VYRES_FAIL;
+    }
+    CVyWThrdSocket* thread = nullptr;
+    m_handler.FindThread(thread, record->GetLocal(), record->GetRemote(), K_VYTRANSPORT_TCP);
+    if (thread == nullptr) {
+        if (ClientModes()) message->SetReceiverId(GetMessageId());
+        CVyMessage* request = message;
+        CVyWThrdSocket* made = nullptr;
+        const VyResult result = ClientModes() ? m_handler.OpenClientForRequest(made, request) : K_VYRES_FAIL;
+        if (result != K_VYRES_OK || request != nullptr) {
+            Answer(request, false);
+            return K_VYRES_FAIL;
+        }
+        return K_VYRES_OK;
+    }
+    if (thread->GetKind() != K_VYSOCKETKIND_CLIENT) {
+        Answer(message, false);
+        return K_VYRES_FAIL;
+    }
+    // An outgoing connection exists: answered at once, with its local port in the reply.
+    const bool connected = thread->IsConnected(0) != FALSE;
+    record->GetRemote().SetPort(thread->GetLocalEnd().GetPort());
+    Answer(message, connected);
+    return connected ? K_VYRES_OK : K_VYRES_FAIL;
+}
+
+VyResult CVyConMgrThrd::ListenRecord(CVyMessage* message) {
+    CVyMessage* request = message;
+    const VyResult result = m_handler.OpenListener(request);
+    if (request != nullptr) Answer(request, result == K_VYRES_OK);
+    return result;
+}
+
+VyResult CVyConMgrThrd::CloseRecord(CVyMessage* message, CVySocketData* record) {
+    if (!IsReady()) {
+        Answer(message, false);
+        return K_VYRES_FAIL;
+    }
+    record->RestartTimer(K_VYSOCKETDATA_TIMER_ID, 0, 0);
+    CVyWThrdSocket* thread = nullptr;
+    VyResult result = m_handler.FindThreadFor(thread, *record);
+    if (thread != nullptr) {
+        if (IsServingState(thread->GetState())) {
+            thread->RequestShutdown();
+            result = K_VYRES_OK;
+        } else {
+            result = K_VYRES_FAIL;
+        }
+    }
+    Answer(message, result == K_VYRES_OK);
+    return result;
+}
+
+VyResult CVyConMgrThrd::OpenUdpRecord(CVyMessage* message) {
+    CVyMessage* request = message;
+    const VyResult result = m_handler.OpenUdp(request);
+    // A request the handler did not take is answered rather than dropped.
+    if (request != nullptr) Answer(request, false);
+    return result;
+}
+
+// ---- idle pass
+
+void CVyConMgrThrd::ServeWaitingRecords() {
+    CVySocketDataHandler& waiting = m_handler.GetWaitingQueue();
+    if (waiting.GetCount() == 0) return;
+    std::vector<CVySocketData*> records;
+    CVySocketDataHandler::Position position;
+    if (waiting.GetFirstPosition(position) != K_VYRES_OK) return;
+    while (CVySocketData* record = waiting.GetNextRecord(position)) records.push_back(record);
+
+    const bool ready = IsReady();
+    for (CVySocketData* record : records) {
+        if (record->HasTimerExpired(K_VYSOCKETDATA_TIMER_ID)) {
+            waiting.Remove(record);
+            m_handler.FailRecord(record);
+            continue;
+        }
+        if (!ready) continue;
+        CVyWThrdSocket* thread = nullptr;
+        m_handler.FindThreadFor(thread, *record);
+        if (thread == nullptr && record->IsDatagram() != 0) continue;
+        // A record that must not open a connection waits for one that someone else opens.
+        if (thread == nullptr && (record->GetConnectWhenMissing() == 0 || !ClientModes())) continue;
+        if (thread != nullptr && IsGoneState(thread->GetState())) continue;
+        // Out of the queue before the hand-over: the thread may send and free it at once.
+        waiting.Remove(record);
+        CVySocketData* handed = record;
+        bool taken = false;
+        if (thread == nullptr) {
+            taken = m_handler.OpenClient(handed) == K_VYRES_OK && handed == nullptr;
+        } else {
+            taken = HandToThread(thread, handed);
+        }
+        if (!taken) Requeue(record);
+    }
+}
+
+BOOL CVyConMgrThrd::RunDoSomething() {
+    m_handler.FileAdoptedThreads();
+    m_handler.RekeyConnectedThreads();
+    ServeWaitingRecords();
+    std::uint32_t running = 0;
+    m_handler.ReapEndedThreads(running);
+    if (m_handler.IsStopping() && running == 0 && !m_handler.IsWindDownDone()) m_handler.StopThreads();
+    if (m_handler.IsWindDownDone() && GetRunState() != K_VYRUNSTATE_QUITTING) {
+        ::PostQuitMessage(0);
+        SetRunState(K_VYRUNSTATE_QUITTING);
+    }
+    return FALSE;
+}
+
+// ---- start and stop
+
+VyResult VyStartConMgr(CVyConMgrThrd*& slot, CVyMsgDistributor* distributor, CVyLockTable* lockTable) {
+    if (slot != nullptr) {
+        if (!slot->HasEnded()) return K_VYRES_FAIL;
+        // A manager from an earlier start has ended: make room for a new one.
+        delete slot;
+        slot = nullptr;
+    }
+    auto* conmgr = new (std::nothrow) CVyConMgrThrd(K_VYCONMGR_MODE_PROVIDER, distributor, lockTable,
+                                                    K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME, FALSE);
+    if (conmgr == nullptr) return K_VYRES_NOMEMORY;
+    conmgr->GetHandler().GetPortSet().SetFromText(K_VYCONMGR_CLIENT_PORTS);
+    if (!conmgr->CreateThread()) {
+        delete conmgr;
+        return K_VYRES_FAIL;
+    }
+    slot = conmgr;
+    ::Sleep(kSignalDelayMs);
+    conmgr->SetSignal();
+    return K_VYRES_OK;
+}
+
+VyResult VyStopConMgr(CVyConMgrThrd* conmgr) {
+    if (conmgr == nullptr) return K_VYRES_FAIL;
+    return conmgr->StopThread(kStopWaitMs) == K_VYRES_OK ? K_VYRES_OK : K_VYRES_FAIL;
+}

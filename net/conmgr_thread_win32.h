@@ -1,0 +1,120 @@
+// CVyConMgrThrd: the connection manager, the thread through which all socket work of the
+// process goes (message id 2062, name "CONMGR").
+//
+// Phone workers and the TSP manager send it socket-data records (data type 42, command 1,
+// subcommand 5). It dispatches them by operation to its socket-thread handler
+// (net/socket_handler_win32.h): sends go to the connection of the record's end points (made
+// when missing), connects, listens, closes and UDP ports make or end socket threads. What a
+// socket thread receives comes back here as an INFO record and is forwarded to the record's
+// owner id, with the owner cookie in the destination reference. Records that wait for a
+// connection are kept in the handler's waiting queue and handed over on the idle pass. A
+// local-address request (command 2, an identity) starts a worker thread.
+//
+// Every requester hears once: a record that can never be sent is confirmed FAILED (when its
+// 600 s in the waiting queue are over, when the queue refuses it, when the wind-down starts
+// or the thread ends), never deleted silently.
+//
+// Wind-down on a kill request: listeners stop accepting, waiting records are confirmed
+// FAILED, connections are shut down, then the listeners; when the last socket thread has
+// ended, the message loop ends.
+//
+// Windows-only header.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include "net/socket_handler_win32.h"
+#include "net/socket_owner.h"
+#include "net/winsock_session_win32.h"
+#include "threads/win_thread.h"
+
+class CVyLockTable;
+class CVyMessage;
+class CVyMsgDistributor;
+
+constexpr std::uint16_t K_VYTHREAD_CONFIG_SOURCE_ID = 2048;
+constexpr const char* K_VYCONMGR_NAME = "CONMGR";
+// The mode the provider runs the connection manager in.
+constexpr std::int32_t K_VYCONMGR_MODE_PROVIDER = 4;
+// Local ports outgoing connections bind to.
+constexpr const char* K_VYCONMGR_CLIENT_PORTS = "28000-28028";
+
+// Commands of the connection manager's messages.
+constexpr std::int32_t K_VYCONMGR_CMD_SOCKETDATA = 1;
+constexpr std::int32_t K_VYCONMGR_CMD_CONFIG = 2;  // configuration (CONFIRMATION), local address (REQUEST)
+constexpr std::int32_t K_VYCONMGR_CMD_REQUEST_CONFIG = 8;
+constexpr std::int32_t K_VYCONMGR_SUBCOMMAND = 5;
+
+// Results of the connection manager that the shared table does not name.
+constexpr VyResult K_VYRES_CONMGR_BADCOMMAND = 0x80000005;  // command not handled for this kind
+constexpr VyResult K_VYRES_CONMGR_NOTHANDLED = 0x80000018;  // command known, not handled for this kind
+
+class CVyConMgrThrd : public CVyWinThread {
+public:
+    // The handler is bound to the distributor, this id and this thread's sequence counter,
+    // takes its locks from the table, and runs in the mode.
+    CVyConMgrThrd(std::int32_t mode, CVyMsgDistributor* distributor, CVyLockTable* lockTable, std::uint16_t messageId,
+                  const char* name, BOOL autoDelete);
+    ~CVyConMgrThrd() override;
+
+    CVyWThrdSocketHandler& GetHandler() { return m_handler; }
+    std::int32_t GetMode() const { return m_mode; }
+
+    BOOL VyInitInstance() override;
+    void VyExitInstance() override;
+    VyResult OnVyMsgRequest(CVyMessage* message) override;
+    VyResult OnVyMsgConf(CVyMessage* message) override;
+    VyResult OnVyMsgInfo(CVyMessage* message) override;
+    VyResult OnVyMsgInfoKillThread(CVyMessage* message) override;
+    BOOL RunDoSomething() override;
+
+    // Asks the configuration source (id 2048) for the record the mode needs.
+    VyResult RequestConfiguration();
+
+protected:
+    BOOL OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    VyResult HandleSocketData(CVyMessage* message);
+    VyResult HandleConfiguration(CVyMessage* message);
+    VyResult HandleIPListRequest(CVyMessage* message);
+
+    VyResult SendRecord(CVyMessage* message, CVySocketData* record);
+    VyResult ForwardReceived(CVyMessage* message, CVySocketData* record);
+    VyResult ConnectRecord(CVyMessage* message, CVySocketData* record);
+    VyResult ListenRecord(CVyMessage* message);
+    VyResult CloseRecord(CVyMessage* message, CVySocketData* record);
+    VyResult OpenUdpRecord(CVyMessage* message);
+
+    // Hands a record to its thread's send queue and wakes the thread: TRUE when taken.
+    bool HandToThread(CVyWThrdSocket* thread, CVySocketData*& record);
+    // Queues a record to wait for a connection; one the queue refuses is failed.
+    void Wait(CVySocketData* record);
+    // Puts a record that could not be handed over back into the waiting queue, keeping the
+    // time it has already waited.
+    void Requeue(CVySocketData* record);
+    // Confirms a request with the code (a REQUEST) or releases it (anything else).
+    void Answer(CVyMessage* message, bool succeeded);
+    // The idle pass over the waiting queue.
+    void ServeWaitingRecords();
+    bool ClientModes() const { return m_mode == 3 || m_mode == 4; }
+    bool IsReady() { return IsSignalled(0) != FALSE; }
+
+    UINT_PTR m_timer = 0;
+    std::int32_t m_mode;
+    CVyWThrdSocketHandler m_handler;
+    CVyWinsockSession m_winsock;
+};
+
+// Starts a connection manager in the provider's mode (id 2062, "CONMGR", not auto-delete,
+// client ports 28000-28028) into slot: 0 once started and signalled. A manager already in the
+// slot answers K_VYRES_FAIL while its thread runs; one whose thread has ended is deleted and
+// replaced, so that the provider can start again after a shutdown. K_VYRES_NOMEMORY, or
+// K_VYRES_FAIL when the thread does not start (the slot is then empty).
+VyResult VyStartConMgr(CVyConMgrThrd*& slot, CVyMsgDistributor* distributor, CVyLockTable* lockTable);
+// Stops the manager in the slot, waiting up to 10000 ms: 0, or K_VYRES_FAIL. The object stays
+// in the slot for its owner to delete.
+VyResult VyStopConMgr(CVyConMgrThrd* conmgr);

@@ -1,0 +1,478 @@
+#include "net/socket_handler_win32.h"
+
+#include <algorithm>
+#include <new>
+
+#include "data/data.h"
+#include "data/general_settings.h"
+#include "foundation/socket_endpoints.h"
+#include "net/socket_client_thread_win32.h"
+#include "net/socket_listen_thread_win32.h"
+#include "net/socket_udp_thread_win32.h"
+#include "net/socket_thread_win32.h"
+#include "threads/distributor.h"
+#include "threads/message.h"
+#include "threads/win_thread.h"
+
+namespace {
+
+// Closing or ended threads beyond which a stop pass asks nobody new.
+constexpr std::size_t kMaxClosingThreads = 10;
+// How long the last clean-up waits for a thread that still runs.
+constexpr DWORD kDestroyWaitMs = 2000;
+
+bool IsActiveState(std::uint32_t state) { return state <= K_VYSOCKSTATE_READY; }
+
+}  // namespace
+
+std::uint32_t VyGeneralListenPort(const CVyData& general) {
+    const auto* settings = dynamic_cast<const CVyDataGeneral*>(&general);
+    if (settings == nullptr || settings->GetPortNumber() <= 0 || settings->GetPortNumber() > 65535) return 0;
+    return static_cast<std::uint32_t>(settings->GetPortNumber());
+}
+
+std::string VyConnectionKey(const CVyComputerIdent& local, const CVyComputerIdent& remote) {
+    CVySocketEndpoints ends;
+    ends.First() = remote;
+    ends.Second() = local;
+    std::string key;
+    return ends.GetKeyText(key);
+}
+
+CVyWThrdSocketHandler::CVyWThrdSocketHandler() {
+    m_maps[K_VYTRANSPORT_UDP];
+    m_maps[K_VYTRANSPORT_TCP];
+}
+
+CVyWThrdSocketHandler::~CVyWThrdSocketHandler() {
+    DestroyAllThreads();
+}
+
+VyResult CVyWThrdSocketHandler::Bind(CVyMsgDistributor* distributor, std::uint16_t messageId, CVyWinThread* owner) {
+    if (messageId == 0) return K_VYRES_FAIL;
+    if (distributor == nullptr) return K_VYRES_POINTER;
+    m_distributor = distributor;
+    m_messageId = messageId;
+    m_owner = owner;
+    return K_VYRES_OK;
+}
+
+VyResult CVyWThrdSocketHandler::AttachLock(CVyLockTable* lockTable) {
+    if (lockTable == nullptr) return K_VYRES_POINTER;
+    m_lockTable = lockTable;
+    return m_waiting.AttachLock(lockTable);
+}
+
+VyResult CVyWThrdSocketHandler::SetConfiguration(std::int32_t dataType, CVyData*& record) {
+    std::unique_ptr<CVyData>* slot = nullptr;
+    switch (dataType) {
+        case K_VYDT_CONFIG_GENERAL: slot = &m_general; break;
+        case K_VYDT_CONFIG_CLIENT_GENERAL: slot = &m_clientGeneral; break;
+        case K_VYDT_CONFIG_PREFERENCES: slot = &m_preferences; break;
+        default: return K_VYRES_WRONGTYPE;
+    }
+    slot->reset(record);
+    record = nullptr;
+    return K_VYRES_OK;
+}
+
+CVyData* CVyWThrdSocketHandler::GetConfiguration(std::int32_t dataType) const {
+    switch (dataType) {
+        case K_VYDT_CONFIG_GENERAL: return m_general.get();
+        case K_VYDT_CONFIG_CLIENT_GENERAL: return m_clientGeneral.get();
+        case K_VYDT_CONFIG_PREFERENCES: return m_preferences.get();
+        default: return nullptr;
+    }
+}
+
+// ---- the maps
+
+std::int32_t CVyWThrdSocketHandler::TransportOf(const CVyWThrdSocket* thread) {
+    return thread->GetKind() == K_VYSOCKETKIND_UDP ? K_VYTRANSPORT_UDP : K_VYTRANSPORT_TCP;
+}
+
+std::string CVyWThrdSocketHandler::KeyOf(const CVyWThrdSocket* thread) {
+    return VyConnectionKey(thread->GetLocalEnd(), thread->GetRemoteEnd());
+}
+
+CVyWThrdSocketHandler::ThreadMap* CVyWThrdSocketHandler::MapOf(std::int32_t transport) {
+    auto found = m_maps.find(transport);
+    return found == m_maps.end() ? nullptr : &found->second;
+}
+
+const CVyWThrdSocketHandler::ThreadMap* CVyWThrdSocketHandler::MapOf(std::int32_t transport) const {
+    auto found = m_maps.find(transport);
+    return found == m_maps.end() ? nullptr : &found->second;
+}
+
+VyResult CVyWThrdSocketHandler::RegisterThread(CVyWThrdSocket* thread) {
+    if (thread == nullptr) return K_VYRES_POINTER;
+    ThreadMap* map = MapOf(TransportOf(thread));
+    if (map == nullptr) return K_VYRES_FAIL;
+    return map->emplace(KeyOf(thread), thread).second ? K_VYRES_OK : K_VYRES_DUPLICATE;
+}
+
+VyResult CVyWThrdSocketHandler::FindThread(CVyWThrdSocket*& thread, const CVyComputerIdent& local,
+                                           const CVyComputerIdent& remote, std::int32_t transport) const {
+    thread = nullptr;
+    const ThreadMap* map = MapOf(transport);
+    if (map == nullptr) return K_VYRES_FAIL;
+    auto found = map->find(VyConnectionKey(local, remote));
+    if (found == map->end()) return K_VYRES_NOTINLIST;
+    thread = found->second;
+    return K_VYRES_OK;
+}
+
+VyResult CVyWThrdSocketHandler::FindThreadFor(CVyWThrdSocket*& thread, const CVySocketData& record) const {
+    return FindThread(thread, record.GetLocal(), record.GetRemote(),
+                      record.IsDatagram() != 0 ? K_VYTRANSPORT_UDP : K_VYTRANSPORT_TCP);
+}
+
+int CVyWThrdSocketHandler::HasThread(const CVyComputerIdent& local, const CVyComputerIdent& remote,
+                                     std::int32_t transport) const {
+    CVyWThrdSocket* thread = nullptr;
+    return FindThread(thread, local, remote, transport) == K_VYRES_OK ? 1 : 0;
+}
+
+std::size_t CVyWThrdSocketHandler::CountThreads() const {
+    std::size_t count = 0;
+    for (const auto& entry : m_maps) count += entry.second.size();
+    return count;
+}
+
+std::size_t CVyWThrdSocketHandler::CountAllThreads() const { return CountThreads() + m_unfiled.size(); }
+
+template <typename Visit>
+void CVyWThrdSocketHandler::ForEachThread(Visit visit) const {
+    for (std::int32_t transport : {K_VYTRANSPORT_UDP, K_VYTRANSPORT_TCP}) {
+        const ThreadMap* map = MapOf(transport);
+        if (map == nullptr) continue;
+        for (const auto& entry : *map) visit(entry.second);
+    }
+    for (CVyWThrdSocket* thread : m_unfiled) visit(thread);
+}
+
+// ---- making threads
+
+VyResult CVyWThrdSocketHandler::StartThread(CVyWThrdSocket* thread) {
+    thread->SetAutoDelete(FALSE);
+    thread->SetDistributor(m_distributor, 0);
+    if (!thread->CreateThread()) {
+        delete thread;
+        return K_VYRES_FAIL;
+    }
+    return K_VYRES_OK;
+}
+
+template <typename Thread>
+VyResult CVyWThrdSocketHandler::StartKeepingRequest(Thread* thread, CVyMessage*& request) {
+    thread->SetPendingRequest(request);
+    thread->SetDistributor(m_distributor, 0);
+    if (!thread->CreateThread()) {
+        // The request goes back to the caller, who answers it.
+        request = thread->TakePendingRequest();
+        delete thread;
+        return K_VYRES_FAIL;
+    }
+    request = nullptr;
+    FileOrKeep(thread);
+    return K_VYRES_OK;
+}
+
+void CVyWThrdSocketHandler::FileOrKeep(CVyWThrdSocket* thread) {
+    if (RegisterThread(thread) != K_VYRES_OK) {
+        m_unfiled.push_back(thread);
+    }
+}
+
+VyResult CVyWThrdSocketHandler::StartListener(std::uint32_t port, CVySocketData* record, CVyMessage*& request) {
+    CVyComputerIdent local;
+    local.SetPort(port);
+    auto* listener = new (std::nothrow) CVyWThrdSocketServerListen(local, this, FALSE);
+    if (listener == nullptr) return K_VYRES_NOMEMORY;
+    listener->SetKind(K_VYSOCKETKIND_LISTEN);
+    listener->SetEndPoints(CVyComputerIdent(), local, 0);
+    if (record != nullptr) {
+        listener->SetFlags(record->GetFlags());
+        listener->SetOwner(record->GetOwnerId(), record->GetOwnerCookie());
+    }
+    return StartKeepingRequest(listener, request);
+}
+
+CVyWThrdSocketClient* CVyWThrdSocketHandler::NewClient(const CVySocketData& record) {
+    auto* client = new (std::nothrow) CVyWThrdSocketClient(record.GetRemote(), this, FALSE);
+    if (client == nullptr) return nullptr;
+    client->SetFlags(record.GetFlags());
+    client->SetOwner(record.GetOwnerId(), record.GetOwnerCookie());
+    client->SetEndPoints(record.GetRemote(), record.GetLocal(), 0);
+    client->SetKind(K_VYSOCKETKIND_CLIENT);
+    return client;
+}
+
+VyResult CVyWThrdSocketHandler::OpenClient(CVySocketData*& record) {
+    if (record == nullptr) return K_VYRES_POINTER;
+    if (HasThread(record->GetLocal(), record->GetRemote(), K_VYTRANSPORT_TCP)) return K_VYRES_DUPLICATE;
+    CVyWThrdSocketClient* client = NewClient(*record);
+    if (client == nullptr) return K_VYRES_POINTER;
+    const VyResult started = StartThread(client);
+    if (started != K_VYRES_OK) return started;
+    FileOrKeep(client);
+    // Sent once connected. A record the queue refuses stays with the caller, who keeps it
+    // waiting for this thread.
+    client->QueueSocketData(record);
+    return K_VYRES_OK;
+}
+
+VyResult CVyWThrdSocketHandler::OpenClientForRequest(CVyWThrdSocket*& thread, CVyMessage*& message) {
+    thread = nullptr;
+    CVySocketData* record = VySocketDataOfMessage(message);
+    if (message == nullptr || record == nullptr) return K_VYRES_POINTER;
+    if (HasThread(record->GetLocal(), record->GetRemote(), K_VYTRANSPORT_TCP)) return K_VYRES_DUPLICATE;
+    CVyWThrdSocketClient* client = NewClient(*record);
+    if (client == nullptr) return K_VYRES_POINTER;
+    const VyResult result = StartKeepingRequest(client, message);
+    if (result == K_VYRES_OK) thread = client;
+    return result;
+}
+
+VyResult CVyWThrdSocketHandler::OpenUdp(CVyMessage*& message) {
+    CVySocketData* record = VySocketDataOfMessage(message);
+    if (message == nullptr || record == nullptr) return K_VYRES_POINTER;
+    if (record->GetLocalPort() == 0) return K_VYRES_FAIL;
+    auto* udp = new (std::nothrow) CVyWThrdSocketConnectionless(record->GetLocal(), this, record->GetUdpTimerSwitch(),
+                                                                 record->GetUdpTimerPeriod(), FALSE);
+    if (udp == nullptr) return K_VYRES_NOMEMORY;
+    udp->SetFlags(record->GetFlags());
+    // What the port receives goes to whoever asked for it.
+    udp->SetOwner(message->GetSenderId(), static_cast<std::int32_t>(message->GetSourceRef()));
+    udp->SetIdleClose(record->GetUdpTimerSwitch(), record->GetUdpTimerPeriod());
+    udp->SetKind(K_VYSOCKETKIND_UDP);
+    if (record->GetOperation() != K_VYSOCKOP_SEND) {
+        // Only a send has a record to go out; the message alone is answered.
+        message->SetData(nullptr);
+        delete record;
+    }
+    return StartKeepingRequest(udp, message);
+}
+
+VyResult CVyWThrdSocketHandler::OpenListener(CVyMessage*& message) {
+    CVySocketData* record = VySocketDataOfMessage(message);
+    if (message == nullptr || record == nullptr) return K_VYRES_POINTER;
+    const std::uint32_t port = record->GetRemotePort();
+    if (port < 1 || port > 65535) return K_VYRES_FAIL;
+    // The requested listener alone decides the answer: the default listener is the
+    // configuration's business and is opened when the configuration arrives.
+    return StartListener(port, record, message);
+}
+
+VyResult CVyWThrdSocketHandler::OpenDefaultListener() {
+    if (m_preferences) return K_VYRES_OK;
+    std::uint32_t port = 0;
+    if (m_general) {
+        port = VyGeneralListenPort(*m_general);
+        if (port == 0) return K_VYRES_DUPLICATE;
+    } else if (m_clientGeneral) {
+        port = K_VYDEFAULT_CLIENT_LISTEN_PORT;
+    } else {
+        return K_VYRES_POINTER;
+    }
+    CVyMessage* none = nullptr;
+    return StartListener(port, nullptr, none);
+}
+
+void CVyWThrdSocketHandler::SuspendAccepting(CVyWThrdSocket* listener) {
+    if (auto* listening = dynamic_cast<CVyWThrdSocketServerListen*>(listener)) {
+        listening->SetAcceptingSuspended(true);
+    }
+}
+
+// ---- the idle pass and the wind-down
+
+VyResult CVyWThrdSocketHandler::AdoptAcceptedThread(CVyWThrdSocket* thread) {
+    if (thread == nullptr) return K_VYRES_POINTER;
+    std::lock_guard<std::mutex> lock(m_adoptedLock);
+    m_adopted.push_back(thread);
+    return K_VYRES_OK;
+}
+
+void CVyWThrdSocketHandler::FileAdoptedThreads() {
+    std::vector<CVyWThrdSocket*> adopted;
+    {
+        std::lock_guard<std::mutex> lock(m_adoptedLock);
+        adopted.swap(m_adopted);
+    }
+    for (CVyWThrdSocket* thread : adopted) {
+        FileOrKeep(thread);
+        // A connection accepted while the wind-down runs goes down with the others.
+        if (m_stopping && IsActiveState(thread->GetState())) thread->RequestShutdown();
+    }
+}
+
+void CVyWThrdSocketHandler::RekeyConnectedThreads() {
+    for (auto& entry : m_maps) {
+        ThreadMap& map = entry.second;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            CVyWThrdSocket* thread = it->second;
+            if (thread->GetState() != K_VYSOCKSTATE_READY) continue;
+            std::string key = KeyOf(thread);
+            if (key == it->first) continue;
+            map.erase(it);
+            if (!map.emplace(key, thread).second) m_unfiled.push_back(thread);
+            return;
+        }
+    }
+}
+
+void CVyWThrdSocketHandler::ReapEndedThreads(std::uint32_t& count) {
+    count = 0;
+    auto reapable = [&count](CVyWThrdSocket* thread) {
+        DWORD exitCode = 0;
+        const BOOL readable = thread->GetExitCode(&exitCode);
+        const bool ended = !readable || exitCode != STILL_ACTIVE;
+        if (thread->GetState() == K_VYSOCKSTATE_ENDED) {
+            if (ended) return true;
+            ++count;
+            return false;
+        }
+        // A thread whose operating-system thread is gone is reaped whatever its state said.
+        return readable && ended;
+    };
+    for (auto& entry : m_maps) {
+        ThreadMap& map = entry.second;
+        for (auto it = map.begin(); it != map.end();) {
+            if (reapable(it->second)) {
+                delete it->second;
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto it = m_unfiled.begin(); it != m_unfiled.end();) {
+        if (reapable(*it)) {
+            delete *it;
+            it = m_unfiled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool adoptionsPending = false;
+    {
+        std::lock_guard<std::mutex> lock(m_adoptedLock);
+        adoptionsPending = !m_adopted.empty();
+    }
+    if (m_stopping && CountAllThreads() == 0 && !adoptionsPending) QuitOwnerLoop();
+}
+
+void CVyWThrdSocketHandler::QuitOwnerLoop() {
+    if (m_windDownDone) return;
+    m_windDownDone = true;
+    // A bound owner ends its own loop (it keeps its run state); otherwise the calling thread's.
+    if (m_owner == nullptr) ::PostQuitMessage(0);
+}
+
+void CVyWThrdSocketHandler::FailRecord(CVySocketData* record) {
+    if (record == nullptr) return;
+    CVyMessage* request = record->GetRequestMessage();
+    if (request != nullptr && request->GetKind() == K_VYMSG_KIND_REQUEST) {
+        record->SetRequestMessage(nullptr);
+        // The record is deleted here; the confirmation goes without it.
+        if (request->GetData() == VySocketDataAsData(record)) {
+            request->SetData(nullptr);
+        }
+        request->SetCode(K_VYMSG_CODE_FAILED);
+        request->Confirm(K_VYTHREAD_CONMGR_ID, m_distributor, true);
+    }
+    delete record;
+}
+
+void CVyWThrdSocketHandler::BeginStop(CVyMessage* message) {
+    ForEachThread([](CVyWThrdSocket* thread) {
+        if (thread->GetKind() == K_VYSOCKETKIND_LISTEN && thread->HasSocket()) {
+            SuspendAccepting(thread);
+        }
+    });
+    // Nobody will take the waiting records any more: their requesters hear so now.
+    CVySocketData* record = nullptr;
+    while (m_waiting.TakeFirst(record) == K_VYRES_OK && record != nullptr) {
+        FailRecord(record);
+        record = nullptr;
+    }
+    if (!m_stopping) {
+        StopThreads();
+        m_stopping = true;
+    }
+    if (message != nullptr) CVyMessage::ReleaseMessage(message);
+}
+
+void CVyWThrdSocketHandler::StopThreads() {
+    std::size_t all = 0;
+    std::size_t listeners = 0;
+    std::size_t closing = 0;
+    ForEachThread([&](CVyWThrdSocket* thread) {
+        ++all;
+        if (thread->GetKind() == K_VYSOCKETKIND_LISTEN) ++listeners;
+        if (!IsActiveState(thread->GetState())) ++closing;
+    });
+    if (all == listeners) {
+        ForEachThread([](CVyWThrdSocket* thread) {
+            if (IsActiveState(thread->GetState())) thread->RequestShutdown();
+        });
+        return;
+    }
+    if (closing > kMaxClosingThreads) return;
+    // One unit of the allowance per map visited, UDP first; unfiled threads go with the last
+    // map visited.
+    std::size_t allowance = kMaxClosingThreads - closing;
+    auto askConnections = [](CVyWThrdSocket* thread) {
+        if (thread->GetKind() != K_VYSOCKETKIND_LISTEN && IsActiveState(thread->GetState())) {
+            thread->RequestShutdown();
+        }
+    };
+    for (std::int32_t transport : {K_VYTRANSPORT_UDP, K_VYTRANSPORT_TCP}) {
+        if (allowance == 0) break;
+        --allowance;
+        const ThreadMap* map = MapOf(transport);
+        if (map == nullptr) continue;
+        for (const auto& entry : *map) askConnections(entry.second);
+    }
+    for (CVyWThrdSocket* thread : m_unfiled) askConnections(thread);
+}
+
+void CVyWThrdSocketHandler::DestroyAllThreads() {
+    FileAdoptedThreads();
+    for (auto& entry : m_maps) {
+        for (auto& filed : entry.second) DeleteThread(filed.second);
+        entry.second.clear();
+    }
+    for (CVyWThrdSocket* thread : m_unfiled) DeleteThread(thread);
+    m_unfiled.clear();
+}
+
+void CVyWThrdSocketHandler::DeleteThread(CVyWThrdSocket* thread) {
+    // A thread object is never deleted under its running thread: it is told to quit first.
+    DWORD exitCode = 0;
+    if (thread->GetExitCode(&exitCode) && exitCode == STILL_ACTIVE) {
+        thread->PostQuit(0);
+        ::WaitForSingleObject(thread->GetThreadHandle(), kDestroyWaitMs);
+    }
+    delete thread;
+}
+
+// ---- IVySocketThreadHost
+
+std::uint32_t CVyWThrdSocketHandler::NextSequenceNumber() {
+    const std::int32_t next = m_owner != nullptr ? m_owner->IncrementSequenceCounter() : ++m_ownSequence;
+    return static_cast<std::uint32_t>(next);
+}
+
+VyResult CVyWThrdSocketHandler::PostToOwner(std::uint16_t receiverId, std::uint16_t senderId, CVyMessage* message) {
+    if (message == nullptr) return K_VYRES_POINTER;
+    return message->Post(receiverId, senderId, m_distributor, NextSequenceNumber(), true, false);
+}
+
+void CVyWThrdSocketHandler::GetClientPorts(CVyMapPort& ports) {
+    std::string text;
+    m_ports.GetText(text);
+    ports.SetFromText(text);
+}

@@ -1,0 +1,259 @@
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "foundation/lock_table.h"
+#include "net/conmgr_thread_win32.h"
+#include "net/local_address.h"
+#include "net/socket_data.h"
+#include "net/winsock_session_win32.h"
+#include "recording_thread_win32.h"
+#include "threads/distributor.h"
+#include "threads/message.h"
+
+namespace {
+
+constexpr std::uint16_t kPhoneId = 0x4000;
+constexpr std::int32_t kCookie = 4711;
+
+// A free TCP port on loopback (bound once, then given back).
+std::uint32_t FreePort() {
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    int length = sizeof(address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::closesocket(probe);
+    return ntohs(address.sin_port);
+}
+
+SOCKET ConnectLoopback(std::uint32_t port) {
+    SOCKET peer = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::closesocket(peer);
+        return INVALID_SOCKET;
+    }
+    return peer;
+}
+
+bool SendAll(SOCKET peer, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const int n = ::send(peer, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class ConMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(winsock.Start());
+        VyRegisterSocketDataType();
+        VyRegisterComputerIdentTypes();
+        ASSERT_EQ(distributor.Init(&locks), K_VYRES_OK);
+        ASSERT_TRUE(phone.Start());
+    }
+    void TearDown() override {
+        if (conmgr != nullptr) {
+            VyStopConMgr(conmgr);
+            delete conmgr;
+        }
+    }
+    void StartConMgr() { ASSERT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_OK); }
+
+    // A record as the phone worker sends it: REQUEST, command 1, subcommand 5, type 42.
+    CVyMessage* NewRecordMessage(std::int32_t operation, std::int32_t kind = K_VYMSG_KIND_REQUEST) {
+        CVyMessage* message = nullptr;
+        EXPECT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_CONMGR_SOCKETDATA));
+        message->Init(kind, message->GetData(), K_VYDT_CONMGR_SOCKETDATA, 1, 5, 0);
+        CVySocketData* record = VySocketDataOfMessage(message);
+        record->SetOperation(operation);
+        record->SetOwnerId(kPhoneId);
+        record->SetOwnerCookie(kCookie);
+        return message;
+    }
+    VyResult Send(CVyMessage* message, std::uint16_t from = kPhoneId) {
+        return message->Post(K_VYTHREAD_CONMGR_ID, from, &distributor, ++sequence, true, false);
+    }
+    static bool IsConfirmation(CVyMessage* m) { return m->GetKind() == K_VYMSG_KIND_CONFIRMATION; }
+    static bool IsReceived(CVyMessage* m) {
+        const CVySocketData* record = VySocketDataOfMessage(m);
+        return m->GetKind() == K_VYMSG_KIND_INFO && record != nullptr && record->GetOperation() == K_VYSOCKOP_RECEIVED;
+    }
+    // Opens a listener for the phone through the connection manager: its port.
+    std::uint32_t Listen() {
+        const std::uint32_t port = FreePort();
+        CVyMessage* request = NewRecordMessage(K_VYSOCKOP_LISTEN);
+        VySocketDataOfMessage(request)->GetRemote().SetPort(port);
+        EXPECT_EQ(Send(request), K_VYRES_OK);
+        CVyMessage* answer = phone.WaitForMessage(IsConfirmation);
+        EXPECT_NE(answer, nullptr);
+        if (answer != nullptr) EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+        return port;
+    }
+    // The bytes of every received record, in arrival order, once they add up to length.
+    std::string AwaitReceived(std::size_t length) {
+        std::string bytes;
+        phone.WaitForKept([&](const std::vector<CVyMessage*>& kept) {
+            bytes.clear();
+            for (CVyMessage* m : kept) {
+                if (IsReceived(m)) bytes += VySocketDataOfMessage(m)->GetTextPayload();
+            }
+            return bytes.size() >= length;
+        });
+        return bytes;
+    }
+
+    CVyWinsockSession winsock;
+    CVyLockTable locks;
+    CVyMsgDistributor distributor;
+    CRecordingThread phone{&distributor, kPhoneId};
+    CVyConMgrThrd* conmgr = nullptr;
+    std::uint32_t sequence = 0;
+};
+
+TEST_F(ConMgrTest, ListenRequestDeliversAnIncomingConnectionsDataInPieces) {
+    StartConMgr();
+    const std::uint32_t port = Listen();
+
+    std::string sent(20000, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('A' + i % 26);
+    sent[100] = '\0';  // a zero byte must not cut the piece short
+    SOCKET peer = ConnectLoopback(port);
+    ASSERT_NE(peer, INVALID_SOCKET);
+    ASSERT_TRUE(SendAll(peer, sent));
+
+    const std::string received = AwaitReceived(sent.size());
+    EXPECT_EQ(received, sent);
+    for (CVyMessage* m : phone.Kept()) {
+        if (!IsReceived(m)) continue;
+        const CVySocketData* record = VySocketDataOfMessage(m);
+        EXPECT_LE(record->GetTextPayload().size(), 16383u);
+        EXPECT_EQ(m->GetDestinationRef(), static_cast<std::uint32_t>(kCookie));
+        EXPECT_EQ(m->GetSenderId(), K_VYTHREAD_CONMGR_ID);
+        EXPECT_EQ(record->GetLocalPort(), port);
+    }
+    ::closesocket(peer);
+}
+
+TEST_F(ConMgrTest, PeerThatClosesWithUnreadBytesStillDeliversThem) {
+    StartConMgr();
+    const std::uint32_t port = Listen();
+    const std::string tail(100, 'z');
+    SOCKET peer = ConnectLoopback(port);
+    ASSERT_NE(peer, INVALID_SOCKET);
+    ASSERT_TRUE(SendAll(peer, tail));
+    ::shutdown(peer, SD_BOTH);
+    ::closesocket(peer);
+    EXPECT_EQ(AwaitReceived(tail.size()), tail);
+}
+
+TEST_F(ConMgrTest, KillStopsConnectionsAndListenersAndFailsWaitingRecords) {
+    StartConMgr();
+    const std::uint32_t port = Listen();
+    SOCKET peer = ConnectLoopback(port);
+    ASSERT_NE(peer, INVALID_SOCKET);
+    ASSERT_TRUE(SendAll(peer, "hello"));
+    ASSERT_EQ(AwaitReceived(5), "hello");
+
+    // A record for a phone without a connection that must not open one: it waits.
+    CVyMessage* waiting = NewRecordMessage(K_VYSOCKOP_SEND);
+    VySocketDataOfMessage(waiting)->SetRequest("127.0.0.1", 9, "GET / HTTP/1.0\r\n\r\n", 2000);
+    VySocketDataOfMessage(waiting)->SetConnectWhenMissing(0);
+    waiting->SetReferences(0, 55, 0);
+    ASSERT_EQ(Send(waiting), K_VYRES_OK);
+    ::Sleep(300);
+
+    EXPECT_EQ(VyStopConMgr(conmgr), K_VYRES_OK);
+    EXPECT_TRUE(conmgr->HasEnded() || conmgr->WaitEnded(50, 100));
+
+    CVyMessage* failed = phone.WaitForMessage([](CVyMessage* m) {
+        return m->GetKind() == K_VYMSG_KIND_CONFIRMATION && m->GetDestinationRef() == 55;
+    });
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->GetCode(), K_VYMSG_CODE_FAILED);
+
+    // The accepted connection was closed, and nobody listens on the port any more.
+    char byte = 0;
+    DWORD timeout = 3000;
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+    EXPECT_LE(::recv(peer, &byte, 1, 0), 0);
+    ::closesocket(peer);
+    SOCKET late = ConnectLoopback(port);
+    EXPECT_EQ(late, INVALID_SOCKET);
+    if (late != INVALID_SOCKET) ::closesocket(late);
+}
+
+TEST_F(ConMgrTest, ReceivedDataWithoutOwnerGoesToTheDefaultReceiver) {
+    CRecordingThread fallback(&distributor, K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);
+    ASSERT_TRUE(fallback.Start());
+    StartConMgr();
+    CVyMessage* received = NewRecordMessage(K_VYSOCKOP_RECEIVED, K_VYMSG_KIND_INFO);
+    VySocketDataOfMessage(received)->SetOwnerId(0);
+    VySocketDataOfMessage(received)->SetTextPayload("orphan");
+    ASSERT_EQ(Send(received, K_VYTHREAD_CONMGR_ID), K_VYRES_OK);
+    CVyMessage* arrived = fallback.WaitForMessage(IsReceived);
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(VySocketDataOfMessage(arrived)->GetTextPayload(), "orphan");
+    EXPECT_EQ(arrived->GetSenderId(), K_VYTHREAD_CONMGR_ID);
+}
+
+TEST_F(ConMgrTest, WaitingRecordIsFailedWhenItsTimeIsOver) {
+    CVyManualClock clock(1000000);
+    CVyScopedClock installed(clock);
+    StartConMgr();
+    CVyMessage* waiting = NewRecordMessage(K_VYSOCKOP_SEND);
+    VySocketDataOfMessage(waiting)->SetRequest("127.0.0.1", 9, "GET /", 2000);
+    VySocketDataOfMessage(waiting)->SetConnectWhenMissing(0);
+    ASSERT_EQ(Send(waiting), K_VYRES_OK);
+    ::Sleep(300);
+    EXPECT_TRUE(phone.Kept().empty());
+
+    clock.Advance(599 * 1000);
+    ::Sleep(300);
+    EXPECT_TRUE(phone.Kept().empty());
+
+    clock.Advance(2 * 1000);
+    CVyMessage* failed = phone.WaitForMessage(IsConfirmation);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->GetCode(), K_VYMSG_CODE_FAILED);
+}
+
+TEST_F(ConMgrTest, StartRefusesARunningManagerAndReplacesAnEndedOne) {
+    StartConMgr();
+    CVyConMgrThrd* first = conmgr;
+    EXPECT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_FAIL);
+    EXPECT_EQ(conmgr, first);
+    ASSERT_EQ(VyStopConMgr(conmgr), K_VYRES_OK);
+    ASSERT_TRUE(conmgr->WaitEnded(50, 100));
+    EXPECT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_OK);
+    EXPECT_TRUE(conmgr->IsSignalled(0));
+}
+
+TEST_F(ConMgrTest, LocalAddressRequestIsAnsweredFromTheConnectionManager) {
+    StartConMgr();
+    CVyMessage* request = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessageWithData(request, K_VYDATATYPE_COMPUTERIDENT));
+    request->Init(K_VYMSG_KIND_REQUEST, request->GetData(), K_VYDATATYPE_COMPUTERIDENT, 2, 5, 0);
+    ASSERT_EQ(Send(request), K_VYRES_OK);
+    CVyMessage* answer = phone.WaitForMessage(IsConfirmation);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(answer->GetSenderId(), K_VYTHREAD_CONMGR_ID);
+}
+
+}  // namespace
