@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "data/data.h"
+#include "data/record_factory.h"
 #include "threads/message.h"
 
 namespace {
@@ -105,6 +107,11 @@ bool HasNoRecord(int code) {
     }
 }
 
+// The records of data/ come from its record factory for every code without a slot of its own.
+bool FindFactoryType(int code, CVyRecordType& entry) {
+    return VyFindRecordType(static_cast<std::int32_t>(code), entry);
+}
+
 }  // namespace
 
 const char* VyDataTypeName(int code) {
@@ -135,11 +142,19 @@ VyResult VyRegisterDataType(int code, const CVyDataTypeOps& ops) {
 
 bool CreateDataByType(CVyData*& record, int type) {
     record = nullptr;
-    if (HasNoRecord(type) || g_slots[type].create == nullptr) {
+    if (HasNoRecord(type)) {
         return false;
     }
-    record = g_slots[type].create();
-    return record != nullptr;
+    if (g_slots[type].create != nullptr) {
+        record = g_slots[type].create();
+        return record != nullptr;
+    }
+    std::unique_ptr<CVyData> made;
+    if (VyFailed(VyCreateRecord(made, type, nullptr, 0))) {
+        return false;
+    }
+    record = made.release();
+    return true;
 }
 
 bool CopyDataByType(const CVyData* source, CVyData* destination, int type) {
@@ -147,10 +162,15 @@ bool CopyDataByType(const CVyData* source, CVyData* destination, int type) {
         return false;
     }
     // The user list and the data-type handler have no assignment.
-    if (type == 21 || type == 22 || g_slots[type].copy == nullptr) {
+    if (type == 21 || type == 22) {
         return false;
     }
-    return g_slots[type].copy(*source, *destination);
+    if (g_slots[type].create != nullptr) {
+        return g_slots[type].copy != nullptr && g_slots[type].copy(*source, *destination);
+    }
+    CVyRecordType entry;
+    // The factory's copy refuses a destination of another record type.
+    return FindFactoryType(type, entry) && entry.copy(destination, source) != 0;
 }
 
 VyResult DeleteDataByType(CVyMessage* message) {
@@ -162,10 +182,17 @@ VyResult DeleteDataByType(CVyMessage* message) {
         message->SetData(nullptr);
         return K_VYRES_OK;
     }
-    if (HasNoRecord(type) || g_slots[type].destroy == nullptr) {
+    if (HasNoRecord(type)) {
         return K_VYRES_UNKNOWNTYPE;
     }
-    g_slots[type].destroy(message->GetData());
+    CVyRecordType entry;
+    if (g_slots[type].destroy != nullptr) {
+        g_slots[type].destroy(message->GetData());
+    } else if (FindFactoryType(type, entry)) {
+        delete message->GetData();  // a record of data/: its virtual destructor
+    } else {
+        return K_VYRES_UNKNOWNTYPE;
+    }
     message->SetData(nullptr);
     return K_VYRES_OK;
 }

@@ -4,8 +4,10 @@
 // A message knows its record only by a code 0..72. The records themselves live in higher
 // layers (data records, jobs, sockets, TSP), so this layer keeps a slot per code that those
 // layers fill at start-up by explicit calls to VyRegisterDataType (static initialisers in a
-// static library may be dropped by the linker). A code whose slot is empty behaves like a code
-// without a record: nothing is created, copy and delete refuse.
+// static library may be dropped by the linker). A code whose slot is empty is served by the
+// record factory of data/ (data/record_factory.h) when that knows the code, so the records of
+// data/ are made, copied and deleted the same way through both; a code neither knows behaves
+// like a code without a record: nothing is created, copy and delete refuse.
 //
 // Register every type before the first thread starts: the slots are read without a lock.
 //
