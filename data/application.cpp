@@ -1,9 +1,9 @@
 #include "data/application.h"
 
 #include <new>
-#include <utility>
 
 #include "data/message_slot.h"
+#include "data/record_copy.h"
 #include "data/record_xml.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -195,20 +195,9 @@ void CVyDataApplication::CopyMembersTo(CVyDataApplication& target) const {
 }
 
 int CVyDataApplication::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyDataApplication> copy(new (std::nothrow) CVyDataApplication(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyMembersTo(*copy);
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecord(out, *this, GetOwner(), &CVyDataApplication::CopyMembersTo);
 }
 
 int CVyDataApplication::CopyTo(CVyData* target) const {
-    auto* application =
-        target && target->GetDataType() == GetDataType() ? dynamic_cast<CVyDataApplication*>(target) : nullptr;
-    if (!application) return 0;
-    if (application != this) CopyMembersTo(*application);
-    return 1;
+    return VyCopyRecordTo(target, *this, &CVyDataApplication::CopyMembersTo);
 }
