@@ -29,6 +29,8 @@ constexpr VyResult K_VYRES_FILEOPEN = 0x8000002A;      // file cannot be opened,
 constexpr VyResult K_VYRES_FILEEMPTY = 0x8000002B;     // file empty, resource unreadable
 constexpr VyResult K_VYRES_REFUSED = 0x8000002C;       // message refused by a message list
 constexpr VyResult K_VYRES_FILEREAD = 0x8000002D;      // file cannot be opened for reading (bitmaps)
+constexpr VyResult K_VYRES_BADCOMMAND = 0x80000005;    // message command not handled by this receiver
+constexpr VyResult K_VYRES_SENDFAILED = 0x80000015;    // nothing to send on, or the send failed
 
 inline bool VySucceeded(VyResult result) { return result == K_VYRES_OK; }
 inline bool VyFailed(VyResult result) { return result != K_VYRES_OK; }

@@ -46,9 +46,10 @@ constexpr UINT K_VYMSG_SOCKET_EVENT = 2083;
 constexpr std::int32_t K_VYSOCKET_EVENT_COMMAND = 1;
 constexpr std::int32_t K_VYSOCKET_EVENT_SUBCOMMAND = 5;
 
-// Results of the socket threads that the shared table does not name.
-constexpr VyResult K_VYRES_SOCKET_BADCOMMAND = 0x80000005;  // socket event with another command
-constexpr VyResult K_VYRES_SOCKET_SENDFAILED = 0x80000015;  // no socket, or the send failed
+// Results of the socket threads: a socket event with another command, and a record that
+// could not be sent (no socket, or the send failed).
+constexpr VyResult K_VYRES_SOCKET_BADCOMMAND = K_VYRES_BADCOMMAND;
+constexpr VyResult K_VYRES_SOCKET_SENDFAILED = K_VYRES_SENDFAILED;
 
 enum teVySocketThreadKind : std::uint32_t {
     K_VYSOCKETKIND_NONE = 0,
