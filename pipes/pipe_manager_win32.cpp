@@ -6,33 +6,10 @@
 #include "threads/message.h"
 
 CVyWThrdPIPEManager::CVyWThrdPIPEManager(CVyMsgDistributor* distributor)
-    : CVyWinThread(distributor, K_VYTHREAD_PIPE_MANAGER_ID, K_VYTHREAD_PIPE_MANAGER_NAME, FALSE) {
+    : CVyWinThreadPool(distributor, K_VYTHREAD_PIPE_MANAGER_ID, K_VYPIPE_MAX_WORKERS, K_VYTHREAD_PIPE_MANAGER_NAME,
+                       K_VYPIPE_WORKER_BASE_ID, K_VYPIPE_WORKER_ID_STEP, K_VYPIPE_MANAGER_KILL_MS, FALSE) {
+    SetTimerPeriod(K_VYPIPE_MANAGER_STEP_MS);
     SetIdRouting(TRUE);
-}
-
-CVyWThrdPIPEManager::~CVyWThrdPIPEManager() {
-    for (auto& worker : m_workers) {
-        if (!worker) continue;
-        if (worker->GetThreadHandle() != nullptr && !worker->HasEnded()) {
-            worker->StopThread(0);
-            if (!worker->WaitExitRetry(1, K_VYPIPE_MANAGER_KILL_MS) && !worker->HasEnded()) {
-                // Never delete a thread object whose thread still runs.
-                worker.release();
-                continue;
-            }
-        }
-        worker.reset();
-    }
-}
-
-BOOL CVyWThrdPIPEManager::VyInitInstance() {
-    SetTimerId(::SetTimer(nullptr, 0, K_VYPIPE_MANAGER_STEP_MS, nullptr));
-    return TRUE;
-}
-
-void CVyWThrdPIPEManager::VyExitInstance() {
-    if (GetTimerId() != 0) ::KillTimer(nullptr, GetTimerId());
-    SetTimerId(0);
 }
 
 VyResult CVyWThrdPIPEManager::OnVyMsgRequest(CVyMessage* message) { return HandlePipeRecord(message); }
@@ -49,9 +26,9 @@ VyResult CVyWThrdPIPEManager::HandlePipeRecord(CVyMessage* message) {
     }
     switch (record->GetDirection()) {
         case K_VYPIPE_DIRECTION_SEND: {
-            CVyWThrdPIPE* worker = FindWorker(record->GetPipeName());
+            CVyWThrdPIPE* worker = FindPipeThread(record->GetPipeName());
             // Sender and sequence number stay as they are.
-            if (worker == nullptr || worker->HasEnded() ||
+            if (worker == nullptr ||
                 VyFailed(CVyMessage::DeliverMessage(message, worker->GetMessageId(), GetDistributor(), false))) {
                 CVyMessage::ReleaseMessage(message);
             }
@@ -70,31 +47,34 @@ VyResult CVyWThrdPIPEManager::HandlePipeRecord(CVyMessage* message) {
 }
 
 VyResult CVyWThrdPIPEManager::OpenClient(CVyMessage* message, CVyPIPEData& record) {
-    if (GetRunState() == K_VYRUNSTATE_PIPE_CLIENT || FindWorker(record.GetPipeName()) != nullptr) {
+    CVyWinThread* existing = nullptr;
+    if (IsKilling() || VySucceeded(FindWorker(record.GetPipeName(), existing))) {
+        // A connection to that pipe runs already (or the manager stops): no answer.
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_OK);
     }
-    std::unique_ptr<CVyWThrdPIPE> client(
-        new (std::nothrow) CVyWThrdPIPEClient(record.GetPipeName(), record.GetPipeClientModuleName()));
+    auto* client = new (std::nothrow) CVyWThrdPIPEClient(record.GetPipeName(), record.GetPipeClientModuleName());
     CVyMessage* pending = nullptr;
-    if (!client || VyFailed(message->Clone(pending))) {
+    if (client == nullptr || VyFailed(message->Clone(pending))) {
+        delete client;
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_NOMEMORY);
     }
     client->SetTargetId(message->GetSenderId());
     client->SetPendingRequest(pending);
     CVyMessage::ReleaseMessage(message);
-    return SetLastResult(StartWorker(std::move(client)));
+    return StartWorker(client);
 }
 
 VyResult CVyWThrdPIPEManager::OpenServer(CVyMessage* message, CVyPIPEData& record) {
-    const std::string& pipeName = record.GetPeerIdentity().GetName();
-    if (GetRunState() == K_VYRUNSTATE_PIPE_CLIENT || pipeName.empty() || FindWorker(pipeName) != nullptr) {
+    const std::string pipeName = record.GetPeerIdentity().GetName();
+    CVyWinThread* existing = nullptr;
+    if (IsKilling() || pipeName.empty() || VySucceeded(FindWorker(pipeName, existing))) {
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_OK);
     }
-    std::unique_ptr<CVyWThrdPIPE> server(new (std::nothrow) CVyWThrdPIPEServer(pipeName));
-    if (!server) {
+    auto* server = new (std::nothrow) CVyWThrdPIPEServer(pipeName);
+    if (server == nullptr) {
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_NOMEMORY);
     }
@@ -104,75 +84,28 @@ VyResult CVyWThrdPIPEManager::OpenServer(CVyMessage* message, CVyPIPEData& recor
         if (VySucceeded(message->Clone(pending))) server->SetPendingRequest(pending);
     }
     CVyMessage::ReleaseMessage(message);
-    return SetLastResult(StartWorker(std::move(server)));
+    return StartWorker(server);
 }
 
-VyResult CVyWThrdPIPEManager::StartWorker(std::unique_ptr<CVyWThrdPIPE> worker) {
-    for (std::size_t slot = 0; slot < m_workers.size(); ++slot) {
-        if (m_workers[slot]) continue;
-        const auto id = static_cast<std::uint16_t>(K_VYPIPE_WORKER_BASE_ID + slot * K_VYPIPE_WORKER_ID_STEP);
-        worker->SetDistributor(GetDistributor(), id);
-        worker->SetPoolIndex(static_cast<std::uint32_t>(slot));
-        if (!worker->CreateThread()) return K_VYRES_FAIL;  // the worker is deleted on return
-        m_workers[slot] = std::move(worker);
-        CountWorkers();
-        return K_VYRES_OK;
+VyResult CVyWThrdPIPEManager::StartWorker(CVyWThrdPIPE* worker) {
+    const VyResult added = AddWorker(worker);
+    if (VyFailed(added)) {
+        delete worker;
+        return SetLastResult(added);
     }
-    return K_VYRES_FULL;
-}
-
-CVyWThrdPIPE* CVyWThrdPIPEManager::FindWorker(const std::string& pipeName) const {
-    for (const auto& worker : m_workers) {
-        if (worker && worker->GetPipeName() == pipeName) return worker.get();
-    }
-    return nullptr;
-}
-
-void CVyWThrdPIPEManager::DeleteEndedWorkers() {
-    for (auto& worker : m_workers) {
-        if (worker && worker->HasEnded()) worker.reset();
-    }
-    CountWorkers();
-}
-
-void CVyWThrdPIPEManager::CountWorkers() {
-    std::size_t count = 0;
-    for (const auto& worker : m_workers) count += worker ? 1 : 0;
-    m_workerCount.store(count);
-}
-
-void CVyWThrdPIPEManager::Quit() {
-    if (GetTimerId() != 0) ::KillTimer(nullptr, GetTimerId());
-    SetTimerId(0);
-    SetRunState(K_VYRUNSTATE_QUITTING);
-    ::PostQuitMessage(0);
-}
-
-VyResult CVyWThrdPIPEManager::OnVyMsgInfoKillThread(CVyMessage* message) {
-    if (message != nullptr) CVyMessage::ReleaseMessage(message);
-    if (GetRunState() == K_VYRUNSTATE_QUITTING) return SetLastResult(K_VYRES_OK);
-    DeleteEndedWorkers();
-    if (GetWorkerCount() == 0) {
-        Quit();
-        return SetLastResult(K_VYRES_OK);
-    }
-    if (GetRunState() != K_VYRUNSTATE_PIPE_CLIENT) {
-        for (const auto& worker : m_workers) {
-            if (!worker || worker->HasEnded()) continue;
-            CVyMessage* kill = nullptr;
-            if (!CVyMessage::NewMessage(kill)) continue;
-            kill->Init(K_VYMSG_KIND_INFO, nullptr, 0, K_VYMSG_CMD_KILLTHREAD, 0, 0);
-            kill->Post(worker->GetMessageId(), GetMessageId(), GetDistributor(),
-                       static_cast<std::uint32_t>(IncrementSequenceCounter()), true, false);
-        }
-        SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
+    if (!worker->CreateThread()) {
+        // The thread never ran: the pool deletes the object at once (the name is copied, as
+        // it lives in the object).
+        const std::string name = worker->GetPipeName();
+        DeleteWorker(name);
+        return SetLastResult(K_VYRES_FAIL);
     }
     return SetLastResult(K_VYRES_OK);
 }
 
-BOOL CVyWThrdPIPEManager::RunDoSomething() {
-    if (GetRunState() == K_VYRUNSTATE_QUITTING) return FALSE;
-    DeleteEndedWorkers();
-    if (GetRunState() == K_VYRUNSTATE_PIPE_CLIENT && GetWorkerCount() == 0) Quit();
-    return FALSE;
+CVyWThrdPIPE* CVyWThrdPIPEManager::FindPipeThread(const std::string& pipeName) {
+    CVyWinThread* worker = nullptr;
+    if (VyFailed(FindWorker(pipeName, worker)) || worker == nullptr || worker->HasEnded()) return nullptr;
+    // Every worker of this pool is a pipe thread.
+    return static_cast<CVyWThrdPIPE*>(worker);
 }

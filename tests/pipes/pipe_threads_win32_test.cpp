@@ -5,6 +5,7 @@
 #include <aclapi.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,69 @@ TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOn
     // Interactive users may not change who has access.
     EXPECT_EQ(K_VYPIPE_USER_ACCESS & (WRITE_DAC | WRITE_OWNER), 0u);
     ::LocalFree(descriptor);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PipeThreadsTest, ServerThatStopsEndsTheConnectionAndTheClientReportsIt) {
+    const std::string pipe = PipePath("serverstop");
+    auto server = std::make_unique<CServerSide>();
+    ASSERT_TRUE(server->Start(pipe));
+    ASSERT_EQ(user.RequestClient(pipe, "module"), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(1, kWaitMs));
+    ASSERT_EQ(user.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
+
+    ASSERT_EQ(server->manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(2, kWaitMs));
+    EXPECT_EQ(user.Confirmations()[1].code, K_VYMSG_CODE_ENDED);
+    EXPECT_TRUE(WaitWorkers(0));
+}
+
+TEST(PipeServerTest, NineConnectionsAreAcceptedAndATenthIsSentAway) {
+    const std::string pipe = PipePath("nine");
+    CServerSide server;
+    ASSERT_TRUE(server.Start(pipe));
+    std::vector<CVyHandle> clients;
+    for (int i = 0; i < 9; ++i) {
+        clients.push_back(OpenRawClient(pipe));
+        ASSERT_TRUE(clients.back().IsValid()) << i;
+    }
+    CVyHandle tenth = OpenRawClient(pipe);
+    ASSERT_TRUE(tenth.IsValid());
+
+    // The tenth end is disconnected by the server: a read on it ends with an error, not with
+    // a wait.
+    OVERLAPPED overlapped = {};
+    CVyHandle event(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    overlapped.hEvent = event.Get();
+    char buffer[16];
+    DWORD bytes = 0;
+    BOOL read = ::ReadFile(tenth.Get(), buffer, sizeof(buffer), nullptr, &overlapped);
+    if (!read && ::GetLastError() == ERROR_IO_PENDING) {
+        ASSERT_EQ(::WaitForSingleObject(event.Get(), kWaitMs), WAIT_OBJECT_0);
+        read = ::GetOverlappedResult(tenth.Get(), &overlapped, &bytes, FALSE);
+    }
+    EXPECT_FALSE(read);
+
+    // The nine stay connected: one of them can still write to the server.
+    CVyPIPEData record;
+    record.GetPipeName() = pipe;
+    record.GetPipeClientModuleName() = "ninth";
+    record.SetXMLData("still here");
+    std::string text;
+    ASSERT_EQ(record.WriteToText(text), K_VYRES_OK);
+    text.push_back('\0');
+    OVERLAPPED writeOverlapped = {};
+    CVyHandle writeEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    writeOverlapped.hEvent = writeEvent.Get();
+    if (!::WriteFile(clients[8].Get(), text.data(), static_cast<DWORD>(text.size()), nullptr, &writeOverlapped)) {
+        ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    }
+    ASSERT_TRUE(server.user.WaitReceived(1, kWaitMs));
+    EXPECT_EQ(server.user.Received()[0].xmlData, "still here");
+    ::WaitForSingleObject(writeEvent.Get(), kWaitMs);
 }
 
 }  // namespace
