@@ -72,7 +72,10 @@ VyResult CVyConMgrThrd::OnVyMsgRequest(CVyMessage* message) {
 VyResult CVyConMgrThrd::OnVyMsgConf(CVyMessage* message) {
     switch (message->GetCommand()) {
         case K_VYCONMGR_CMD_CONFIG: return SetLastResult(HandleConfiguration(message));
-        case 1:
+        case K_VYCONMGR_CMD_SOCKETDATA:
+            if (RelayAnswer(message)) return SetLastResult(K_VYRES_OK);
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_CONMGR_NOTHANDLED);
         case 3:
         case 4:
             CVyMessage::ReleaseMessage(message);
@@ -295,11 +298,17 @@ VyResult CVyConMgrThrd::ConnectRecord(CVyMessage* message, CVySocketData* record
     CVyWThrdSocket* thread = nullptr;
     m_handler.FindThread(thread, record->GetLocal(), record->GetRemote(), K_VYTRANSPORT_TCP);
     if (thread == nullptr) {
-        if (ClientModes()) message->SetReceiverId(GetMessageId());
+        if (!ClientModes()) {
+            Answer(message, false);
+            return K_VYRES_FAIL;
+        }
+        message->SetReceiverId(GetMessageId());
+        RouteAnswersHere(message);
         CVyMessage* request = message;
         CVyWThrdSocket* made = nullptr;
-        const VyResult result = ClientModes() ? m_handler.OpenClientForRequest(made, request) : K_VYRES_FAIL;
+        const VyResult result = m_handler.OpenClientForRequest(made, request);
         if (result != K_VYRES_OK || request != nullptr) {
+            UnrouteAnswers(request);
             Answer(request, false);
             return K_VYRES_FAIL;
         }
@@ -349,6 +358,44 @@ VyResult CVyConMgrThrd::OpenUdpRecord(CVyMessage* message) {
     // A request the handler did not take is answered rather than dropped.
     if (request != nullptr) Answer(request, false);
     return result;
+}
+
+void CVyConMgrThrd::RouteAnswersHere(CVyMessage* request) {
+    if (request->GetKind() != K_VYMSG_KIND_REQUEST) return;
+    // Marks count up from 1 and skip those still in use, so a mark is never 0 or shared.
+    do {
+        ++m_lastRouteMark;
+    } while (m_lastRouteMark == 0 || m_routed.count(m_lastRouteMark) != 0);
+    CRoutedRequest routed;
+    routed.requester = request->GetSenderId();
+    routed.extraValue = request->GetExtraValue();
+    m_routed[m_lastRouteMark] = routed;
+    request->SetExtraValue(m_lastRouteMark);
+    request->SetSenderId(GetMessageId());
+}
+
+void CVyConMgrThrd::UnrouteAnswers(CVyMessage* request) {
+    if (request == nullptr) return;
+    auto found = m_routed.find(request->GetExtraValue());
+    if (found == m_routed.end() || request->GetSenderId() != GetMessageId()) return;
+    request->SetSenderId(found->second.requester);
+    request->SetExtraValue(found->second.extraValue);
+    m_routed.erase(found);
+}
+
+bool CVyConMgrThrd::RelayAnswer(CVyMessage* message) {
+    auto found = m_routed.find(message->GetExtraValue());
+    if (found == m_routed.end()) return false;
+    const CRoutedRequest routed = found->second;
+    // The copy confirmed on connect is followed by the original's last answer.
+    const std::int32_t code = message->GetCode();
+    if (code != K_VYMSG_CODE_SUCCEEDED) m_routed.erase(found);
+    message->SetExtraValue(routed.extraValue);
+    message->SetSenderId(GetMessageId());
+    if (CVyMessage::DeliverMessage(message, routed.requester, GetDistributor(), false) != K_VYRES_OK) {
+        CVyMessage::ReleaseMessage(message);
+    }
+    return true;
 }
 
 // ---- idle pass

@@ -14,6 +14,11 @@
 // 600 s in the waiting queue are over, when the queue refuses it, when the wind-down starts
 // or the thread ends), never deleted silently.
 //
+// A connect request is answered by its client thread, which reports the connection's data
+// through this thread. So that the requester sees "SUCCEEDED", the data and then "ENDED" in
+// the order they happened, the client answers to this thread, which relays the answers in
+// the order it received them together with the data.
+//
 // Wind-down on a kill request: listeners stop accepting, waiting records are confirmed
 // FAILED, connections are shut down, then the listeners; when the last socket thread has
 // ended, the message loop ends.
@@ -25,6 +30,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 
 #include "net/socket_handler_win32.h"
 #include "net/socket_owner.h"
@@ -89,6 +95,15 @@ private:
     VyResult CloseRecord(CVyMessage* message, CVySocketData* record);
     VyResult OpenUdpRecord(CVyMessage* message);
 
+    // The connect request is answered through this thread: it is marked, its sender is
+    // kept, and this thread becomes its sender.
+    void RouteAnswersHere(CVyMessage* request);
+    // Undoes RouteAnswersHere for a request that is answered here after all.
+    void UnrouteAnswers(CVyMessage* request);
+    // A client thread's answer to a routed request goes on to the requester: TRUE when it was
+    // one (and is gone).
+    bool RelayAnswer(CVyMessage* message);
+
     // Hands a record to its thread's send queue and wakes the thread: TRUE when taken.
     bool HandToThread(CVyWThrdSocket* thread, CVySocketData*& record);
     // Queues a record to wait for a connection; one the queue refuses is failed.
@@ -103,6 +118,12 @@ private:
     bool ClientModes() const { return m_mode == 3 || m_mode == 4; }
     bool IsReady() { return IsSignalled(0) != FALSE; }
 
+    struct CRoutedRequest {
+        std::uint16_t requester = 0;
+        std::uint32_t extraValue = 0;
+    };
+    std::map<std::uint32_t, CRoutedRequest> m_routed;
+    std::uint32_t m_lastRouteMark = 0;
     UINT_PTR m_timer = 0;
     std::int32_t m_mode;
     CVyWThrdSocketHandler m_handler;

@@ -58,6 +58,60 @@ bool SendAll(SOCKET peer, const std::string& bytes) {
     return true;
 }
 
+// A one-shot HTTP server on loopback: it takes one connection, reads the request head, sends
+// the reply in pieces with pauses between them, and closes.
+class CLoopbackHttpServer {
+public:
+    explicit CLoopbackHttpServer(std::vector<std::string> pieces) : m_pieces(std::move(pieces)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_listener, 1);
+        int length = sizeof(address);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CLoopbackHttpServer() {
+        ::closesocket(m_listener);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    std::uint32_t GetPort() const { return m_port; }
+    std::string GetRequest() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_request;
+    }
+
+private:
+    void Serve() {
+        SOCKET peer = ::accept(m_listener, nullptr, nullptr);
+        if (peer == INVALID_SOCKET) return;
+        char buffer[1024];
+        while (m_request.find("\r\n\r\n") == std::string::npos) {
+            const int n = ::recv(peer, buffer, sizeof(buffer), 0);
+            if (n <= 0) break;
+            m_request.append(buffer, static_cast<std::size_t>(n));
+        }
+        for (const std::string& piece : m_pieces) {
+            SendAll(peer, piece);
+            ::Sleep(100);
+        }
+        ::shutdown(peer, SD_BOTH);
+        ::closesocket(peer);
+    }
+
+    std::vector<std::string> m_pieces;
+    SOCKET m_listener = INVALID_SOCKET;
+    std::uint32_t m_port = 0;
+    std::string m_request;
+    std::thread m_thread;
+};
+
+const std::vector<std::string> kReplyPieces = {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n", "hello ", "phone!"};
+const char* const kRequestText = "GET /command.htm?key=F1 HTTP/1.0\r\n\r\n";
+
 class ConMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -196,6 +250,141 @@ TEST_F(ConMgrTest, KillStopsConnectionsAndListenersAndFailsWaitingRecords) {
     SOCKET late = ConnectLoopback(port);
     EXPECT_EQ(late, INVALID_SOCKET);
     if (late != INVALID_SOCKET) ::closesocket(late);
+}
+
+TEST_F(ConMgrTest, PhoneRequestReachesAnHttpServerAndTheReplyComesBackInOrder) {
+    StartConMgr();
+    CLoopbackHttpServer server(kReplyPieces);
+    CVyMessage* request = NewRecordMessage(K_VYSOCKOP_SEND);
+    VySocketDataOfMessage(request)->SetRequest("127.0.0.1", server.GetPort(), kRequestText, 2000);
+    request->SetReferences(0, 901, 0);
+    ASSERT_EQ(Send(request), K_VYRES_OK);
+
+    std::string reply;
+    for (const std::string& piece : kReplyPieces) reply += piece;
+    EXPECT_EQ(AwaitReceived(reply.size()), reply);
+    EXPECT_EQ(server.GetRequest(), kRequestText);
+
+    CVyMessage* sent = phone.WaitForMessage(IsConfirmation);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(sent->GetDestinationRef(), 901u);
+    for (CVyMessage* m : phone.Kept()) {
+        if (!IsReceived(m)) continue;
+        EXPECT_EQ(m->GetDestinationRef(), static_cast<std::uint32_t>(kCookie));
+        const CVySocketData* record = VySocketDataOfMessage(m);
+        EXPECT_EQ(record->GetRemotePort(), server.GetPort());
+        EXPECT_GE(record->GetLocalPort(), 28000u);
+        EXPECT_LE(record->GetLocalPort(), 28028u);
+    }
+}
+
+TEST_F(ConMgrTest, ConnectRequestSeesItsConnectionThenTheReplyThenTheClose) {
+    StartConMgr();
+    CLoopbackHttpServer server(kReplyPieces);
+    CVyMessage* connect = NewRecordMessage(K_VYSOCKOP_CONNECT);
+    VySocketDataOfMessage(connect)->GetRemote().SetAddressText("127.0.0.1");
+    VySocketDataOfMessage(connect)->GetRemote().SetPort(server.GetPort());
+    connect->SetReferences(0, 700, 0);
+    ASSERT_EQ(Send(connect), K_VYRES_OK);
+    // The send names the same end points as the connect; it joins the new connection.
+    CVyMessage* request = NewRecordMessage(K_VYSOCKOP_SEND);
+    VySocketDataOfMessage(request)->SetRequest("127.0.0.1", server.GetPort(), kRequestText, 2000);
+    request->SetReferences(0, 701, 0);
+    ASSERT_EQ(Send(request), K_VYRES_OK);
+
+    CVyMessage* ended = phone.WaitForMessage(
+        [](CVyMessage* m) { return IsConfirmation(m) && m->GetCode() == K_VYMSG_CODE_ENDED; });
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->GetDestinationRef(), 700u);
+    EXPECT_EQ(ended->GetSenderId(), K_VYTHREAD_CONMGR_ID);
+
+    // In arrival order: the connect's copy, the data, and the close last.
+    std::string reply;
+    int connectAnswers = 0;
+    bool dataAfterClose = false;
+    bool closed = false;
+    for (CVyMessage* m : phone.Kept()) {
+        if (IsReceived(m)) {
+            reply += VySocketDataOfMessage(m)->GetTextPayload();
+            dataAfterClose = dataAfterClose || closed;
+        } else if (IsConfirmation(m) && m->GetDestinationRef() == 700u) {
+            if (m->GetCode() == K_VYMSG_CODE_ENDED) {
+                closed = true;
+            } else {
+                ++connectAnswers;
+                EXPECT_EQ(m->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+                EXPECT_FALSE(closed);
+                // The connection's local port comes back in the remote end's port.
+                const CVySocketData* record = VySocketDataOfMessage(m);
+                ASSERT_NE(record, nullptr);
+                EXPECT_GE(record->GetRemotePort(), 28000u);
+            }
+        }
+    }
+    EXPECT_EQ(connectAnswers, 1);
+    EXPECT_FALSE(dataAfterClose);
+    std::string expected;
+    for (const std::string& piece : kReplyPieces) expected += piece;
+    EXPECT_EQ(reply, expected);
+}
+
+TEST_F(ConMgrTest, ConnectForAnExistingConnectionIsAnsweredAtOnce) {
+    StartConMgr();
+    // A server that keeps the connection open: it waits for a request head that never comes.
+    CLoopbackHttpServer server({});
+    CVyMessage* connect = NewRecordMessage(K_VYSOCKOP_CONNECT);
+    VySocketDataOfMessage(connect)->GetRemote().SetAddressText("127.0.0.1");
+    VySocketDataOfMessage(connect)->GetRemote().SetPort(server.GetPort());
+    ASSERT_EQ(Send(connect), K_VYRES_OK);
+    CVyMessage* connected = phone.WaitForMessage(IsConfirmation);
+    ASSERT_NE(connected, nullptr);
+    ASSERT_EQ(connected->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+    const std::uint32_t localPort = VySocketDataOfMessage(connected)->GetRemotePort();
+    ::Sleep(300);  // the connection is filed under its real local end on the next idle pass
+
+    CVyMessage* again = NewRecordMessage(K_VYSOCKOP_CONNECT);
+    VySocketDataOfMessage(again)->GetRemote().SetAddressText("127.0.0.1");
+    VySocketDataOfMessage(again)->GetRemote().SetPort(server.GetPort());
+    VySocketDataOfMessage(again)->GetLocal().SetAddressText("127.0.0.1");
+    VySocketDataOfMessage(again)->GetLocal().SetPort(localPort);
+    again->SetReferences(0, 333, 0);
+    ASSERT_EQ(Send(again), K_VYRES_OK);
+    CVyMessage* answer = phone.WaitForMessage([](CVyMessage* m) { return m->GetDestinationRef() == 333u; });
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(VySocketDataOfMessage(answer)->GetRemotePort(), localPort);
+
+    // The server's thread waits on the connection: end it before the server goes.
+    ASSERT_EQ(VyStopConMgr(conmgr), K_VYRES_OK);
+}
+
+TEST_F(ConMgrTest, RefusedConnectIsGivenUpAfterThirtySecondsOfTrying) {
+    CVyManualClock clock(5000000);
+    CVyScopedClock installed(clock);
+    StartConMgr();
+    const std::uint32_t closedPort = FreePort();
+    CVyMessage* connect = NewRecordMessage(K_VYSOCKOP_CONNECT);
+    VySocketDataOfMessage(connect)->GetRemote().SetAddressText("127.0.0.1");
+    VySocketDataOfMessage(connect)->GetRemote().SetPort(closedPort);
+    ASSERT_EQ(Send(connect), K_VYRES_OK);
+
+    // Attempt after attempt is refused; every retry waits 200 ms of the clock.
+    for (int step = 0; step < 116; ++step) {  // 29 s
+        clock.Advance(250);
+        ::Sleep(5);
+    }
+    EXPECT_EQ(phone.WaitForMessage(IsConfirmation, 200), nullptr);
+    for (int step = 0; step < 12; ++step) {  // past 30 s
+        clock.Advance(250);
+        ::Sleep(5);
+    }
+    CVyMessage* failed = phone.WaitForMessage(IsConfirmation);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->GetCode(), K_VYMSG_CODE_FAILED);
+    EXPECT_EQ(failed->GetSenderId(), K_VYTHREAD_CONMGR_ID);
+    ::Sleep(300);
+    EXPECT_EQ(phone.Kept().size(), 1u);
 }
 
 TEST_F(ConMgrTest, ReceivedDataWithoutOwnerGoesToTheDefaultReceiver) {
