@@ -76,11 +76,16 @@ BOOL CVyUIThread::InitInstance() { return TRUE; }
 int CVyUIThread::Run() {
     BOOL idle = TRUE;
     LONG idleCount = 0;
+    // Whether the last look found the queue empty; each look is a call into the system, so a
+    // look that was just made is not repeated before the idle passes.
+    BOOL queueEmpty = !::PeekMessageA(&m_current, nullptr, 0, 0, PM_NOREMOVE);
     for (;;) {
-        while (idle && !::PeekMessageA(&m_current, nullptr, 0, 0, PM_NOREMOVE)) {
+        while (idle && queueEmpty) {
             if (!OnIdle(idleCount++)) {
                 idle = FALSE;
+                break;
             }
+            queueEmpty = !::PeekMessageA(&m_current, nullptr, 0, 0, PM_NOREMOVE);
         }
         do {
             if (!PumpMessage()) {
@@ -91,6 +96,7 @@ int CVyUIThread::Run() {
                 idleCount = 0;
             }
         } while (::PeekMessageA(&m_current, nullptr, 0, 0, PM_NOREMOVE));
+        queueEmpty = TRUE;
     }
 }
 

@@ -20,7 +20,12 @@ public:
         for (int i = 0; i < 500 && GetRunState() != K_VYRUNSTATE_RUNNING; ++i) ::Sleep(10);
         return GetRunState() == K_VYRUNSTATE_RUNNING;
     }
+    // While closed, the application's clean-up waits, so its exit event cannot come early.
+    CVyHandle exitGate{::CreateEventA(nullptr, TRUE, TRUE, nullptr)};
+    void VyExitInstance() override { ::WaitForSingleObject(exitGate.Get(), kTestWaitMs); }
+
     ~CTestApp() override {
+        ::SetEvent(exitGate.Get());
         if (GetThreadHandle() != nullptr && ::WaitForSingleObject(GetThreadHandle(), 0) != WAIT_OBJECT_0) {
             PostThreadMessage(WM_QUIT, 0, 0);
             ::WaitForSingleObject(GetThreadHandle(), kTestWaitMs);
@@ -41,7 +46,9 @@ TEST_F(WinAppTest, RegistersItsThreadAndStopThreadZeroAnswersTimeoutAfterAsking)
     EXPECT_EQ(registration.name, "TEST_APP");
     EXPECT_EQ(registration.target, app.GetThreadId());
 
+    ::ResetEvent(app.exitGate.Get());
     EXPECT_EQ(app.StopThread(0), K_VYRES_STOPTIMEOUT);
+    ::SetEvent(app.exitGate.Get());
     ASSERT_EQ(::WaitForSingleObject(app.GetExitEvent(), kTestWaitMs), WAIT_OBJECT_0);
     EXPECT_EQ(app.GetRunState(), K_VYRUNSTATE_EXITED);
     EXPECT_FALSE(app.GetDistributor().IsRegistered(kAppId));
