@@ -1,9 +1,12 @@
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "pipes/pipe_security.h"
 #include "pipes/pipe_threads.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 
 namespace {
 
@@ -96,8 +99,8 @@ VyResult CVyWThrdPIPEServer::OnVyMsgInfoKillThread(CVyMessage* message) {
 BOOL CVyWThrdPIPEServer::RunDoSomething() {
     if (GetRunState() == K_VYRUNSTATE_QUITTING) return FALSE;
     if (GetRunState() != K_VYRUNSTATE_PIPE_CLIENT) {
-        if (!IsOpen(m_pipe)) MakeInstance();
-        if (IsOpen(m_pipe)) WaitForClient();
+        if (!m_pipe.IsValid()) MakeInstance();
+        if (m_pipe.IsValid()) WaitForClient();
     }
     DeleteEndedConnections();
     if (GetRunState() == K_VYRUNSTATE_PIPE_CLIENT && GetConnectionCount() == 0) {
@@ -110,11 +113,17 @@ BOOL CVyWThrdPIPEServer::RunDoSomething() {
 }
 
 void CVyWThrdPIPEServer::MakeInstance() {
-    HANDLE pipe = VyCreatePipeInstance(GetPipeName());
-    if (!IsOpen(pipe)) return;  // the next step tries again
-    m_pipe = pipe;
+    CVyHandle pipe(VyCreatePipeInstance(GetPipeName()));
+    if (!pipe.IsValid()) {
+        // The next step tries again; the failure is traced once.
+        if (!m_instanceFailed) TraceFailure("CVyWThrdPIPEServer::RunDoSomething()", "cannot make a pipe instance", ::GetLastError());
+        m_instanceFailed = true;
+        return;
+    }
+    m_instanceFailed = false;
+    m_pipe = std::move(pipe);
     DWORD mode = PIPE_READMODE_MESSAGE;
-    ::SetNamedPipeHandleState(m_pipe, &mode, nullptr, nullptr);
+    ::SetNamedPipeHandleState(m_pipe.Get(), &mode, nullptr, nullptr);
     // The first instance exists: the open request is answered (and nothing more is owed).
     ConfirmPending(K_VYMSG_CODE_SUCCEEDED, false);
 }
@@ -124,7 +133,7 @@ void CVyWThrdPIPEServer::WaitForClient() {
         ::ResetEvent(m_connectEvent.GetHandle());
         std::memset(&m_connectOverlapped, 0, sizeof(m_connectOverlapped));
         m_connectOverlapped.hEvent = m_connectEvent.GetHandle();
-        if (::ConnectNamedPipe(m_pipe, &m_connectOverlapped)) {
+        if (::ConnectNamedPipe(m_pipe.Get(), &m_connectOverlapped)) {
             Accept();
             return;
         }
@@ -144,7 +153,7 @@ void CVyWThrdPIPEServer::WaitForClient() {
     if (::WaitForSingleObject(m_connectEvent.GetHandle(), K_VYPIPE_STEP_MS) != WAIT_OBJECT_0) return;
     DWORD bytes = 0;
     m_connecting = false;
-    if (::GetOverlappedResult(m_pipe, &m_connectOverlapped, &bytes, FALSE)) {
+    if (::GetOverlappedResult(m_pipe.Get(), &m_connectOverlapped, &bytes, FALSE)) {
         Accept();
     } else {
         CloseInstance();
@@ -152,25 +161,26 @@ void CVyWThrdPIPEServer::WaitForClient() {
 }
 
 void CVyWThrdPIPEServer::Accept() {
-    HANDLE pipe = m_pipe;
-    m_pipe = nullptr;
+    CVyHandle pipe(m_pipe.Release());
     m_connecting = false;
     const std::uint16_t id = FreeConnectionId();
     if (id == 0) {
         // All connection ids are taken: this client is sent away.
-        ::DisconnectNamedPipe(pipe);
-        ::CloseHandle(pipe);
+        TraceLine("CVyWThrdPIPEServer::RunDoSomething()",
+                  VyTraceFormat("<%s> no connection id free, client disconnected", GetPipeName().c_str()));
+        ::DisconnectNamedPipe(pipe.Get());
         return;
     }
-    std::unique_ptr<CVyWThrdPIPEServerClient> thread(new (std::nothrow) CVyWThrdPIPEServerClient(pipe, GetPipeName()));
+    // Without memory for the thread the arguments are not taken: the pipe is still ours.
+    std::unique_ptr<CVyWThrdPIPEServerClient> thread(
+        new (std::nothrow) CVyWThrdPIPEServerClient(std::move(pipe), GetPipeName()));
     if (!thread) {
-        ::DisconnectNamedPipe(pipe);
-        ::CloseHandle(pipe);
+        ::DisconnectNamedPipe(pipe.Get());
         return;
     }
     thread->SetDistributor(GetDistributor(), id);
     thread->SetTargetId(GetTargetId());
-    if (!thread->CreateThread()) return;  // deleting it closes the pipe
+    if (!thread->CreateThread()) return;  // deleting it disconnects and closes the pipe
     std::lock_guard<std::mutex> guard(m_connectionsLock);
     m_connections.push_back(Connection{std::move(thread), id});
 }
@@ -198,20 +208,18 @@ void CVyWThrdPIPEServer::DeleteEndedConnections() {
 }
 
 void CVyWThrdPIPEServer::CloseInstance() {
-    if (!IsOpen(m_pipe)) {
-        m_pipe = nullptr;
+    if (!m_pipe.IsValid()) {
         m_connecting = false;
         return;
     }
     if (m_connecting) {
-        ::CancelIo(m_pipe);
+        ::CancelIo(m_pipe.Get());
         // The cancelled wait still uses the OVERLAPPED until it has completed.
         DWORD bytes = 0;
-        ::GetOverlappedResult(m_pipe, &m_connectOverlapped, &bytes, TRUE);
+        ::GetOverlappedResult(m_pipe.Get(), &m_connectOverlapped, &bytes, TRUE);
         m_connecting = false;
     }
-    ::CloseHandle(m_pipe);
-    m_pipe = nullptr;
+    m_pipe.Close();
 }
 
 void CVyWThrdPIPEServer::StopConnections(DWORD waitMs) {

@@ -36,6 +36,7 @@
 
 #include "foundation/event_win32.h"
 #include "pipes/pipe_data.h"
+#include "platform/handle.h"
 #include "threads/win_thread.h"
 
 class CVyMessage;
@@ -92,10 +93,10 @@ protected:
     void ConfirmPending(std::int32_t code, bool keep);
     void StartStepTimer();
     void StopStepTimer();
-    // Null and INVALID_HANDLE_VALUE both mean "no pipe".
-    static bool IsOpen(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    // A trace line "<pipe name> what: (error) system text" when trace lines are on.
+    void TraceFailure(const char* method, const char* what, DWORD error);
 
-    HANDLE m_pipe = nullptr;
+    CVyHandle m_pipe;
 
 private:
     std::int32_t m_role;
@@ -175,7 +176,7 @@ protected:
 // One connection accepted by a server; it owns the connected pipe instance.
 class CVyWThrdPIPEServerClient : public CVyWThrdPIPEConnection {
 public:
-    CVyWThrdPIPEServerClient(HANDLE pipe, const std::string& pipeName);
+    CVyWThrdPIPEServerClient(CVyHandle pipe, const std::string& pipeName);
     // Closes the instance when the thread never ran.
     ~CVyWThrdPIPEServerClient() override;
 
@@ -223,6 +224,7 @@ private:
     CVyEvent m_connectEvent;
     OVERLAPPED m_connectOverlapped = {};
     bool m_connecting = false;
+    bool m_instanceFailed = false;  // the last try to make an instance failed (traced once)
     mutable std::mutex m_connectionsLock;
     std::vector<Connection> m_connections;
 };

@@ -1,8 +1,11 @@
 #include "pipes/pipe_threads.h"
 
 #include <cstring>
+#include <utility>
 
+#include "foundation/error_text_win32.h"
 #include "pipes/pipe_security.h"
+#include "threads/trace.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
 
@@ -65,6 +68,14 @@ void CVyWThrdPIPE::ConfirmPending(std::int32_t code, bool keep) {
     m_pendingRequest = nullptr;
 }
 
+void CVyWThrdPIPE::TraceFailure(const char* method, const char* what, DWORD error) {
+    if (!VyTraceWanted(GetLogThreadId())) return;
+    std::string systemText;
+    VyGetErrorText(systemText, error);
+    TraceLine(method, VyTraceFormat("<%s> %s: (%lu) %s", m_pipeName.c_str(), what, static_cast<unsigned long>(error),
+                                    systemText.c_str()));
+}
+
 void CVyWThrdPIPE::StartStepTimer() {
     if (GetTimerId() == 0) SetTimerId(::SetTimer(nullptr, 0, K_VYPIPE_STEP_MS, nullptr));
 }
@@ -117,7 +128,7 @@ VyResult CVyWThrdPIPEConnection::OnVyMsgInfoKillThread(CVyMessage* message) {
 }
 
 BOOL CVyWThrdPIPEConnection::RunDoSomething() {
-    if (!IsOpen(m_pipe)) return FALSE;
+    if (!m_pipe.IsValid()) return FALSE;
     if (m_readPending || m_writePending) {
         HANDLE events[2];
         DWORD count = 0;
@@ -141,20 +152,22 @@ BOOL CVyWThrdPIPEConnection::RunDoSomething() {
 
 void CVyWThrdPIPEConnection::FinishWrite() {
     DWORD written = 0;
-    if (::GetOverlappedResult(m_pipe, &m_writeOverlapped, &written, FALSE)) {
+    if (::GetOverlappedResult(m_pipe.Get(), &m_writeOverlapped, &written, FALSE)) {
         m_writePending = false;
         m_writeBytes.clear();
         return;
     }
-    if (::GetLastError() == ERROR_IO_INCOMPLETE) return;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_IO_INCOMPLETE) return;
     m_writePending = false;
     m_writeBytes.clear();
+    TraceFailure("CVyWThrdPIPEConnection::RunDoSomething()", "write failed", error);
     SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
 }
 
 void CVyWThrdPIPEConnection::FinishRead() {
     DWORD bytes = 0;
-    if (::GetOverlappedResult(m_pipe, &m_readOverlapped, &bytes, FALSE)) {
+    if (::GetOverlappedResult(m_pipe.Get(), &m_readOverlapped, &bytes, FALSE)) {
         m_readPending = false;
         TakeChunk(bytes);
         if (!m_discarding) HandleMessage();
@@ -171,6 +184,7 @@ void CVyWThrdPIPEConnection::FinishRead() {
         return;
     }
     m_message.clear();
+    TraceFailure("CVyWThrdPIPEConnection::RunDoSomething()", "read failed", error);
     SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
 }
 
@@ -179,6 +193,9 @@ void CVyWThrdPIPEConnection::TakeChunk(DWORD bytes) {
     if (m_discarding) return;
     if (m_message.size() + bytes > K_VYPIPEDATA_MAX_TEXT_BYTES) {
         // Too long to be taken: the rest of it is read and dropped.
+        TraceLine("CVyWThrdPIPEConnection::RunDoSomething()",
+                  VyTraceFormat("<%s> message above %u bytes dropped", GetPipeName().c_str(),
+                                static_cast<unsigned>(K_VYPIPEDATA_MAX_TEXT_BYTES)));
         m_discarding = true;
         m_message.clear();
         return;
@@ -200,6 +217,8 @@ void CVyWThrdPIPEConnection::HandleMessage() {
     CVyPIPEData* record = static_cast<CVyPIPEData*>(message->GetData());
     if (VyFailed(record->ReadFromText(m_message))) {
         // Not a PIPEDATA text: dropped, the connection stays.
+        TraceLine("CVyWThrdPIPEConnection::RunDoSomething()",
+                  VyTraceFormat("<%s> received text is no PIPEDATA, dropped", GetPipeName().c_str()));
         CVyMessage::ReleaseMessage(message);
         SetLastResult(K_VYRES_FAIL);
         return;
@@ -217,7 +236,7 @@ void CVyWThrdPIPEConnection::StartRead() {
     ::ResetEvent(m_readEvent.GetHandle());
     std::memset(&m_readOverlapped, 0, sizeof(m_readOverlapped));
     m_readOverlapped.hEvent = m_readEvent.GetHandle();
-    if (::ReadFile(m_pipe, m_readBuffer.data(), K_VYPIPE_READ_BYTES, nullptr, &m_readOverlapped)) {
+    if (::ReadFile(m_pipe.Get(), m_readBuffer.data(), K_VYPIPE_READ_BYTES, nullptr, &m_readOverlapped)) {
         // Completed at once; the next step takes it.
         m_readPending = true;
         return;
@@ -227,6 +246,7 @@ void CVyWThrdPIPEConnection::StartRead() {
         m_readPending = true;
         return;
     }
+    TraceFailure("CVyWThrdPIPEConnection::RunDoSomething()", "read failed", error);
     SetRunState(K_VYRUNSTATE_PIPE_CLIENT);
 }
 
@@ -249,12 +269,14 @@ void CVyWThrdPIPEConnection::StartWrites() {
         std::memset(&m_writeOverlapped, 0, sizeof(m_writeOverlapped));
         m_writeOverlapped.hEvent = m_writeEvent.GetHandle();
         m_writePending = true;
-        if (::WriteFile(m_pipe, m_writeBytes.data(), static_cast<DWORD>(m_writeBytes.size()), nullptr,
+        if (::WriteFile(m_pipe.Get(), m_writeBytes.data(), static_cast<DWORD>(m_writeBytes.size()), nullptr,
                         &m_writeOverlapped)) {
             FinishWrite();
             continue;
         }
-        if (::GetLastError() == ERROR_IO_PENDING) return;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_IO_PENDING) return;
+        TraceFailure("CVyWThrdPIPEConnection::RunDoSomething()", "write failed", error);
         m_writePending = false;
         m_writeBytes.clear();
         m_queue.AddHead(record);
@@ -264,24 +286,20 @@ void CVyWThrdPIPEConnection::StartWrites() {
 }
 
 void CVyWThrdPIPEConnection::ClosePipe() {
-    if (!IsOpen(m_pipe)) {
-        m_pipe = nullptr;
-        return;
-    }
+    if (!m_pipe.IsValid()) return;
     if (m_readPending || m_writePending) {
-        ::CancelIo(m_pipe);
+        ::CancelIo(m_pipe.Get());
         // The cancelled operations still own the buffers until they have completed.
         DWORD bytes = 0;
-        if (m_readPending) ::GetOverlappedResult(m_pipe, &m_readOverlapped, &bytes, TRUE);
-        if (m_writePending) ::GetOverlappedResult(m_pipe, &m_writeOverlapped, &bytes, TRUE);
+        if (m_readPending) ::GetOverlappedResult(m_pipe.Get(), &m_readOverlapped, &bytes, TRUE);
+        if (m_writePending) ::GetOverlappedResult(m_pipe.Get(), &m_writeOverlapped, &bytes, TRUE);
         m_readPending = false;
         m_writePending = false;
     }
     m_writeBytes.clear();
     m_message.clear();
-    if (GetRole() == K_VYPIPE_ROLE_ACCEPTED) ::DisconnectNamedPipe(m_pipe);
-    ::CloseHandle(m_pipe);
-    m_pipe = nullptr;
+    if (GetRole() == K_VYPIPE_ROLE_ACCEPTED) ::DisconnectNamedPipe(m_pipe.Get());
+    m_pipe.Close();
 }
 
 void CVyWThrdPIPEConnection::EndConnection() {
@@ -301,15 +319,17 @@ CVyWThrdPIPEClient::CVyWThrdPIPEClient(const std::string& pipeName, const std::s
 
 BOOL CVyWThrdPIPEClient::VyInitInstance() {
     bool connected = false;
-    HANDLE pipe = VyOpenPipeClient(GetPipeName());
-    if (IsOpen(pipe)) {
+    CVyHandle pipe(VyOpenPipeClient(GetPipeName()));
+    if (!pipe.IsValid()) {
+        TraceFailure("CVyWThrdPIPEClient::VyInitInstance()", "cannot open the pipe", ::GetLastError());
+    } else {
         DWORD mode = PIPE_READMODE_MESSAGE;
-        if (::SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) {
-            m_pipe = pipe;
+        if (::SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr)) {
+            m_pipe = std::move(pipe);
             connected = true;
             StartStepTimer();
         } else {
-            ::CloseHandle(pipe);
+            TraceFailure("CVyWThrdPIPEClient::VyInitInstance()", "cannot set message mode", ::GetLastError());
         }
     }
     // Connected: the request stays pending for the ENDED at the end.
@@ -320,16 +340,18 @@ BOOL CVyWThrdPIPEClient::VyInitInstance() {
 void CVyWThrdPIPEClient::VyExitInstance() {
     StopStepTimer();
     ClosePipe();
-    SetPendingRequest(nullptr);
+    // A connection made to quit without its step (its owner gave up waiting) still tells the
+    // requester that it has ended.
+    ConfirmPending(K_VYMSG_CODE_ENDED, false);
 }
 
 void CVyWThrdPIPEClient::OnEnded() { ConfirmPending(K_VYMSG_CODE_ENDED, false); }
 
 // ---------------------------------------------------------------------------------------
 
-CVyWThrdPIPEServerClient::CVyWThrdPIPEServerClient(HANDLE pipe, const std::string& pipeName)
+CVyWThrdPIPEServerClient::CVyWThrdPIPEServerClient(CVyHandle pipe, const std::string& pipeName)
     : CVyWThrdPIPEConnection(K_VYPIPE_ROLE_ACCEPTED, pipeName) {
-    m_pipe = pipe;
+    m_pipe = std::move(pipe);
 }
 
 CVyWThrdPIPEServerClient::~CVyWThrdPIPEServerClient() = default;

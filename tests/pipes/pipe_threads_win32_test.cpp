@@ -342,6 +342,19 @@ TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOn
 
 namespace {
 
+TEST_F(PipeThreadsTest, RequestsThatNameNoPipeThreadAreReleasedUnanswered) {
+    const std::size_t live = CVyMessage::LiveCount();
+    EXPECT_EQ(user.Send(PipePath("nobody"), "lost"), K_VYRES_OK);  // no thread of that name
+    CVyMessage* other = nullptr;                                    // no PIPEDATA record
+    ASSERT_TRUE(CVyMessage::NewMessage(other));
+    other->SetKindCommand(K_VYMSG_KIND_REQUEST, K_VYPIPE_MSG_COMMAND, K_VYPIPE_MSG_SUBCOMMAND);
+    ASSERT_EQ(other->Post(K_VYTHREAD_PIPE_MANAGER_ID, kFakeServerThreadId, &distributor, 1, true, false), K_VYRES_OK);
+    for (int i = 0; i < 200 && CVyMessage::LiveCount() != live; ++i) ::Sleep(10);
+    EXPECT_EQ(CVyMessage::LiveCount(), live);
+    EXPECT_TRUE(user.Confirmations().empty());
+    EXPECT_EQ(manager.GetWorkerCount(), 0u);
+}
+
 TEST_F(PipeThreadsTest, ServerThatStopsEndsTheConnectionAndTheClientReportsIt) {
     const std::string pipe = PipePath("serverstop");
     auto server = std::make_unique<CServerSide>();
