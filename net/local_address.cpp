@@ -1,7 +1,7 @@
 #include "net/local_address.h"
 
 #include "foundation/computer_ident.h"
-#include "net/record_slots.h"
+#include "threads/record_types.h"
 #include "threads/message.h"
 
 namespace {
@@ -15,9 +15,6 @@ teAddressClass ClassOf(std::uint32_t address) {
     return K_CLASS_ORDINARY;
 }
 
-// The message slots see every record as a CVyData pointer; these records are none.
-CVyComputerIdent* AsIdent(CVyData* record) { return reinterpret_cast<CVyComputerIdent*>(record); }
-CVyComputerIdentList* AsIdentList(CVyData* record) { return reinterpret_cast<CVyComputerIdentList*>(record); }
 
 }  // namespace
 
@@ -83,18 +80,13 @@ VyResult VyFillLocalAddressRequest(CVyMessage* message, IVyLocalAddressSource& s
     }
     switch (message->GetDataType()) {
         case K_VYDATATYPE_COMPUTERIDENT:
-            return VyFillLocalIdent(*AsIdent(message->GetData()), source);
+            return VyFillLocalIdent(*VyRecordAs<CVyComputerIdent>(message->GetData()), source);
         case K_VYDATATYPE_COMPUTERIDENT_HANDLER:
             if (listsAllowed) {
-                return VyFillLocalIdentList(*AsIdentList(message->GetData()), source);
+                return VyFillLocalIdentList(*VyRecordAs<CVyComputerIdentList>(message->GetData()), source);
             }
             return K_VYRES_FAIL;
         default:
             return K_VYRES_FAIL;
     }
-}
-
-void VyRegisterComputerIdentTypes() {
-    VyRegisterDataType(K_VYDATATYPE_COMPUTERIDENT, VyPlainRecordOps<CVyComputerIdent>());
-    VyRegisterDataType(K_VYDATATYPE_COMPUTERIDENT_HANDLER, VyPlainRecordOps<CVyComputerIdentList>());
 }

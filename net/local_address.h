@@ -61,7 +61,3 @@ VyResult VyFillLocalIdentList(CVyComputerIdentList& list, IVyLocalAddressSource&
 // listsAllowed. 0x8000000D for a null message or one without a record; K_VYRES_FAIL for any
 // other data type; else the fill's result.
 VyResult VyFillLocalAddressRequest(CVyMessage* message, IVyLocalAddressSource& source, bool listsAllowed);
-
-// Fills the message layer's slots of COMPUTERIDENT (55) and COMPUTERIDENT_HANDLER (72), so
-// that messages create, copy and free such records. Call once at start-up.
-void VyRegisterComputerIdentTypes();

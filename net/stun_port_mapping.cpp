@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "net/record_slots.h"
+#include "threads/record_types.h"
 
 CVySTUNPortMapping& CVySTUNPortMapping::operator=(const CVySTUNPortMapping& other) {
     m_local = other.m_local;
@@ -94,5 +94,5 @@ bool CVySTUNPortMappingHandler::GetNext(const CVySTUNPortMapping*& mapping, Posi
 }
 
 void VyRegisterStunRecords() {
-    VyRegisterDataType(K_VYDT_STUN_PORT_MAPPING_HANDLER, VyPlainRecordOps<CVySTUNPortMappingHandler>());
+    VyRegisterDataType(K_VYDT_STUN_PORT_MAPPING_HANDLER, VyDataTypeOpsOf<CVySTUNPortMappingHandler>());
 }

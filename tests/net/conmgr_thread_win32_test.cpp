@@ -16,6 +16,7 @@
 #include "recording_thread_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/record_types.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(winsock.Start());
         VyRegisterSocketDataType();
-        VyRegisterComputerIdentTypes();
+        VyRegisterThreadLayerTypes();
         ASSERT_EQ(distributor.Init(&locks), K_VYRES_OK);
         ASSERT_TRUE(phone.Start());
     }

@@ -6,6 +6,7 @@
 #include "local_address_fake.h"
 #include "threads/data_types.h"
 #include "threads/message.h"
+#include "threads/record_types.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(LocalAddressTest, ListTakesTheFirstTenAddressesOfTheHostName) {
 }
 
 TEST(LocalAddressTest, RequestIsFilledByItsDataType) {
-    VyRegisterComputerIdentTypes();
+    VyRegisterThreadLayerTypes();
     CFakeLocalAddressSource source;
     source.table = {Ip(192, 168, 1, 20)};
     source.names["deskhost"] = {Ip(192, 168, 1, 20)};

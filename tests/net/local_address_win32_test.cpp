@@ -10,6 +10,7 @@
 #include "recording_thread_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/record_types.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::uint16_t kRequesterId = 3001;
 class LocalAddressThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VyRegisterComputerIdentTypes();
+        VyRegisterThreadLayerTypes();
         ASSERT_EQ(distributor.Init(&locks), K_VYRES_OK);
         ASSERT_TRUE(requester.Start());
         source.table = {Ip(127, 0, 0, 1), Ip(169, 254, 7, 7), Ip(192, 168, 1, 20)};
