@@ -14,6 +14,7 @@
 #include "net/socket_data.h"
 #include "net/winsock_session_win32.h"
 #include "recording_thread_win32.h"
+#include "threads/client_general.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
 #include "threads/record_types.h"
@@ -386,6 +387,41 @@ TEST_F(ConMgrTest, RefusedConnectIsGivenUpAfterThirtySecondsOfTrying) {
     EXPECT_EQ(failed->GetSenderId(), K_VYTHREAD_CONMGR_ID);
     ::Sleep(300);
     EXPECT_EQ(phone.Kept().size(), 1u);
+}
+
+TEST_F(ConMgrTest, ConfigurationAnswerOpensTheDefaultListenerOnceAndLaterOnesAreReleased) {
+    VyRegisterThreadLayerTypes();
+    // A client-side manager that waits for its configuration (nobody answers it but the test).
+    conmgr = new CVyConMgrThrd(3, &distributor, &locks, K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME, FALSE);
+    ASSERT_TRUE(conmgr->CreateThread());
+    ::Sleep(100);
+    EXPECT_FALSE(conmgr->IsSignalled(0));
+
+    auto answer = [&](std::int32_t type) {
+        CVyMessage* message = nullptr;
+        EXPECT_TRUE(CVyMessage::NewMessage(message));
+        message->Init(K_VYMSG_KIND_REQUEST, VyRecordAsData(new CVyDataClientGeneral(nullptr, 0)), type, 2, 5, 0);
+        message->SetSenderId(K_VYTHREAD_CONMGR_ID);
+        message->SetReferences(0, 0, 0);
+        // Back to the manager as the configuration source's answer.
+        return message->Confirm(K_VYTHREAD_CONFIG_SOURCE_ID, &distributor, true);
+    };
+    ASSERT_EQ(answer(K_VYDT_CONFIG_CLIENT_GENERAL), K_VYRES_OK);
+    ASSERT_TRUE(::WaitForSingleObject(conmgr->GetSignalEvent(), 5000) == WAIT_OBJECT_0);
+    // The client-general configuration listens on 24024.
+    SOCKET peer = INVALID_SOCKET;
+    for (int attempt = 0; attempt < 50 && peer == INVALID_SOCKET; ++attempt) {
+        peer = ConnectLoopback(K_VYDEFAULT_CLIENT_LISTEN_PORT);
+        if (peer == INVALID_SOCKET) ::Sleep(50);
+    }
+    EXPECT_NE(peer, INVALID_SOCKET);
+    if (peer != INVALID_SOCKET) ::closesocket(peer);
+
+    const std::size_t before = CVyMessage::LiveCount();
+    ASSERT_EQ(answer(K_VYDT_CONFIG_CLIENT_GENERAL), K_VYRES_OK);
+    const ULONGLONG deadline = ::GetTickCount64() + 5000;
+    while (CVyMessage::LiveCount() > before && ::GetTickCount64() < deadline) ::Sleep(10);
+    EXPECT_EQ(CVyMessage::LiveCount(), before);
 }
 
 TEST_F(ConMgrTest, ReceivedDataWithoutOwnerGoesToTheDefaultReceiver) {

@@ -205,6 +205,25 @@ TEST_F(SocketHandlerTest, ListenRequestForAPortOutsideTheRangeIsRefused) {
     EXPECT_EQ(handler.OpenDefaultListener(), K_VYRES_POINTER);
 }
 
+TEST_F(SocketHandlerTest, SecondConnectForFiledEndPointsMakesNoThread) {
+    VyRegisterSocketDataType();
+    CPaperThread* client = Paper(K_VYSOCKETKIND_CLIENT, End("0.0.0.0", 0), End("192.168.1.20", 80), "client");
+    ASSERT_EQ(handler.RegisterThread(client), K_VYRES_OK);
+    CVyMessage* message = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_CONMGR_SOCKETDATA));
+    message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_CONMGR_SOCKETDATA, 1, 5, 0);
+    VySocketDataOfMessage(message)->SetRequest("192.168.1.20", 80, "", 2000);
+    CVyMessage* request = message;
+    CVyWThrdSocket* made = nullptr;
+    EXPECT_EQ(handler.OpenClientForRequest(made, request), K_VYRES_DUPLICATE);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(request, message);
+    CVySocketData* record = VySocketDataOfMessage(message);
+    EXPECT_EQ(handler.OpenClient(record), K_VYRES_DUPLICATE);
+    EXPECT_EQ(handler.CountAllThreads(), 1u);
+    CVyMessage::ReleaseMessage(message);
+}
+
 TEST_F(SocketHandlerTest, RecordsWaitingAtTheStopAreConfirmedFailed) {
     VyRegisterSocketDataType();
     CRecordingThread phone(&distributor, kPhoneId);
