@@ -13,13 +13,16 @@
 // Locking: the two maps (workers by name, id slots) are guarded by a re-entrant lock of the
 // pool, so owners on other threads may add, find and walk workers while the pool reaps on
 // its own thread. A worker pointer handed out stays valid until the worker leaves the pool;
-// only the pool's own thread (and the owner after the pool ended) makes workers leave.
+// only the pool's own thread (and the owner after the pool ended) makes workers leave. A
+// caller on another thread that uses a worker it found holds LockWorkers() from the look-up
+// to its last use, so the worker cannot leave meanwhile.
 //
 // Windows-only header.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -106,7 +109,10 @@ public:
     // and whose thread has ended.
     void KillAllEnded();
 
-    BOOL IsKilling() const { return m_killing != 0; }
+    // Holds the pool's lock for the life of the returned object (see the header comment).
+    std::unique_lock<std::recursive_mutex> LockWorkers() { return std::unique_lock<std::recursive_mutex>(m_lock); }
+
+    BOOL IsKilling() const { return m_killing.load() != 0; }
     std::uint32_t GetBaseId() const { return m_baseId; }
     std::int32_t GetLastId() const { return m_lastId; }
     std::int32_t GetStep() const { return m_step; }
@@ -138,7 +144,7 @@ private:
     VyResult FreeSlotLocked(std::uint32_t id);
 
     std::recursive_mutex m_lock;
-    std::uint32_t m_killing = 0;
+    std::atomic<std::uint32_t> m_killing{0};
     CVyTimer m_killDeadline;
     std::map<std::string, CVyWinThread*> m_workers;
     std::map<std::uint32_t, CVyWinThread*> m_idSlots;

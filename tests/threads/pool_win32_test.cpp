@@ -171,6 +171,26 @@ TEST_F(PoolTest, WorkerRunsUnderItsPoolIdAndIsReapedAfterItEndsAndItsIdIsReused)
     ASSERT_EQ(pool->StopThread(kTestWaitMs), K_VYRES_OK);
 }
 
+TEST_F(PoolTest, WorkerFoundUnderTheLockStaysUntilTheLockIsGiven) {
+    auto pool = NewPool(2, kBase, 1);
+    ASSERT_TRUE(StartPool(*pool));
+    auto* worker = new CTestThread(nullptr, 1);
+    ASSERT_EQ(pool->AddWorker(worker), K_VYRES_OK);
+    ASSERT_TRUE(worker->Start());
+    {
+        auto held = pool->LockWorkers();
+        CVyWinThread* found = nullptr;
+        ASSERT_EQ(pool->FindWorker("TEST_1", found), K_VYRES_OK);
+        ASSERT_EQ(found->StopThread(kTestWaitMs), K_VYRES_OK);
+        ::Sleep(300);  // idle passes of the pool come and go
+        EXPECT_EQ(found->GetRunState(), K_VYRUNSTATE_EXITED);  // still a live object
+        EXPECT_EQ(pool->GetWorkerCount(), 1u);
+    }
+    CVyWinThread* found = nullptr;
+    EXPECT_TRUE(Eventually([&] { return pool->FindWorker("TEST_1", found) == K_VYRES_NOTINLIST; }));
+    ASSERT_EQ(pool->StopThread(kTestWaitMs), K_VYRES_OK);
+}
+
 TEST_F(PoolTest, KillStopsEveryWorkerAndThePoolQuitsAfterTheLastIsDeleted) {
     auto pool = NewPool(3, kBase, 1);
     ASSERT_TRUE(StartPool(*pool));

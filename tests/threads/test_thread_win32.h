@@ -64,8 +64,15 @@ public:
         if (!CreateThread()) {
             return false;
         }
-        // Registration runs in InitInstance, on the new thread.
-        return WaitUntil([this] { return m_initDone; });
+        // Registration runs in InitInstance, on the new thread; the run state follows
+        // VyInitInstance.
+        if (!WaitUntil([this] { return m_initDone; })) {
+            return false;
+        }
+        for (int i = 0; i < 500 && initResult && GetRunState() == K_VYRUNSTATE_CREATED; ++i) {
+            ::Sleep(1);
+        }
+        return true;
     }
 
     // Waits until the thread has routed at least count messages.
