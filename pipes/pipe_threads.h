@@ -49,6 +49,8 @@ constexpr DWORD K_VYPIPE_READ_BYTES = 4096;
 constexpr DWORD K_VYPIPE_BUFFER_BYTES = 8192;
 // Period of a pipe thread's timer and the longest wait of one step.
 constexpr UINT K_VYPIPE_STEP_MS = 10;
+// How long a client waits for a free instance of a busy pipe before it gives up.
+constexpr DWORD K_VYPIPE_BUSY_WAIT_MS = 2000;
 // A server reserves this many ids above its own for its accepted connections.
 constexpr std::uint16_t K_VYPIPE_SERVER_CONNECTIONS = 9;
 
@@ -163,7 +165,8 @@ public:
     CVyWThrdPIPEClient(const std::string& pipeName, const std::string& moduleName);
 
     // Opens the pipe in message mode and confirms the pending request: SUCCEEDED, or FAILED
-    // and the thread ends.
+    // and the thread ends. A pipe whose instances are all taken is waited for up to
+    // K_VYPIPE_BUSY_WAIT_MS once.
     BOOL VyInitInstance() override;
     void VyExitInstance() override;
 

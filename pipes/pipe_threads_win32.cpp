@@ -320,6 +320,12 @@ CVyWThrdPIPEClient::CVyWThrdPIPEClient(const std::string& pipeName, const std::s
 BOOL CVyWThrdPIPEClient::VyInitInstance() {
     bool connected = false;
     CVyHandle pipe(VyOpenPipeClient(GetPipeName()));
+    if (!pipe.IsValid() && ::GetLastError() == ERROR_PIPE_BUSY &&
+        ::WaitNamedPipeA(GetPipeName().c_str(), K_VYPIPE_BUSY_WAIT_MS)) {
+        // Every instance was taken for a moment (a server makes the next one after each
+        // connection): one more try once an instance is free.
+        pipe.Reset(VyOpenPipeClient(GetPipeName()));
+    }
     if (!pipe.IsValid()) {
         TraceFailure("CVyWThrdPIPEClient::VyInitInstance()", "cannot open the pipe", ::GetLastError());
     } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/lock_table.h"
+#include "contract_doubles_win32.h"
 #include "pipe_doubles_win32.h"
 #include "pipes/pipe_records.h"
 #include "pipes/pipe_security.h"
@@ -378,7 +379,13 @@ TEST(PipeServerTest, NineConnectionsAreAcceptedAndATenthIsSentAway) {
         clients.push_back(OpenRawClient(pipe));
         ASSERT_TRUE(clients.back().IsValid()) << i;
     }
-    CVyHandle tenth = OpenRawClient(pipe);
+    // The tenth end may be sent away before it could even set its read mode: it is opened
+    // only.
+    CVyHandle tenth;
+    for (int i = 0; i < 200 && !tenth.IsValid(); ++i) {
+        tenth.Reset(VyOpenPipeClient(pipe));
+        if (!tenth.IsValid()) ::Sleep(10);
+    }
     ASSERT_TRUE(tenth.IsValid());
 
     // The tenth end is disconnected by the server: a read on it ends with an error, not with
@@ -412,6 +419,55 @@ TEST(PipeServerTest, NineConnectionsAreAcceptedAndATenthIsSentAway) {
     ASSERT_TRUE(server.user.WaitReceived(1, kWaitMs));
     EXPECT_EQ(server.user.Received()[0].xmlData, "still here");
     ::WaitForSingleObject(writeEvent.Get(), kWaitMs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NotifyPipeTest, ServerThreadAndDialogAreClientsOfTheNotifyPipe) {
+    VyRegisterPipeRecords();
+    CPeerProcess peer(K_VYPIPE_NOTIFY_NAME);  // a client application serving the notify pipe
+    ASSERT_TRUE(peer.WaitReady());
+
+    // The provider's side.
+    CVyLockTable lockTable;
+    CVyMsgDistributor distributor;
+    ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK);
+    CVyWThrdPIPEManager manager(&distributor);
+    ASSERT_TRUE(manager.CreateThread());
+    ASSERT_TRUE(WaitRegistered(distributor, K_VYTHREAD_PIPE_MANAGER_ID, kWaitMs));
+    CFakeServerThread server(&distributor);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitConfirmations(1, kWaitMs));
+    EXPECT_EQ(server.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_FALSE(server.GetPing().IsAwaitingReply());  // the first ping waits its interval
+
+    // The dialog's side, in a process of its own with its own pipe manager.
+    CVyLockTable dialogLocks;
+    CVyMsgDistributor dialogDistributor;
+    ASSERT_EQ(dialogDistributor.Init(&dialogLocks), K_VYRES_OK);
+    CFakeDialogThread dialog(&dialogDistributor);
+    ASSERT_TRUE(dialog.Start());
+    ASSERT_TRUE(dialog.WaitConfirmations(1, kWaitMs));
+    EXPECT_EQ(dialog.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
+
+    const std::string fields = "NOTIFY\xA7" "1\xA7" "0123456";
+    ASSERT_EQ(server.Notify(fields), K_VYRES_OK);
+    ASSERT_TRUE(server.WaitReceived(1, kWaitMs));
+    EXPECT_EQ(server.Received()[0].xmlData, fields);
+    EXPECT_EQ(server.Received()[0].moduleName, server.GetModuleName());
+    EXPECT_TRUE(dialog.Received().empty());  // the answer went to the connection it came from
+
+    server.SetStopping();
+    EXPECT_EQ(server.Notify(fields), K_VYRES_FAIL);
+
+    ASSERT_EQ(manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_TRUE(server.WaitConfirmations(2, kWaitMs));
+    EXPECT_EQ(server.Confirmations()[1].code, K_VYMSG_CODE_ENDED);
+    EXPECT_EQ(dialog.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    server.StopThread(5000);
+    EXPECT_EQ(peer.Stop(), 0);
 }
 
 }  // namespace
