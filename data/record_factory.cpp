@@ -8,6 +8,7 @@
 #include "data/call.h"
 #include "data/data.h"
 #include "data/contact.h"
+#include "data/contact_group.h"
 #include "data/general_settings.h"
 #include "data/device.h"
 #include "data/host.h"
@@ -68,6 +69,7 @@ VyResult VyCreateRecord(std::unique_ptr<CVyData>& out, std::int32_t dataType, vo
 void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACONTACT, VyCreateRecordOf<CVyDataContact>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACONTACTGROUP, VyCreateRecordOf<CVyDataContactGroup>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAGENERAL, VyCreateRecordOf<CVyDataGeneral>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAAPPLICATION, VyCreateRecordOf<CVyDataApplication>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyCreateRecordOf<CVyDataPreferences>);
