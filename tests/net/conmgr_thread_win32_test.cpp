@@ -234,8 +234,16 @@ TEST_F(ConMgrTest, KillStopsConnectionsAndListenersAndFailsWaitingRecords) {
     ASSERT_EQ(Send(waiting), K_VYRES_OK);
     ::Sleep(300);
 
-    EXPECT_EQ(VyStopConMgr(conmgr), K_VYRES_OK);
-    EXPECT_TRUE(conmgr->HasEnded() || conmgr->WaitEnded(50, 100));
+    // The kill starts the wind-down; a request that comes during it is refused at once.
+    ASSERT_EQ(conmgr->StopThread(0), K_VYRES_OK);
+    CVyMessage* duringStop = NewRecordMessage(K_VYSOCKOP_SEND);
+    VySocketDataOfMessage(duringStop)->SetRequest("127.0.0.1", 9, "GET /", 2000);
+    duringStop->SetReferences(0, 66, 0);
+    ASSERT_EQ(Send(duringStop), K_VYRES_OK);
+    CVyMessage* refused = phone.WaitForMessage([](CVyMessage* m) { return m->GetDestinationRef() == 66; });
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->GetCode(), K_VYMSG_CODE_FAILED);
+    EXPECT_TRUE(conmgr->WaitExit(10000));
 
     CVyMessage* failed = phone.WaitForMessage([](CVyMessage* m) {
         return m->GetKind() == K_VYMSG_KIND_CONFIRMATION && m->GetDestinationRef() == 55;
