@@ -1,5 +1,5 @@
 // Round trip of a message between two threads, in one run:
-//   bare       PostThreadMessage to a plain thread that posts a reply back
+//   bare       PostThreadMessage from a plain thread to another that posts a reply back
 //   framework  a REQUEST (a new CVyMessage each time) from one CVyWinThread to another, which
 //              confirms it back through the distributor; the sender releases the confirmation
 // Prints the time of one round trip for both and their ratio (framework / bare).
@@ -55,8 +55,8 @@ unsigned __stdcall BareEchoMain(void* parameter) {
     return 0;
 }
 
-// Microseconds per round trip, measured on the calling thread.
-double BareRoundTrip(DWORD echoThread, int count) {
+// Microseconds per round trip, measured on the calling thread (which owns a queue).
+double BareRoundTripHere(DWORD echoThread, int count) {
     const DWORD self = ::GetCurrentThreadId();
     MSG message;
     const double start = NowUs();
@@ -66,6 +66,28 @@ double BareRoundTrip(DWORD echoThread, int count) {
         }
     }
     return (NowUs() - start) / count;
+}
+
+struct BareRun {
+    DWORD echoThread;
+    int count;
+    double microseconds;
+};
+
+unsigned __stdcall BareSenderMain(void* parameter) {
+    auto* run = static_cast<BareRun*>(parameter);
+    MSG probe;
+    ::PeekMessageA(&probe, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    run->microseconds = BareRoundTripHere(run->echoThread, run->count);
+    return 0;
+}
+
+// The bare round trips from a plain thread of their own, like the framework's sender.
+double BareRoundTrip(DWORD echoThread, int count) {
+    BareRun run{echoThread, count, 0};
+    CVyHandle sender(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &BareSenderMain, &run, 0, nullptr)));
+    ::WaitForSingleObject(sender.Get(), INFINITE);
+    return run.microseconds;
 }
 
 // ---- framework threads
@@ -154,9 +176,6 @@ int main(int argc, char** argv) {
     CVyHandle bareThread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &BareEchoMain, &bare, 0, nullptr)));
     ::WaitForSingleObject(bare.ready, INFINITE);
     bare.threadId = ::GetThreadId(bareThread.Get());
-    // The calling thread's queue, for the replies.
-    MSG probe;
-    ::PeekMessageA(&probe, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
 
     CVyLockTable lockTable;
     CVyMsgDistributor distributor;
