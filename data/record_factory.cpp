@@ -9,6 +9,7 @@
 #include "data/data.h"
 #include "data/contact.h"
 #include "data/contact_group.h"
+#include "data/isdn_controller.h"
 #include "data/general_settings.h"
 #include "data/device.h"
 #include "data/host.h"
@@ -70,6 +71,7 @@ void VyRegisterDataRecords() {
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACONTACT, VyCreateRecordOf<CVyDataContact>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACONTACTGROUP, VyCreateRecordOf<CVyDataContactGroup>);
+    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAISDNCONTROLLER, VyCreateRecordOf<CVyDataISDNController>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAGENERAL, VyCreateRecordOf<CVyDataGeneral>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAAPPLICATION, VyCreateRecordOf<CVyDataApplication>);
     VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyCreateRecordOf<CVyDataPreferences>);
