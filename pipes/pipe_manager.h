@@ -38,6 +38,9 @@ constexpr DWORD K_VYPIPE_MANAGER_KILL_MS = 10000;
 class CVyWThrdPIPEManager : public CVyWinThreadPool {
 public:
     explicit CVyWThrdPIPEManager(CVyMsgDistributor* distributor);
+    // An owner that deletes a running manager stops it first (up to the kill time-out), so
+    // that neither its thread nor its pipe threads outlive their objects.
+    ~CVyWThrdPIPEManager() override;
 
     VyResult OnVyMsgRequest(CVyMessage* message) override;
     VyResult OnVyMsgInfo(CVyMessage* message) override;

@@ -12,6 +12,10 @@ CVyWThrdPIPEManager::CVyWThrdPIPEManager(CVyMsgDistributor* distributor)
     SetIdRouting(TRUE);
 }
 
+CVyWThrdPIPEManager::~CVyWThrdPIPEManager() {
+    if (GetThreadHandle() != nullptr && !HasEnded()) StopThread(K_VYPIPE_MANAGER_KILL_MS);
+}
+
 VyResult CVyWThrdPIPEManager::OnVyMsgRequest(CVyMessage* message) { return HandlePipeRecord(message); }
 
 VyResult CVyWThrdPIPEManager::OnVyMsgInfo(CVyMessage* message) { return HandlePipeRecord(message); }
@@ -93,7 +97,7 @@ VyResult CVyWThrdPIPEManager::StartWorker(CVyWThrdPIPE* worker) {
         delete worker;
         return SetLastResult(added);
     }
-    if (!worker->CreateThread()) {
+    if (!worker->StartRegistered()) {
         // The thread never ran: the pool deletes the object at once (the name is copied, as
         // it lives in the object).
         const std::string name = worker->GetPipeName();

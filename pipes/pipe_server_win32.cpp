@@ -180,7 +180,7 @@ void CVyWThrdPIPEServer::Accept() {
     }
     thread->SetDistributor(GetDistributor(), id);
     thread->SetTargetId(GetTargetId());
-    if (!thread->CreateThread()) return;  // deleting it disconnects and closes the pipe
+    if (!thread->StartRegistered()) return;  // deleting it disconnects and closes the pipe
     std::lock_guard<std::mutex> guard(m_connectionsLock);
     m_connections.push_back(Connection{std::move(thread), id});
 }

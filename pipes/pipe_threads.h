@@ -51,6 +51,8 @@ constexpr DWORD K_VYPIPE_BUFFER_BYTES = 8192;
 constexpr UINT K_VYPIPE_STEP_MS = 10;
 // How long a client waits for a free instance of a busy pipe before it gives up.
 constexpr DWORD K_VYPIPE_BUSY_WAIT_MS = 2000;
+// Longest wait of a starter for the new pipe thread's registration.
+constexpr DWORD K_VYPIPE_REGISTER_WAIT_MS = 2000;
 // A server reserves this many ids above its own for its accepted connections.
 constexpr std::uint16_t K_VYPIPE_SERVER_CONNECTIONS = 9;
 
@@ -88,6 +90,10 @@ public:
     // Takes the message: a copy of the open request, to be confirmed.
     void SetPendingRequest(CVyMessage* request);
     bool HasPendingRequest() const { return m_pendingRequest != nullptr; }
+    // Starts the thread and returns once it is registered under its id (or has ended, or
+    // K_VYPIPE_REGISTER_WAIT_MS passed): a message posted to the id right after the start,
+    // such as a stop request, then reaches it. FALSE when the thread could not be started.
+    BOOL StartRegistered();
 
 protected:
     // A pending REQUEST is confirmed with a copy that carries the code; a pending message of

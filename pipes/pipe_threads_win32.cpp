@@ -54,6 +54,16 @@ void CVyWThrdPIPE::SetPendingRequest(CVyMessage* request) {
     m_pendingRequest = request;
 }
 
+BOOL CVyWThrdPIPE::StartRegistered() {
+    if (!CreateThread()) return FALSE;
+    if (GetDistributor() == nullptr || GetMessageId() == 0) return TRUE;
+    const ULONGLONG end = ::GetTickCount64() + K_VYPIPE_REGISTER_WAIT_MS;
+    // The thread registers at the start of its own initialisation, right after its queue
+    // exists; until then the distributor does not know the id.
+    while (!GetDistributor()->IsRegistered(GetMessageId()) && !HasEnded() && ::GetTickCount64() < end) ::Sleep(1);
+    return TRUE;
+}
+
 void CVyWThrdPIPE::ConfirmPending(std::int32_t code, bool keep) {
     if (m_pendingRequest == nullptr) return;
     if (m_pendingRequest->GetKind() == K_VYMSG_KIND_REQUEST && GetDistributor() != nullptr) {
@@ -110,14 +120,13 @@ VyResult CVyWThrdPIPEConnection::OnVyMsgInfo(CVyMessage* message) {
     std::unique_ptr<CVyPIPEData> queued(record);
     const VyResult result = m_queue.AddTail(queued);
     if (VySucceeded(result)) {
-        // The queue owns the record now.
-        message->SetData(nullptr);
-        message->SetDataType(0);
+        // The queue owns the record now; the message goes without it.
+        CVyMessage::ReleaseMessageKeepData(message);
     } else {
         // The full queue refused it: it goes with its message.
         queued.release();
+        CVyMessage::ReleaseMessage(message);
     }
-    CVyMessage::ReleaseMessage(message);
     return SetLastResult(result);
 }
 
@@ -261,7 +270,13 @@ void CVyWThrdPIPEConnection::StartWrites() {
             record->GetPipeClientModuleName() = GetModuleName();
         }
         std::string text;
-        if (VyFailed(record->WriteToText(text))) continue;  // a record without a text form is dropped
+        if (VyFailed(record->WriteToText(text))) {
+            // A record without a text form (a name the writer refuses) cannot go out.
+            TraceLine("CVyWThrdPIPEConnection::RunDoSomething()",
+                      VyTraceFormat("<%s> record %u has no text form, dropped", GetPipeName().c_str(),
+                                    static_cast<unsigned>(record->GetId())));
+            continue;
+        }
         m_writeBytes = text;
         m_writeBytes.push_back('\0');
 
