@@ -266,8 +266,9 @@ TEST(PipeServerTest, MessageTooLongToKeepIsDroppedAndTheNextArrivesWhole) {
     CVyHandle raw = OpenRawClient(pipe);
     ASSERT_TRUE(raw.IsValid());
 
-    // A peer that writes without a terminating zero, a message above the limit, then a
-    // short one: only the two proper ones arrive, each whole.
+    // A peer that writes without a terminating zero, a message above the limit, a text that is
+    // no PIPEDATA, then a short one: only the two proper ones arrive, each whole, and the
+    // connection stays.
     auto write = [&](const std::string& bytes) {
         OVERLAPPED overlapped = {};
         CVyHandle event(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -291,6 +292,7 @@ TEST(PipeServerTest, MessageTooLongToKeepIsDroppedAndTheNextArrivesWhole) {
     };
     write(text("no zero"));
     write(text(std::string(K_VYPIPEDATA_MAX_TEXT_BYTES, 'y')) + '\0');
+    write(std::string("<PIPEDATA pipename=\"x\"><xmldata>not closed") + '\0');  // no PIPEDATA
     write(text("after") + '\0');
     ASSERT_TRUE(serverUser.WaitReceived(2, kWaitMs));
     ::Sleep(100);
