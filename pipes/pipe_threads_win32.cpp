@@ -144,7 +144,7 @@ BOOL CVyWThrdPIPEConnection::RunDoSomething() {
         if (m_readPending) events[count++] = m_readEvent.GetHandle();
         if (m_writePending) events[count++] = m_writeEvent.GetHandle();
         ::WaitForMultipleObjects(count, events, FALSE, K_VYPIPE_STEP_MS);
-        // Both are looked at: either may have completed whichever one woke the wait.
+        // Whichever woke the wait, the write is looked at here and the read in the loop below.
         if (m_writePending) FinishWrite();
     }
     // Reads that complete at once are taken in the same step, so a long message or a run of
