@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "data/record_children.h"
 #include "data/record_copy.h"
 #include "data/record_xml.h"
 #include "foundation/named_member_list.h"
@@ -22,10 +23,6 @@ constexpr const char* K_PROFESSION = "profession";
 constexpr const char* K_DATAPOOL = "datapool";
 
 constexpr std::uint32_t K_SECONDS_PER_DAY = 86400;
-
-bool IsRecordNode(const CVyXMLData& node) {
-    return node.GetKind() == K_VYXML_NODE || node.GetKind() == K_VYXML_ELEMENT;
-}
 
 }  // namespace
 
@@ -102,7 +99,8 @@ VyResult CVyDataContact::AgeDialCounts(const CVyNTPTime& now) {
     const std::uint64_t last = m_lastCall.GetSeconds();
     const std::uint64_t current = now.GetSeconds();
     const std::uint64_t days = current > last ? (current - last + K_SECONDS_PER_DAY) / K_SECONDS_PER_DAY : 0;
-    const std::uint32_t decrement = DialCountDecrement(static_cast<std::uint32_t>(days < UINT32_MAX ? days : UINT32_MAX));
+    const std::uint32_t decrement =
+        DialCountDecrement(static_cast<std::uint32_t>(days < UINT32_MAX ? days : UINT32_MAX));
     CVyCTIPhoneNumberHandler::Position position;
     m_numbers.GetStartPosition(position);
     CVyCTIPhoneNumber* number = nullptr;
@@ -188,36 +186,29 @@ std::string* CVyDataContact::TextField(const std::string& name) {
 VyResult CVyDataContact::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
-    VyResult result = K_VYRES_OK;
-    const CVyXMLDataList* children = node->GetChildList();
-    if (children) {
-        for (const CVyXMLData* child : *children) {
-            if (!child) {
-                result = K_VYRES_POINTER;
-                continue;
-            }
-            if (!IsRecordNode(*child)) continue;
-            const std::string& name = child->GetName();
-            // A list without entries comes back from the parser as a leaf element.
-            if (name == K_VYPHONE_NUMBER_LIST_ELEMENT) {
-                result = m_numbers.ReadFromXML(child);
-            } else if (name == K_VYADDRESS_LIST_ELEMENT) {
-                result = m_addresses.ReadFromXML(child);
-            } else if (name == m_emails.GetElementName()) {
-                result = m_emails.ReadFromXML(child);
-            } else if (name == m_urls.GetElementName()) {
-                result = m_urls.ReadFromXML(child);
-            } else if (child->GetKind() == K_VYXML_ELEMENT) {
-                std::string value;
-                child->GetDecodedContent(value);
-                if (std::string* text = TextField(name)) {
-                    *text = value;
-                } else if (name == K_DATETIMELASTCALL) {
-                    m_lastCall.SetText(value);
-                }
+    // The last nested read reports for all of them.
+    VyResult nested = K_VYRES_OK;
+    const VyResult walked = VyDataForEachElement(*node, [&](const CVyXMLData& child) {
+        const std::string& name = child.GetName();
+        if (name == K_VYPHONE_NUMBER_LIST_ELEMENT) {
+            nested = m_numbers.ReadFromXML(&child);
+        } else if (name == K_VYADDRESS_LIST_ELEMENT) {
+            nested = m_addresses.ReadFromXML(&child);
+        } else if (name == m_emails.GetElementName()) {
+            nested = m_emails.ReadFromXML(&child);
+        } else if (name == m_urls.GetElementName()) {
+            nested = m_urls.ReadFromXML(&child);
+        } else if (child.GetKind() == K_VYXML_ELEMENT) {
+            std::string value;
+            child.GetDecodedContent(value);
+            if (std::string* text = TextField(name)) {
+                *text = value;
+            } else if (name == K_DATETIMELASTCALL) {
+                m_lastCall.SetText(value);
             }
         }
-    }
+    });
+    const VyResult result = nested != K_VYRES_OK ? nested : walked;
     if (result == K_VYRES_OK) {
         // A last number that is none of the phone numbers is dropped.
         const std::string lastIn = m_lastIn;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/record_children.h"
 #include "data/record_copy.h"
 #include "data/record_decimal.h"
 #include "data/record_xml.h"
@@ -72,29 +73,16 @@ VyResult CVyDataContactGroup::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* d
 VyResult CVyDataContactGroup::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
-    VyResult result = K_VYRES_OK;
-    const CVyXMLDataList* children = node->GetChildList();
-    if (children) {
-        for (const CVyXMLData* child : *children) {
-            if (!child) {
-                result = K_VYRES_POINTER;
-                continue;
-            }
-            const teXMLDataType kind = child->GetKind();
-            if (kind != K_VYXML_NODE && kind != K_VYXML_ELEMENT) continue;
-            const std::string& name = child->GetName();
-            // The contact and the member list come back as leaves when they are empty.
-            if (name == K_VYDATACONTACT_ELEMENT) {
-                result = m_contact.ReadFromXML(child);
-                continue;
-            }
-            if (name == m_members.GetElementName()) {
-                result = m_members.ReadFromXML(child);
-                continue;
-            }
-            if (kind != K_VYXML_ELEMENT) continue;
+    VyResult nested = K_VYRES_OK;
+    const VyResult walked = VyDataForEachElement(*node, [&](const CVyXMLData& child) {
+        const std::string& name = child.GetName();
+        if (name == K_VYDATACONTACT_ELEMENT) {
+            nested = m_contact.ReadFromXML(&child);
+        } else if (name == m_members.GetElementName()) {
+            nested = m_members.ReadFromXML(&child);
+        } else if (child.GetKind() == K_VYXML_ELEMENT) {
             std::string value;
-            child->GetDecodedContent(value);
+            child.GetDecodedContent(value);
             if (name == K_NAME) {
                 m_name = value;
             } else if (name == K_OWNERIDENTIFIER) {
@@ -105,8 +93,8 @@ VyResult CVyDataContactGroup::ReadFromXML(const CVyXMLData* node) {
                 m_categoryBits = VyDataUnsignedDecimal(value);
             }
         }
-    }
-    return SetResult(result);
+    });
+    return SetResult(nested != K_VYRES_OK ? nested : walked);
 }
 
 void CVyDataContactGroup::CopyMembersTo(CVyDataContactGroup& target) const {

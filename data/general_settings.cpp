@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "data/record_children.h"
 #include "data/record_copy.h"
 #include "data/record_decimal.h"
 #include "data/record_xml.h"
@@ -150,27 +151,17 @@ VyResult CVyDataGeneral::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* docume
 VyResult CVyDataGeneral::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
-    VyResult result = K_VYRES_OK;
-    const CVyXMLDataList* children = node->GetChildList();
-    if (children) {
-        for (const CVyXMLData* child : *children) {
-            if (!child) {
-                result = K_VYRES_POINTER;
-                continue;
-            }
-            const teXMLDataType kind = child->GetKind();
-            // The empty line-name list comes back from the parser as a leaf.
-            if (child->GetName() == m_f.tapiLines.GetElementName() &&
-                (kind == K_VYXML_NODE || kind == K_VYXML_ELEMENT)) {
-                VyKeepFirstFailure(result, m_f.tapiLines.ReadFromXML(child));
-            } else if (kind == K_VYXML_ELEMENT) {
-                std::string value;
-                ApplyItem(child->GetName(), child->GetDecodedContent(value));
-            }
+    VyResult lines = K_VYRES_OK;
+    const VyResult walked = VyDataForEachElement(*node, [&](const CVyXMLData& child) {
+        if (child.GetName() == m_f.tapiLines.GetElementName()) {
+            VyKeepFirstFailure(lines, m_f.tapiLines.ReadFromXML(&child));
+        } else if (child.GetKind() == K_VYXML_ELEMENT) {
+            std::string value;
+            ApplyItem(child.GetName(), child.GetDecodedContent(value));
         }
-    }
+    });
     TakeLocation();
-    return SetResult(result);
+    return SetResult(walked != K_VYRES_OK ? walked : lines);
 }
 
 void CVyDataGeneral::CopyMembersTo(CVyDataGeneral& target) const {

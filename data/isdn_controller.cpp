@@ -4,6 +4,7 @@
 
 #include "data/record_copy.h"
 #include "data/record_decimal.h"
+#include "data/record_fields.h"
 #include "data/record_xml.h"
 #include "foundation/cstring.h"
 #include "xml/document.h"
@@ -116,20 +117,8 @@ VyResult CVyDataISDNController::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument*
 
 VyResult CVyDataISDNController::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
-    if (!node) return SetResult(K_VYRES_POINTER);
-    VyResult result = K_VYRES_OK;
-    const CVyXMLDataList* children = node->GetChildList();
-    if (children) {
-        for (const CVyXMLData* child : *children) {
-            if (!child) {
-                result = K_VYRES_POINTER;
-            } else if (child->GetKind() == K_VYXML_ELEMENT) {
-                std::string value;
-                ApplyItem(child->GetName(), child->GetDecodedContent(value));
-            }
-        }
-    }
-    return SetResult(result);
+    return SetResult(
+        VyDataReadFields(node, [this](const std::string& name, const std::string& value) { ApplyItem(name, value); }));
 }
 
 void CVyDataISDNController::CopyMembersTo(CVyDataISDNController& target) const {

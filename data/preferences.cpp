@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "data/record_children.h"
 #include "data/record_copy.h"
 #include "data/record_decimal.h"
 #include "data/record_xml.h"
@@ -374,35 +375,28 @@ VyResult CVyDataPreferences::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* do
 
 VyResult CVyDataPreferences::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
-    VyResult result = node ? K_VYRES_OK : K_VYRES_POINTER;
-    static const CVyXMLDataList noChildren;
-    const CVyXMLDataList* children = node ? node->GetChildList() : nullptr;
-    for (const CVyXMLData* child : children ? *children : noChildren) {
-        if (!child) {
-            result = K_VYRES_POINTER;
-            continue;
-        }
-        const std::string& name = child->GetName();
-        const teXMLDataType kind = child->GetKind();
-        if (kind != K_VYXML_NODE && kind != K_VYXML_ELEMENT) continue;
-        // An endpoint or list without children comes back from the parser as a leaf.
+    // The start state and the nested reads each report their own outcome; the last one
+    // stands.
+    VyResult outcome = K_VYRES_OK;
+    const VyResult walked = !node ? K_VYRES_POINTER : VyDataForEachElement(*node, [&](const CVyXMLData& child) {
+        const std::string& name = child.GetName();
         if (name == m_f.serverEndpoint.GetElementName()) {
-            result = m_f.serverEndpoint.ReadFromXML(child);
+            outcome = m_f.serverEndpoint.ReadFromXML(&child);
         } else if (name == m_f.devices.GetElementName()) {
-            result = m_f.devices.ReadFromXML(child);
+            outcome = m_f.devices.ReadFromXML(&child);
         } else if (name == m_f.dialHistory.GetElementName()) {
-            result = m_f.dialHistory.ReadFromXML(child);
+            outcome = m_f.dialHistory.ReadFromXML(&child);
         } else if (name == m_f.columnWidths.GetElementName()) {
-            result = m_f.columnWidths.ReadFromXML(child);
-        } else if (kind == K_VYXML_ELEMENT) {
+            outcome = m_f.columnWidths.ReadFromXML(&child);
+        } else if (child.GetKind() == K_VYXML_ELEMENT) {
             std::string value;
-            child->GetDecodedContent(value);
-            if (ApplySetting(name, value, false) && name == K_STARTSTATE) result = GetResult();
+            const bool applied = ApplySetting(name, child.GetDecodedContent(value), false);
+            if (applied && name == K_STARTSTATE) outcome = GetResult();
         }
-    }
+    });
     if (m_f.phoneNumberIn.empty()) SetPhoneNumberIn(m_f.phoneNumberOut);
     TakeLocation();
-    return SetResult(result);
+    return SetResult(outcome != K_VYRES_OK ? outcome : walked);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -107,7 +107,8 @@ TEST_F(General, FlagsAndNumbers) {
     };
     for (const Case c : {Case{"-3", false}, Case{"0", false}, Case{"2", true}, Case{" 1x", true}, Case{"x", false}}) {
         CVyDataGeneral g;
-        ReadText(g, std::string("<DATAGENERAL><flagautomaticline>") + c.automaticLine + "</flagautomaticline></DATAGENERAL>");
+        ReadText(g, std::string("<DATAGENERAL><flagautomaticline>") + c.automaticLine +
+                        "</flagautomaticline></DATAGENERAL>");
         EXPECT_EQ(g.GetAutomaticLine(), c.on) << c.automaticLine;
     }
     CVyDataGeneral g;

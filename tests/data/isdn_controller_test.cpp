@@ -67,10 +67,11 @@ TEST(ISDNController, FunctionsTableReadsNamesAndDropsUnknownOnes) {
         std::uint32_t value;
         const char* written;
     };
-    for (const Case c : {Case{"TSP", 2, "TSP"}, Case{" fax , dial ", 5, "DIAL,FAX"}, Case{"DIAL,MODEM,TSP", 3, "DIAL,TSP"},
-                         Case{"", 0, ""}}) {
+    for (const Case c : {Case{"TSP", 2, "TSP"}, Case{" fax , dial ", 5, "DIAL,FAX"},
+                         Case{"DIAL,MODEM,TSP", 3, "DIAL,TSP"}, Case{"", 0, ""}}) {
         CVyDataISDNController controller;
-        ReadText(controller, std::string("<DATAISDNCONTROLLER><functions>") + c.text + "</functions></DATAISDNCONTROLLER>");
+        ReadText(controller,
+                 std::string("<DATAISDNCONTROLLER><functions>") + c.text + "</functions></DATAISDNCONTROLLER>");
         EXPECT_EQ(controller.Functions().GetStyleValue(), c.value) << c.text;
         EXPECT_EQ(controller.ItemText("functions"), c.written) << c.text;
     }
