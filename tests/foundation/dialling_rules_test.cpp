@@ -454,4 +454,37 @@ TEST_F(DiallingRulesForms, CityCodeWrittenWithTrunkPrefix) {
     EXPECT_EQ(out, "030");
 }
 
+// The intern pair with a suffix ("0" ... "#", as a PBX that ends dialling with "#") and an
+// extern pair without one ("**" for internal calls), short numbers up to 3 digits.
+TEST_F(DiallingRulesForms, InternSuffixAndExternPrefixOnly) {
+    m_rules.SetInternPair("0", "#");
+    m_rules.SetExternPair("**", "", 3);
+    const FormCase cases[] = {
+        // The intern pair matches only with its suffix: then the dialable form loses both.
+        {"030 1234567#", "0301234567", "301234567", "030 1234567#", "0301234567", "0301234567"},
+        {"030 1234567", "0301234567", "0301234567", "030 1234567", "0301234567", "0301234567"},
+        // The extern prefix goes; what is left is short.
+        {"**201", "201", "201", "**201", "201", "201"},
+        {"201", "201", "201", "201", "201", "201"},
+        // A local number called with the city gets the city code in front.
+        {"1234567", "1234567", "1234567", "1234567", "1234567", "301234567"},
+        // International: the intern prefix goes only while the rest stays international.
+        {"0 0049 30 1234#", "0049301234", "0049301234", "0 0049 30 1234#", "00049301234", "00049301234"},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string out;
+        EXPECT_EQ(m_rules.ToCanonical(out, c.in), K_VYRES_OK);
+        EXPECT_EQ(out, c.canonical);
+        std::string in = c.in;
+        EXPECT_EQ(m_rules.ToDialable(out, in), K_VYRES_OK);
+        EXPECT_EQ(out, c.dialable);
+        EXPECT_EQ(in, c.dialableIn);
+        EXPECT_EQ(m_rules.ToCallable(out, c.in, false), K_VYRES_OK);
+        EXPECT_EQ(out, c.callable);
+        EXPECT_EQ(m_rules.ToCallable(out, c.in, true), K_VYRES_OK);
+        EXPECT_EQ(out, c.callableWithCity);
+    }
+}
+
 }  // namespace
