@@ -174,8 +174,8 @@ VyResult CVyWThrdSocketClient::TryNextPort() {
         return SetLastResult(K_VYRES_OK);
     }
     AdoptSocket(std::move(socket));
-    m_connecting = true;
     m_connectTimeout.Start();
+    m_connecting = true;
     return SetLastResult(K_VYRES_OK);
 }
 

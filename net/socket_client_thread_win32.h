@@ -15,6 +15,7 @@
 // Windows-only header.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -61,7 +62,8 @@ private:
 
     std::vector<std::uint32_t> m_ports;
     std::size_t m_cursor = 0;
-    bool m_connecting = false;
+    // Read by other threads (IsConnecting): set only once the attempt's time-out runs.
+    std::atomic<bool> m_connecting{false};
     CVyMessage* m_pendingRequest = nullptr;
     CVyTimer m_retryDelay;
     CVyTimer m_connectTimeout;
