@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "net/socket_data.h"
 #include "net/winsock_session_win32.h"
 #include "recording_thread_win32.h"
+#include "test_ports_win32.h"
 #include "threads/client_general.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
@@ -24,18 +29,8 @@ namespace {
 constexpr std::uint16_t kPhoneId = 0x4000;
 constexpr std::int32_t kCookie = 4711;
 
-// A free TCP port on loopback (bound once, then given back).
-std::uint32_t FreePort() {
-    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    int length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::closesocket(probe);
-    return ntohs(address.sin_port);
-}
+// A TCP port on loopback that this test process holds for itself.
+std::uint32_t FreePort() { return TakeTestPort(); }
 
 SOCKET ConnectLoopback(std::uint32_t port) {
     SOCKET peer = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -111,6 +106,40 @@ private:
     std::thread m_thread;
 };
 
+// A provider-mode manager that checks a condition over its handler on its own thread after
+// every idle pass (the maps are that thread's alone).
+class CProbedConMgr : public CVyConMgrThrd {
+public:
+    CProbedConMgr(CVyMsgDistributor* distributor, CVyLockTable* locks)
+        : CVyConMgrThrd(K_VYCONMGR_MODE_PROVIDER, distributor, locks, K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME, FALSE) {}
+
+    // Waits until the check held after an idle pass.
+    bool WaitIdleCheck(std::function<bool(CVyWThrdSocketHandler&)> check, DWORD milliseconds = 5000) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_check = std::move(check);
+        m_held = false;
+        const bool held = m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_held; });
+        m_check = nullptr;
+        return held;
+    }
+
+    BOOL RunDoSomething() override {
+        const BOOL more = CVyConMgrThrd::RunDoSomething();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_check && !m_held && m_check(GetHandler())) {
+            m_held = true;
+            m_changed.notify_all();
+        }
+        return more;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<bool(CVyWThrdSocketHandler&)> m_check;
+    bool m_held = false;
+};
+
 const std::vector<std::string> kReplyPieces = {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n", "hello ", "phone!"};
 const char* const kRequestText = "GET /command.htm?key=F1 HTTP/1.0\r\n\r\n";
 
@@ -129,7 +158,42 @@ protected:
             delete conmgr;
         }
     }
-    void StartConMgr() { ASSERT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_OK); }
+    void StartConMgr() {
+        ASSERT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_OK);
+        std::string ports;
+        conmgr->GetHandler().GetPortSet().GetText(ports);
+        EXPECT_EQ(ports, K_VYCONMGR_CLIENT_PORTS);
+        UseOwnClientPorts();
+    }
+    // Outgoing connections bind to ports of this test process: the provider's own list would
+    // be shared by every test process running at the same time. Set before any request
+    // reaches the manager.
+    void UseOwnClientPorts() {
+        clientPorts = TakeTestPorts(40);
+        conmgr->GetHandler().GetPortSet().Clear();
+        conmgr->GetHandler().GetPortSet().SetFromText(PortListText(clientPorts));
+    }
+    // A started manager as VyStartConMgr makes it, with the idle-pass probe.
+    CProbedConMgr* StartProbedConMgr() {
+        auto* probed = new CProbedConMgr(&distributor, &locks);
+        conmgr = probed;
+        UseOwnClientPorts();
+        EXPECT_TRUE(conmgr->CreateThread());
+        conmgr->SetSignal();
+        return probed;
+    }
+    // The waiting queue is locked: it may be looked at from here.
+    bool WaitForWaitingRecords(std::int32_t count) {
+        const ULONGLONG deadline = ::GetTickCount64() + 5000;
+        while (conmgr->GetHandler().GetWaitingQueue().GetCount() != count) {
+            if (::GetTickCount64() > deadline) return false;
+            ::Sleep(5);
+        }
+        return true;
+    }
+    bool IsClientPort(std::uint32_t port) const {
+        return std::find(clientPorts.begin(), clientPorts.end(), port) != clientPorts.end();
+    }
 
     // A record as the phone worker sends it: REQUEST, command 1, subcommand 5, type 42.
     CVyMessage* NewRecordMessage(std::int32_t operation, std::int32_t kind = K_VYMSG_KIND_REQUEST) {
@@ -180,6 +244,7 @@ protected:
     CRecordingThread phone{&distributor, kPhoneId};
     CVyConMgrThrd* conmgr = nullptr;
     std::uint32_t sequence = 0;
+    std::vector<UINT> clientPorts;
 };
 
 TEST_F(ConMgrTest, ListenRequestDeliversAnIncomingConnectionsDataInPieces) {
@@ -232,7 +297,7 @@ TEST_F(ConMgrTest, KillStopsConnectionsAndListenersAndFailsWaitingRecords) {
     VySocketDataOfMessage(waiting)->SetConnectWhenMissing(0);
     waiting->SetReferences(0, 55, 0);
     ASSERT_EQ(Send(waiting), K_VYRES_OK);
-    ::Sleep(300);
+    ASSERT_TRUE(WaitForWaitingRecords(1));
 
     // The kill starts the wind-down; a request that comes during it is refused at once.
     ASSERT_EQ(conmgr->StopThread(0), K_VYRES_OK);
@@ -284,8 +349,7 @@ TEST_F(ConMgrTest, PhoneRequestReachesAnHttpServerAndTheReplyComesBackInOrder) {
         EXPECT_EQ(m->GetDestinationRef(), static_cast<std::uint32_t>(kCookie));
         const CVySocketData* record = VySocketDataOfMessage(m);
         EXPECT_EQ(record->GetRemotePort(), server.GetPort());
-        EXPECT_GE(record->GetLocalPort(), 28000u);
-        EXPECT_LE(record->GetLocalPort(), 28028u);
+        EXPECT_TRUE(IsClientPort(record->GetLocalPort())) << record->GetLocalPort();
     }
 }
 
@@ -328,7 +392,7 @@ TEST_F(ConMgrTest, ConnectRequestSeesItsConnectionThenTheReplyThenTheClose) {
                 // The connection's local port comes back in the remote end's port.
                 const CVySocketData* record = VySocketDataOfMessage(m);
                 ASSERT_NE(record, nullptr);
-                EXPECT_GE(record->GetRemotePort(), 28000u);
+                EXPECT_TRUE(IsClientPort(record->GetRemotePort())) << record->GetRemotePort();
             }
         }
     }
@@ -340,7 +404,7 @@ TEST_F(ConMgrTest, ConnectRequestSeesItsConnectionThenTheReplyThenTheClose) {
 }
 
 TEST_F(ConMgrTest, ConnectForAnExistingConnectionIsAnsweredAtOnce) {
-    StartConMgr();
+    CProbedConMgr* probed = StartProbedConMgr();
     // A server that keeps the connection open: it waits for a request head that never comes.
     CLoopbackHttpServer server({});
     CVyMessage* connect = NewRecordMessage(K_VYSOCKOP_CONNECT);
@@ -351,7 +415,16 @@ TEST_F(ConMgrTest, ConnectForAnExistingConnectionIsAnsweredAtOnce) {
     ASSERT_NE(connected, nullptr);
     ASSERT_EQ(connected->GetCode(), K_VYMSG_CODE_SUCCEEDED);
     const std::uint32_t localPort = VySocketDataOfMessage(connected)->GetRemotePort();
-    ::Sleep(300);  // the connection is filed under its real local end on the next idle pass
+    // The connection is filed under its real local end on an idle pass.
+    CVyComputerIdent local;
+    local.SetAddressText("127.0.0.1");
+    local.SetPort(localPort);
+    CVyComputerIdent remote;
+    remote.SetAddressText("127.0.0.1");
+    remote.SetPort(server.GetPort());
+    ASSERT_TRUE(probed->WaitIdleCheck([&](CVyWThrdSocketHandler& handler) {
+        return handler.HasThread(local, remote, K_VYTRANSPORT_TCP) != 0;
+    }));
 
     CVyMessage* again = NewRecordMessage(K_VYSOCKOP_CONNECT);
     VySocketDataOfMessage(again)->GetRemote().SetAddressText("127.0.0.1");
@@ -379,15 +452,17 @@ TEST_F(ConMgrTest, RefusedConnectIsGivenUpAfterThirtySecondsOfTrying) {
     VySocketDataOfMessage(connect)->GetRemote().SetPort(closedPort);
     ASSERT_EQ(Send(connect), K_VYRES_OK);
 
-    // Attempt after attempt is refused; every retry waits 200 ms of the clock.
-    for (int step = 0; step < 116; ++step) {  // 29 s
-        clock.Advance(250);
-        ::Sleep(5);
+    // Attempt after attempt is refused; every retry waits 200 ms of the clock, so a step of
+    // a second lets at most one more attempt through, whatever the load: the 29 steps use
+    // at most 30 of the 40 ports.
+    for (int step = 0; step < 29; ++step) {  // 29 s
+        clock.Advance(1000);
+        ::Sleep(50);
     }
     EXPECT_EQ(phone.WaitForMessage(IsConfirmation, 200), nullptr);
-    for (int step = 0; step < 12; ++step) {  // past 30 s
-        clock.Advance(250);
-        ::Sleep(5);
+    for (int step = 0; step < 2; ++step) {  // past 30 s
+        clock.Advance(1000);
+        ::Sleep(50);
     }
     CVyMessage* failed = phone.WaitForMessage(IsConfirmation);
     ASSERT_NE(failed, nullptr);
@@ -454,7 +529,8 @@ TEST_F(ConMgrTest, WaitingRecordIsFailedWhenItsTimeIsOver) {
     VySocketDataOfMessage(waiting)->SetRequest("127.0.0.1", 9, "GET /", 2000);
     VySocketDataOfMessage(waiting)->SetConnectWhenMissing(0);
     ASSERT_EQ(Send(waiting), K_VYRES_OK);
-    ::Sleep(300);
+    // Its 600 s count from its arrival in the waiting queue.
+    ASSERT_TRUE(WaitForWaitingRecords(1));
     EXPECT_TRUE(phone.Kept().empty());
 
     clock.Advance(599 * 1000);

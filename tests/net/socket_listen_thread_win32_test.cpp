@@ -154,9 +154,11 @@ TEST_F(ListenThreadTest, PartialSendIsConfirmedOnlyWhenEveryByteWentOut) {
     Queue(connection, big);
     Queue(connection, "after");
     connection->PostSocketEvent(K_VYMSG_CODE_DATA_PENDING);
-    ::Sleep(400);
+    // The big record is in flight, "after" waits its turn.
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetQueuedCount() == 1; }));
+    ::Sleep(200);
     EXPECT_EQ(host.ConMgr().ConfirmationCodes().size(), 1u);  // only the open request
-    EXPECT_EQ(connection->GetQueuedCount(), 1);               // "after" waits its turn
+    EXPECT_EQ(connection->GetQueuedCount(), 1);
     const std::string received = ReceiveBlocking(peer, big.size() + 5);
     EXPECT_TRUE(received == big + "after");
     ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 3; }));
@@ -164,6 +166,8 @@ TEST_F(ListenThreadTest, PartialSendIsConfirmedOnlyWhenEveryByteWentOut) {
 }
 
 TEST_F(ListenThreadTest, ShutdownFailsTheQueuedRecordsAndEndsTheThread) {
+    CVyManualClock clock(6000000);
+    CVyScopedClock scoped(clock);
     CVyWThrdSocket* connection = AcceptOne();
     ASSERT_NE(connection, nullptr);
     // A record in flight keeps the three behind it queued.
@@ -171,12 +175,19 @@ TEST_F(ListenThreadTest, ShutdownFailsTheQueuedRecordsAndEndsTheThread) {
     connection->PostSocketEvent(K_VYMSG_CODE_DATA_PENDING);
     ASSERT_TRUE(WaitUntil([&] { return connection->GetQueuedCount() == 0; }));
     for (int i = 0; i < 3; ++i) Queue(connection, "never");
-    const ULONGLONG asked = ::GetTickCount64();
     connection->RequestShutdown();
-    ASSERT_TRUE(connection->WaitExit(kSocketWaitMs));
-    const ULONGLONG took = ::GetTickCount64() - asked;
-    EXPECT_GE(took, 400u);
-    EXPECT_LT(took, 2000u);
+    // The peer neither reads nor closes: the connection waits out its close wait of 100 ms
+    // (on the test clock, which moves 10 ms at a time), then pauses 400 ms before it ends.
+    std::uint32_t advanced = 0;
+    ULONGLONG closeWaitOver = 0;
+    while (!connection->WaitExit(50) && advanced < 2000) {
+        if (advanced + 10 == 100) closeWaitOver = ::GetTickCount64();
+        clock.Advance(10);
+        advanced += 10;
+    }
+    ASSERT_TRUE(connection->WaitExit(0));
+    EXPECT_GE(advanced, 100u);
+    EXPECT_GE(::GetTickCount64() - closeWaitOver, 400u);
     EXPECT_EQ(connection->GetState(), K_VYSOCKSTATE_ENDED);
     ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 5; }));
     EXPECT_EQ(host.ConMgr().ConfirmationCodes(),
@@ -215,7 +226,8 @@ TEST_F(ListenThreadTest, RecordWaitingMoreThan600SecondsIsConfirmedFailed) {
 }
 
 TEST_F(ListenThreadTest, ListenerShutdownClosesThePortAndEndsTheThread) {
-    StartListener(0);
+    // A port of this test process: no other one can listen on it once it is closed.
+    StartListener(TakeTestPort());
     const CSeenSocketMessage answer = WaitOpenAnswer();
     EXPECT_TRUE(listener->VyCanStart());
     listener->RequestShutdown();

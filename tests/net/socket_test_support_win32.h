@@ -14,6 +14,7 @@
 #include "net/socket_owner.h"
 #include "net/socket_win32.h"
 #include "net/winsock_session_win32.h"
+#include "test_ports_win32.h"
 #include "threads/message.h"
 
 constexpr DWORD kSocketWaitMs = 5000;
@@ -151,21 +152,8 @@ inline UINT ListenOnLoopback(CVySocketServerListen& listener) {
     return listener.GetSockName(address, port) ? port : 0;
 }
 
-// A loopback port on which nothing listens (bound once, then released).
-inline UINT RefusingLoopbackPort() {
-    const SOCKET probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    UINT port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::closesocket(probe);
-    return port;
-}
+// A loopback port on which nothing listens: one of this test process's own ports.
+inline UINT RefusingLoopbackPort() { return TakeTestPort(); }
 
 // A bytes pattern with zero bytes in it, so that nothing can treat it as text.
 inline std::string PatternBytes(std::size_t length) {

@@ -42,6 +42,25 @@ protected:
         }
     }
 
+    // Waits until the accepted end has at least count unread bytes (0: until a read would
+    // not block, as at the peer's end of stream); the notifications are not pumped.
+    bool WaitUnread(u_long count) {
+        const ULONGLONG deadline = ::GetTickCount64() + kSocketWaitMs;
+        const SOCKET handle = accepted->GetHandle();
+        for (;;) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(handle, &readable);
+            timeval wait{0, 10000};
+            u_long unread = 0;
+            if (::select(0, &readable, nullptr, nullptr, &wait) == 1 && ::ioctlsocket(handle, FIONREAD, &unread) == 0 &&
+                unread >= count) {
+                return true;
+            }
+            if (::GetTickCount64() >= deadline) return false;
+        }
+    }
+
     void TearDown() override {
         accepted.reset();
         if (peer != INVALID_SOCKET) ::closesocket(peer);
@@ -79,7 +98,7 @@ TEST_F(SocketTest, PeerThatClosesWithUnreadBytesStillDeliversThem) {
     const std::string bytes = PatternBytes(100);
     PeerSend(bytes);
     ::shutdown(peer, SD_SEND);
-    ::Sleep(100);
+    ASSERT_TRUE(WaitUnread(bytes.size()));
     // As if the close notification came before the read notification was handled.
     accepted->Dispatch(FD_CLOSE, 0);
     EXPECT_EQ(owner.Received(), bytes);
@@ -120,7 +139,7 @@ TEST_F(SocketTest, WouldBlockReceiveChangesNothing) {
 TEST_F(SocketTest, NotificationWithAnErrorReportsShutdownWithoutReading) {
     ConnectPair();
     PeerSend("unread");
-    ::Sleep(50);
+    ASSERT_TRUE(WaitUnread(6));
     accepted->Dispatch(FD_READ, WSAECONNRESET);
     EXPECT_EQ(accepted->GetLastErrorCode(), WSAECONNRESET);
     ASSERT_EQ(owner.Reports().size(), 1u);
@@ -130,7 +149,7 @@ TEST_F(SocketTest, NotificationWithAnErrorReportsShutdownWithoutReading) {
 TEST_F(SocketTest, OrderlyEndOfStreamIsShutdownAndNoOwnerMeansNoReport) {
     ConnectPair();
     ::shutdown(peer, SD_SEND);
-    ::Sleep(50);
+    ASSERT_TRUE(WaitUnread(0));
     accepted->Dispatch(FD_READ, 0);
     EXPECT_EQ(owner.Events(), (std::vector<std::int32_t>{K_VYMSG_CODE_SHUTDOWN}));
     accepted->SetOwner(nullptr);
