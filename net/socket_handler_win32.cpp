@@ -454,7 +454,11 @@ void CVyWThrdSocketHandler::DeleteThread(CVyWThrdSocket* thread) {
     DWORD exitCode = 0;
     if (thread->GetExitCode(&exitCode) && exitCode == STILL_ACTIVE) {
         thread->PostQuit(0);
-        ::WaitForSingleObject(thread->GetThreadHandle(), kDestroyWaitMs);
+        if (::WaitForSingleObject(thread->GetThreadHandle(), kDestroyWaitMs) != WAIT_OBJECT_0) {
+            // Still running: freeing the object would pull it from under its own thread. It
+            // is left to that thread rather than deleted.
+            return;
+        }
     }
     delete thread;
 }

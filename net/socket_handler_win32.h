@@ -150,7 +150,8 @@ public:
     void BeginStop(CVyMessage* message);
     // Asks connection threads to shut down; listeners only once no connection thread is left.
     void StopThreads();
-    // Deletes every thread, filed or not, and empties the maps.
+    // Deletes every thread, filed or not, and empties the maps. A thread still running is told
+    // to quit and waited for up to 2 s; one that runs on after that is not deleted.
     void DestroyAllThreads();
 
     // Confirms the request a record carries with FAILED (if it is a REQUEST) and deletes the
@@ -192,7 +193,8 @@ private:
     // A listener on the port, owner and flags from the record (if any), keeping the request
     // (taken from the caller; given back when the thread does not start).
     VyResult StartListener(std::uint32_t port, CVySocketData* record, CVyMessage*& request);
-    // Deletes a thread, telling it to quit and waiting for it first when it still runs.
+    // Deletes a thread, telling it to quit and waiting for it first when it still runs; one
+    // that does not end in that time is left to its thread.
     static void DeleteThread(CVyWThrdSocket* thread);
     // The listener stops accepting new connections.
     static void SuspendAccepting(CVyWThrdSocket* listener);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
@@ -185,6 +186,50 @@ TEST_F(SocketHandlerTest, ThreadThatCannotBeFiledIsStillStoppedAndReaped) {
     EXPECT_TRUE(handler.IsWindDownDone());
     MSG quit;
     ::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+// A started thread that hangs in its start-up until released; it notes its deletion.
+class CStuckThread : public CVyWThrdSocket {
+public:
+    CStuckThread(IVySocketThreadHost* host, std::atomic<bool>* deleted) : CVyWThrdSocket(host, FALSE), m_deleted(deleted) {
+        SetKind(K_VYSOCKETKIND_CLIENT);
+        SetEndPoints(End("127.0.0.1", 80), End("127.0.0.1", 28001), 0);
+        SetState(K_VYSOCKSTATE_READY);
+    }
+    ~CStuckThread() override {
+        m_deleted->store(true);
+        ::CloseHandle(m_release);
+        ::CloseHandle(m_entered);
+    }
+    BOOL VyInitInstance() override {
+        ::SetEvent(m_entered);
+        ::WaitForSingleObject(m_release, 20000);
+        m_afterRelease = true;  // touches the object after the wait
+        return FALSE;
+    }
+    HANDLE m_entered = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool m_afterRelease = false;
+
+private:
+    std::atomic<bool>* m_deleted;
+};
+
+// The last clean-up never deletes a thread object while its thread still runs: one that does
+// not end in time is left alone rather than freed under it.
+TEST_F(SocketHandlerTest, ThreadThatDoesNotEndIsNotDeletedUnderItsRunningThread) {
+    std::atomic<bool> deleted{false};
+    auto* stuck = new CStuckThread(&handler, &deleted);
+    ASSERT_TRUE(stuck->CreateThread());
+    ASSERT_EQ(::WaitForSingleObject(stuck->m_entered, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(handler.RegisterThread(stuck), K_VYRES_OK);
+    handler.DestroyAllThreads();
+    EXPECT_EQ(handler.CountAllThreads(), 0u);
+    EXPECT_FALSE(deleted.load());
+    ::SetEvent(stuck->m_release);
+    ASSERT_EQ(::WaitForSingleObject(stuck->GetThreadHandle(), 5000), WAIT_OBJECT_0);
+    EXPECT_TRUE(stuck->m_afterRelease);
+    delete stuck;
 }
 
 TEST_F(SocketHandlerTest, ListenRequestForAPortOutsideTheRangeIsRefused) {
