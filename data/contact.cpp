@@ -48,8 +48,9 @@ CVyDataContact::~CVyDataContact() = default;
 
 VyResult CVyDataContact::Reset(std::int32_t) {
     ResetBase(K_VYDT_TP_DTHDLR_DATACONTACT);
-    m_numbers.RemoveAll();
     m_numbers.Reset();
+    m_numbers.SetIdentifier("");
+    m_numbers.SetData("");
     m_lastName.clear();
     m_firstName.clear();
     m_companyName.clear();
@@ -58,13 +59,15 @@ VyResult CVyDataContact::Reset(std::int32_t) {
     m_identifier.clear();
     m_comment.clear();
     m_lastCall.Clear();
-    m_addresses.RemoveAll();
     m_addresses.Reset();
+    m_addresses.SetIdentifier("");
     m_salutation.clear();
     m_profession.clear();
     m_emails.RemoveAll();
+    m_emails.SetIdentifier("");
     m_emails.SetElementName(K_VYDATACONTACT_EMAIL_LIST);
     m_urls.RemoveAll();
+    m_urls.SetIdentifier("");
     m_urls.SetElementName(K_VYDATACONTACT_URL_LIST);
     m_dataPool.clear();
     m_countsAged = false;

@@ -146,6 +146,8 @@ VyResult CVyDataPreferences::Reset(std::int32_t) {
     ResetBase(K_VYDT_TP_DTHDLR_DATAPREFERENCES);
     m_recordName = K_VYDATAPREFERENCES_NAME;
     m_f = Fields();
+    // Assigning an endpoint keeps the target's identifier; the reset must clear it too.
+    m_f.serverEndpoint.Reset();
     SetSwitchValue(m_f.flagTapiUse, 1);
     SetSwitchValue(m_f.flagCallInExternMarkedExtern, 1);
     m_f.devices.SetElementName(K_VYDATAPREFERENCES_DEVICES);

@@ -294,8 +294,12 @@ TEST(Contact, CopyResetAndNullArguments) {
     EXPECT_EQ(contact.CopyTo(&call), 0);
     EXPECT_EQ(contact.CopyTo(nullptr), 0);
 
+    contact.PhoneNumbers().SetIdentifier("numbers");
+    contact.EmailAddresses().SetIdentifier("mail");
     contact.Reset();
     EXPECT_EQ(contact.GetIdentifier(), "");
+    EXPECT_EQ(contact.PhoneNumbers().GetIdentifier(), "");
+    EXPECT_EQ(contact.EmailAddresses().GetIdentifier(), "");
     EXPECT_EQ(contact.PhoneNumbers().GetCount(), 0u);
     EXPECT_EQ(contact.EmailAddresses().GetElementName(), "VYSTRING_LIST_EMAIL");
     EXPECT_EQ(contact.WebAddresses().GetElementName(), "VYSTRING_LIST_URL");

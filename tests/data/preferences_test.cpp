@@ -315,6 +315,14 @@ TEST_F(Preferences, ResetRestoresDefaultsAndListNames) {
     EXPECT_EQ(p.DialHistory().GetElementName(), "DIALHISTORY");
     EXPECT_EQ(p.ColumnWidths().GetElementName(), "TABLESCOLUMNSWIDTH");
     EXPECT_EQ(p.Devices().GetCount(), 0u);
+    // Identifiers read with the endpoint and the lists go as well.
+    ReadText(p, Wrap("<COMPUTER_IDENT identifier=\"srv\"><port>1</port></COMPUTER_IDENT>"
+                     "<DEVICES identifier=\"dev\"></DEVICES>"));
+    EXPECT_EQ(p.ServerEndpoint().GetIdentifier(), "srv");
+    p.Reset();
+    EXPECT_EQ(p.ServerEndpoint().GetIdentifier(), "");
+    EXPECT_EQ(p.Devices().GetIdentifier(), "");
+    EXPECT_EQ(p.ServerEndpoint().GetPort(), 0u);
 }
 
 TEST_F(Preferences, NullParentIsRefused) {
