@@ -25,11 +25,7 @@ public:
 
 template <typename Condition>
 bool Eventually(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition()) return true;
-        ::Sleep(10);
-    }
-    return condition();
+    return WaitUntilTrue(condition);
 }
 
 class PoolTest : public ::testing::Test {

@@ -16,7 +16,22 @@
 #include "threads/message.h"
 #include "threads/win_thread.h"
 
-constexpr DWORD kTestWaitMs = 5000;
+// Generous: the suite runs in parallel with many other wine processes, and a wait only takes
+// this long when something is wrong.
+constexpr DWORD kTestWaitMs = 15000;
+
+// Polls the condition until it holds or the time is over; the result of its last look.
+template <typename Condition>
+bool WaitUntilTrue(Condition condition, DWORD milliseconds = kTestWaitMs) {
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    while (!condition()) {
+        if (::GetTickCount64() >= deadline) {
+            return condition();
+        }
+        ::Sleep(5);
+    }
+    return true;
+}
 
 // What a handler saw of a message (the message itself is gone afterwards).
 struct CSeen {
@@ -69,10 +84,8 @@ public:
         if (!WaitUntil([this] { return m_initDone; })) {
             return false;
         }
-        for (int i = 0; i < 500 && initResult && GetRunState() == K_VYRUNSTATE_CREATED; ++i) {
-            ::Sleep(1);
-        }
-        return true;
+        // A signalled thread starts in run state 1, so wait for the running state itself.
+        return !initResult || WaitUntilTrue([this] { return GetRunState() >= K_VYRUNSTATE_RUNNING; });
     }
 
     // Waits until the thread has routed at least count messages.

@@ -43,13 +43,12 @@ public:
         return m_lines;
     }
     bool WaitFor(const std::string& method, const std::string& textPart) {
-        for (int i = 0; i < 500; ++i) {
+        return WaitUntilTrue([&] {
             for (const CLine& line : Lines()) {
                 if (line.method == method && line.text.find(textPart) != std::string::npos) return true;
             }
-            ::Sleep(10);
-        }
-        return false;
+            return false;
+        });
     }
 
 private:
@@ -117,7 +116,7 @@ TEST_F(TraceTest, PoolTracesTheKillRequestTheStopsAndTheDeletes) {
     VySetFrameworkTrace(true);
     CVyWinThreadPool pool(&distributor, 2164, 2, "POOL", 0x4000, 1, 0, FALSE);
     ASSERT_TRUE(pool.CreateThread());
-    for (int i = 0; i < 500 && pool.GetRunState() != K_VYRUNSTATE_RUNNING; ++i) ::Sleep(10);
+    ASSERT_TRUE(WaitUntilTrue([&] { return pool.GetRunState() == K_VYRUNSTATE_RUNNING; }));
     auto* worker = new CTestThread(nullptr, 1);
     ASSERT_EQ(pool.AddWorker(worker), K_VYRES_OK);
     ASSERT_TRUE(worker->Start());

@@ -17,8 +17,7 @@ public:
     // Starts the application on a thread of its own and waits until it runs.
     bool Start() {
         if (!CreateThread()) return false;
-        for (int i = 0; i < 500 && GetRunState() != K_VYRUNSTATE_RUNNING; ++i) ::Sleep(10);
-        return GetRunState() == K_VYRUNSTATE_RUNNING;
+        return WaitUntilTrue([this] { return GetRunState() == K_VYRUNSTATE_RUNNING; });
     }
     // While closed, the application's clean-up waits, so its exit event cannot come early.
     CVyHandle exitGate{::CreateEventA(nullptr, TRUE, TRUE, nullptr)};
@@ -72,12 +71,14 @@ TEST_F(WinAppTest, AnswersPingsItselfReleasesSignalsAndQuitsOnAKillRequest) {
     EXPECT_EQ(answer.sequence, 5u);
     EXPECT_EQ(answer.destinationRef, 31u);  // references swapped
 
+    // The peer records the answer before it releases it: count only once it is gone.
+    ASSERT_TRUE(peer.WaitRouted(1));
     const std::size_t live = CVyMessage::LiveCount();
     CVyMessage* signal = NewTestMessage(K_VYMSG_KIND_SIGNAL, 1);
     ASSERT_EQ(signal->Post(kAppId, 2070, &distributor, 6, true, false), K_VYRES_OK);
-    for (int i = 0; i < 200 && CVyMessage::LiveCount() > live; ++i) ::Sleep(10);
+    // The application releases the signal before it records its result.
+    EXPECT_TRUE(WaitUntilTrue([&] { return app.GetLastResult() == K_VYRES_UNKNOWNKIND; }));
     EXPECT_EQ(CVyMessage::LiveCount(), live);
-    EXPECT_EQ(app.GetLastResult(), K_VYRES_UNKNOWNKIND);
 
     CVyMessage* kill = NewTestMessage(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD);
     ASSERT_EQ(kill->Post(kAppId, 2070, &distributor, 7, true, false), K_VYRES_OK);

@@ -245,7 +245,8 @@ TEST_F(WinThreadTest, PostQuitEndsTheThreadItIsCalledForWithTheExitCode) {
     EXPECT_FALSE(bystander.HasEnded());
     EXPECT_FALSE(bystander.WaitEnded(1, 0));
     EXPECT_EQ(bystander.StopThread(kTestWaitMs), K_VYRES_OK);
-    EXPECT_TRUE(bystander.WaitEnded(3, 10));
+    // The exit event comes just before the thread returns: its end may take a moment more.
+    EXPECT_TRUE(bystander.WaitEnded(static_cast<int>(kTestWaitMs / 10), 10));
 }
 
 TEST_F(WinThreadTest, IdRoutingHandlesTheOwnIdWithoutAMessageMap) {
@@ -270,15 +271,11 @@ TEST_F(WinThreadTest, RunDoSomethingRunsOnIdlePassesWhileItAsksForMore) {
     thread.busyIdlePasses = 20;
     ASSERT_TRUE(thread.Start());
     // No message is needed: TRUE keeps the idle passes coming.
-    for (int i = 0; i < 100 && thread.RunDoSomethingCalls() <= 20; ++i) {
-        ::Sleep(10);
-    }
+    ASSERT_TRUE(WaitUntilTrue([&] { return thread.RunDoSomethingCalls() > 20; }));
     EXPECT_EQ(thread.RunDoSomethingCalls(), 21);
     ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 1)->Post(2180, 2049, &distributor, 1, true, false), K_VYRES_OK);
     ASSERT_TRUE(thread.WaitSeen(1));
-    for (int i = 0; i < 100 && thread.RunDoSomethingCalls() < 22; ++i) {
-        ::Sleep(10);
-    }
+    ASSERT_TRUE(WaitUntilTrue([&] { return thread.RunDoSomethingCalls() >= 22; }));
     EXPECT_EQ(thread.RunDoSomethingCalls(), 22);  // one pass after the message, then quiet
 }
 
