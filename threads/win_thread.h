@@ -11,8 +11,10 @@
 //
 // Life: run state 0 created, 1 signalled before its start, 2 running (VyInitInstance
 // succeeded), 3 quit posted, 4 exited. The thread is registered from InitInstance to
-// ExitInstance. ExitInstance also releases every framework message still queued for the
-// thread, so records in messages that came too late do not leak.
+// ExitInstance; when its id is taken by another thread already, it runs unregistered and its
+// end leaves the other thread's registration alone. ExitInstance also releases every
+// framework message still queued for the thread, so records in messages that came too late
+// do not leak.
 //
 // StopThread, SetSignal, IsSignalled, HasEnded and the waits may be called from any thread;
 // everything else runs on the thread itself.
@@ -179,4 +181,6 @@ private:
     CVyWinThreadPool* m_owningPool = nullptr;
     CVyTimerHandler m_timers;
     std::int16_t m_logThreadId = K_VYTHREAD_LOG_ID;
+    // Whether InitInstance registered the id; only on the thread itself.
+    bool m_registered = false;
 };

@@ -43,8 +43,9 @@ BOOL CVyWinThread::InitInstance() {
     }
     // The message queue exists already (the start handshake), so posts after the
     // registration cannot fail for want of it.
+    // A refused registration (the id is taken) leaves the thread running unregistered.
     if (m_distributor != nullptr && m_messageId != 0) {
-        m_distributor->RegisterThread(m_messageId, ::GetCurrentThreadId(), m_name);
+        m_registered = VySucceeded(m_distributor->RegisterThread(m_messageId, ::GetCurrentThreadId(), m_name));
     }
     const BOOL started = VyInitInstance();
     if (started) {
@@ -58,9 +59,12 @@ int CVyWinThread::ExitInstance() {
     VyExitInstance();
     if (m_distributor != nullptr) {
         ConfirmKeptKill();
-        if (m_messageId != 0) {
+        // Only the thread's own registration goes: when the id was taken by another thread,
+        // that thread's registration and the messages it parked stay.
+        if (m_messageId != 0 && m_registered) {
             m_distributor->Unregister(m_messageId);
             m_distributor->DropPendingFrom(m_messageId);
+            m_registered = false;
         }
     }
     if (VyTraceWanted(m_logThreadId)) {

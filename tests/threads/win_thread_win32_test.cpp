@@ -291,6 +291,29 @@ TEST_F(WinThreadTest, SignalBeforeTheStartMarksTheThread) {
     EXPECT_EQ(thread.GetRunState(), K_VYRUNSTATE_RUNNING);
 }
 
+TEST_F(WinThreadTest, ThreadWhoseIdIsTakenLeavesTheOtherRegistrationAtItsEnd) {
+    CTestThread first(&distributor, 2197);
+    CTestThread second(&distributor, 2197);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());  // its registration is refused
+    // A message the first thread parked for an id that is not there yet.
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 1)->Post(2198, 2197, &distributor, 1, true, true), K_VYRES_OK);
+
+    ASSERT_TRUE(second.PostQuit(0));
+    ASSERT_TRUE(second.WaitExit(kTestWaitMs));
+    CVyMsgDistributeData registration;
+    ASSERT_TRUE(distributor.Lookup(2197, registration));
+    EXPECT_EQ(registration.target, first.GetThreadId());
+    EXPECT_EQ(distributor.GetPendingCount(), 1u);
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 2)->Post(2197, 2049, &distributor, 2, true, false), K_VYRES_OK);
+    ASSERT_TRUE(first.WaitSeen(1));
+    EXPECT_EQ(first.Seen()[0].command, 2);
+
+    ASSERT_EQ(first.StopThread(kTestWaitMs), K_VYRES_OK);
+    EXPECT_FALSE(distributor.IsRegistered(2197));
+    EXPECT_EQ(distributor.GetPendingCount(), 0u);  // its own end drops what it parked
+}
+
 TEST_F(WinThreadTest, WaitsOnAThreadThatRunsOnGiveUp) {
     CTestThread thread(&distributor, 2195);
     ASSERT_TRUE(thread.Start());
