@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "data/contact.h"
+#include "data/data_type_handler.h"
+#include "data/record_factory.h"
 #include "xml/document.h"
 #include "xml/node.h"
 #include "xml_text.h"
@@ -138,6 +140,42 @@ TEST(ContactGroup, CopyTakesFieldsContactAndMembersNotTheBase) {
     CVyXMLData* node = nullptr;
     EXPECT_EQ(group.WriteToXML(node, &tree, nullptr), K_VYRES_POINTER);
     EXPECT_EQ(group.ReadFromXML(nullptr), K_VYRES_POINTER);
+}
+
+// Groups in a handler that shares their element name: three levels of "DATACONTACT".
+TEST(ContactGroup, HandlerOfGroupsSurvivesText) {
+    VyRegisterDataRecords();
+    CVyDataTypeHandler sent;
+    sent.Init(K_VYDT_TP_DTHDLR_DATACONTACTGROUP, 1, 10, K_VYDATACONTACT_ELEMENT);
+    sent.SetIdentifier("anna;201");
+    for (const char* name : {"Vertrieb", "Technik"}) {
+        std::unique_ptr<CVyData> group(new CVyDataContactGroup);
+        auto& typed = static_cast<CVyDataContactGroup&>(*group);
+        typed.SetName(name);
+        typed.SetOwnerIdentifier("anna;201");
+        typed.PresentationContact().SetLastName(name);
+        CVyCString* member = nullptr;
+        typed.MemberIdentifiers().Create(member, std::string("Meier,Jo,") + name);
+        ASSERT_EQ(sent.Add(std::move(group)), K_VYRES_OK);
+    }
+    CVyXMLDocument written;
+    CVyXMLData* node = nullptr;
+    ASSERT_EQ(sent.WriteToXML(node, &written, written.GetOrCreateRoot()), K_VYRES_OK);
+    const std::string text = TreeText(written);
+
+    CVyDataTypeHandler received;
+    received.Init(K_VYDT_TP_DTHDLR_DATACONTACTGROUP, 1, 10, K_VYDATACONTACT_ELEMENT);
+    CVyXMLDocument tree;
+    ASSERT_EQ(received.ReadFromXML(ParseFirst(tree, text)), K_VYRES_OK) << text;
+    ASSERT_EQ(received.GetCount(), 2u) << text;
+    for (const char* name : {"Vertrieb", "Technik"}) {
+        CVyData* record = nullptr;
+        ASSERT_EQ(received.LookupByIdentifier(record, std::string(name) + "|anna;201"), 1) << name;
+        auto& group = static_cast<CVyDataContactGroup&>(*record);
+        EXPECT_EQ(group.PresentationContact().GetLastName(), name);
+        CVyCString* member = nullptr;
+        EXPECT_EQ(group.MemberIdentifiers().Lookup(member, std::string("Meier,Jo,") + name), K_VYRES_OK);
+    }
 }
 
 }  // namespace
