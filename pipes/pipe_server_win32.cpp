@@ -163,6 +163,10 @@ void CVyWThrdPIPEServer::WaitForClient() {
 void CVyWThrdPIPEServer::Accept() {
     CVyHandle pipe(m_pipe.Release());
     m_connecting = false;
+    // The next instance is made before anything else: a client that comes while this
+    // connection's thread starts (or while it is sent away) finds an instance waiting
+    // instead of a busy pipe.
+    MakeInstance();
     const std::uint16_t id = FreeConnectionId();
     if (id == 0) {
         // All connection ids are taken: this client is sent away.

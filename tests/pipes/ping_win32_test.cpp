@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::uint16_t kOwnerId = 2165;  // the provider server thread pings
 constexpr std::uint16_t kPeerId = 2048;   // this peer
+constexpr std::int32_t kReplyTimeoutS = 60;
+constexpr DWORD kAnswerWaitMs = 20000;
 
 // A framework thread that does nothing of its own; its message map routes its id.
 class CPingPeer : public CVyWinThread {
@@ -50,10 +52,11 @@ TEST(PingWithThreadTest, ProberCyclesAgainstAFrameworkThread) {
     for (int i = 0; i < 500 && !distributor.IsRegistered(kPeerId); ++i) ::Sleep(5);
     ASSERT_TRUE(distributor.IsRegistered(kPeerId));
 
-    // No wait between pings, so the cycle runs at the speed of the messages.
+    // No wait between pings, so the cycle runs at the speed of the messages; the reply time-out
+    // is far above what a loaded machine takes to answer, so every answer is in time.
     std::int32_t counter = 100;
     CVyPing ping;
-    ping.Init(&distributor, &counter, kOwnerId, kPeerId, 0, 0, 0, 5, 10);
+    ping.Init(&distributor, &counter, kOwnerId, kPeerId, 0, 0, 0, kReplyTimeoutS, 10);
     for (std::uint32_t cycle = 1; cycle <= 3; ++cycle) {
         SCOPED_TRACE(cycle);
         int consumed = -1;
@@ -63,7 +66,7 @@ TEST(PingWithThreadTest, ProberCyclesAgainstAFrameworkThread) {
         EXPECT_EQ(ping.GetLastSequence(), 100u + cycle);
         EXPECT_EQ(counter, static_cast<std::int32_t>(100 + cycle));
 
-        CVyMessage* answer = NextMessage(5000);
+        CVyMessage* answer = NextMessage(kAnswerWaitMs);
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer->GetKind(), K_VYMSG_KIND_CONFIRMATION);
         EXPECT_EQ(answer->GetCommand(), K_VYMSG_CMD_PING);

@@ -187,6 +187,23 @@ public:
         manager.StopThread(K_VYPIPE_MANAGER_KILL_MS);
         user.StopThread(5000);
     }
+    // Waits until the server of the pipe runs count accepted connections: a client end is
+    // open as soon as it finds an instance, the server accepts it on its next step.
+    bool WaitConnections(const std::string& pipe, std::size_t count) {
+        const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
+        for (;;) {
+            {
+                auto workers = manager.LockWorkers();
+                CVyWinThread* worker = nullptr;
+                if (VySucceeded(manager.FindWorker(pipe, worker)) && worker != nullptr &&
+                    static_cast<CVyWThrdPIPEServer*>(worker)->GetConnectionCount() == count) {
+                    return true;
+                }
+            }
+            if (::GetTickCount64() >= deadline) return false;
+            ::Sleep(10);
+        }
+    }
 
     CVyLockTable lockTable;
     CVyMsgDistributor distributor;
@@ -194,14 +211,30 @@ public:
     CFakePipeUser user;
 };
 
-// A client end opened here, without a pipe thread, in message mode. Between two instances of
-// a server the pipe is busy for a moment.
-CVyHandle OpenRawClient(const std::string& pipe) {
-    CVyHandle raw;
-    for (int i = 0; i < 200 && !raw.IsValid(); ++i) {
-        raw.Reset(VyOpenPipeClient(pipe));
-        if (!raw.IsValid()) ::Sleep(10);
+// A client end opened here, without a pipe thread. While every instance of the server is
+// taken the pipe is busy: the open waits for a free instance, up to kWaitMs in all (a loaded
+// machine may take its time to make the next one).
+CVyHandle OpenClientEnd(const std::string& pipe) {
+    const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
+    CVyHandle end;
+    for (;;) {
+        end.Reset(VyOpenPipeClient(pipe));
+        if (end.IsValid()) return end;
+        const DWORD error = ::GetLastError();
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) return end;
+        const DWORD rest = static_cast<DWORD>(deadline - now);
+        if (error == ERROR_PIPE_BUSY) {
+            ::WaitNamedPipeA(pipe.c_str(), rest < 500 ? rest : 500);
+        } else {
+            ::Sleep(10);
+        }
     }
+}
+
+// The same in message mode.
+CVyHandle OpenRawClient(const std::string& pipe) {
+    CVyHandle raw = OpenClientEnd(pipe);
     DWORD mode = PIPE_READMODE_MESSAGE;
     if (raw.IsValid() && !::SetNamedPipeHandleState(raw.Get(), &mode, nullptr, nullptr)) raw.Close();
     return raw;
@@ -220,6 +253,8 @@ TEST_F(PipeThreadsTest, ServerRoutesByModuleNameAndCopiesToEveryConnectionWithou
     EXPECT_EQ(user.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
     CVyHandle raw = OpenRawClient(pipe);
     ASSERT_TRUE(raw.IsValid());
+    // Both ends are accepted before the copy for everyone goes out.
+    ASSERT_TRUE(server.WaitConnections(pipe, 2));
     ::Sleep(100);
     EXPECT_EQ(user.Confirmations().size(), 1u);
     EXPECT_EQ(manager.GetWorkerCount(), 1u);
@@ -352,7 +387,8 @@ TEST_F(PipeThreadsTest, RequestsThatNameNoPipeThreadAreReleasedUnanswered) {
     ASSERT_TRUE(CVyMessage::NewMessage(other));
     other->SetKindCommand(K_VYMSG_KIND_REQUEST, K_VYPIPE_MSG_COMMAND, K_VYPIPE_MSG_SUBCOMMAND);
     ASSERT_EQ(other->Post(K_VYTHREAD_PIPE_MANAGER_ID, kFakeServerThreadId, &distributor, 1, true, false), K_VYRES_OK);
-    for (int i = 0; i < 200 && CVyMessage::LiveCount() != live; ++i) ::Sleep(10);
+    const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
+    while (CVyMessage::LiveCount() != live && ::GetTickCount64() < deadline) ::Sleep(10);
     EXPECT_EQ(CVyMessage::LiveCount(), live);
     EXPECT_TRUE(user.Confirmations().empty());
     EXPECT_EQ(manager.GetWorkerCount(), 0u);
@@ -383,11 +419,7 @@ TEST(PipeServerTest, NineConnectionsAreAcceptedAndATenthIsSentAway) {
     }
     // The tenth end may be sent away before it could even set its read mode: it is opened
     // only.
-    CVyHandle tenth;
-    for (int i = 0; i < 200 && !tenth.IsValid(); ++i) {
-        tenth.Reset(VyOpenPipeClient(pipe));
-        if (!tenth.IsValid()) ::Sleep(10);
-    }
+    CVyHandle tenth = OpenClientEnd(pipe);
     ASSERT_TRUE(tenth.IsValid());
 
     // The tenth end is disconnected by the server: a read on it ends with an error, not with
@@ -429,7 +461,11 @@ namespace {
 
 TEST(NotifyPipeTest, ServerThreadAndDialogAreClientsOfTheNotifyPipe) {
     VyRegisterPipeRecords();
-    CPeerProcess peer(K_VYPIPE_NOTIFY_NAME);  // a client application serving the notify pipe
+    // A client application serving the notify pipe. The pipe gets a name of this test
+    // program's own: a pipe name is one for the whole machine, and other test programs that
+    // run at the same time (or a peer left behind by an earlier run) would share the real one.
+    const std::string notifyPipe = PipePath("notify");
+    CPeerProcess peer(notifyPipe);
     ASSERT_TRUE(peer.WaitReady());
 
     // The provider's side.
@@ -439,7 +475,7 @@ TEST(NotifyPipeTest, ServerThreadAndDialogAreClientsOfTheNotifyPipe) {
     CVyWThrdPIPEManager manager(&distributor);
     ASSERT_TRUE(manager.CreateThread());
     ASSERT_TRUE(WaitRegistered(distributor, K_VYTHREAD_PIPE_MANAGER_ID, kWaitMs));
-    CFakeServerThread server(&distributor);
+    CFakeServerThread server(&distributor, notifyPipe);
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(server.WaitConfirmations(1, kWaitMs));
     EXPECT_EQ(server.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
@@ -449,7 +485,7 @@ TEST(NotifyPipeTest, ServerThreadAndDialogAreClientsOfTheNotifyPipe) {
     CVyLockTable dialogLocks;
     CVyMsgDistributor dialogDistributor;
     ASSERT_EQ(dialogDistributor.Init(&dialogLocks), K_VYRES_OK);
-    CFakeDialogThread dialog(&dialogDistributor);
+    CFakeDialogThread dialog(&dialogDistributor, notifyPipe);
     ASSERT_TRUE(dialog.Start());
     ASSERT_TRUE(dialog.WaitConfirmations(1, kWaitMs));
     EXPECT_EQ(dialog.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
