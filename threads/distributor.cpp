@@ -1,6 +1,8 @@
 #include "threads/distributor.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "threads/message.h"
 
@@ -163,8 +165,9 @@ VyResult CVyMsgDistributor::NotifyMonitors(CVyMessage* message) {
         return K_VYRES_FAIL;
     }
     Lock lock(m_mapLock);
-    // Posting a copy may add to nothing here: a SIGNAL is never mirrored, so the walk is not
-    // re-entered for this list.
+    // The copies go out after the walk: a post first retries the parked messages, and their
+    // delivery walks this list again with the same cursor.
+    std::vector<std::pair<std::uint16_t, CVyMessage*>> copies;
     CVyMessage* filter = nullptr;
     for (bool more = m_monitors.First(filter); more; more = m_monitors.Next(filter)) {
         if (!Matches(*filter, *message)) {
@@ -175,8 +178,14 @@ VyResult CVyMsgDistributor::NotifyMonitors(CVyMessage* message) {
             continue;
         }
         copy->SetKind(K_VYMSG_KIND_SIGNAL);
-        copy->Post(filter->GetMonitorOwnerId(), message->GetSenderId(), this, message->GetSequenceNumber(), true,
-                   false);
+        try {
+            copies.emplace_back(filter->GetMonitorOwnerId(), copy);
+        } catch (const std::bad_alloc&) {
+            CVyMessage::ReleaseMessage(copy);
+        }
+    }
+    for (const auto& [owner, copy] : copies) {
+        copy->Post(owner, message->GetSenderId(), this, message->GetSequenceNumber(), true, false);
     }
     return K_VYRES_OK;
 }

@@ -276,6 +276,36 @@ TEST_F(DistributorTest, MonitorGetsSignalCopiesOfMatchingMessagesToOthers) {
     EXPECT_EQ(poster.posts.size(), before + 1);
 }
 
+TEST_F(DistributorTest, EveryMonitorGetsItsCopyWhileAParkedMessageIsRetried) {
+    RegisterIds({10, 11, 20, 30});
+    for (std::uint16_t owner : {10, 11}) {
+        CVyMessage* filter = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessage(filter));
+        filter->Init(0, nullptr, 42, 0, 0, 0);
+        ASSERT_EQ(distributor.AddMonitor(filter, owner), K_VYRES_OK);
+    }
+    // A parked message whose receiver has registered but whose queue refuses it for now:
+    // every post, the monitors' copies included, tries it again.
+    ASSERT_EQ(NewRequest()->Post(40, 20, &distributor, 1, true, true), K_VYRES_OK);
+    poster.failing.insert(1040);
+    RegisterIds({40});
+    ASSERT_EQ(distributor.GetPendingCount(), 1u);
+
+    CVyMessage* watched = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessageWithData(watched, 42));
+    watched->SetKind(K_VYMSG_KIND_INFO);
+    ASSERT_EQ(watched->Post(30, 20, &distributor, 8, true, false), K_VYRES_OK);
+    std::vector<std::uint32_t> copiesTo;
+    for (const CPosted& posted : poster.posts) {
+        if (posted.wParam == static_cast<std::uintptr_t>(K_VYMSG_KIND_SIGNAL)) {
+            EXPECT_EQ(posted.message->GetSequenceNumber(), 8u);
+            copiesTo.push_back(posted.number);
+        }
+    }
+    EXPECT_EQ(copiesTo, (std::vector<std::uint32_t>{10, 11}));
+    EXPECT_EQ(poster.posts.back().message, watched);
+}
+
 TEST_F(DistributorTest, MonitorFilterFieldsAllMustMatch) {
     RegisterIds({10, 20, 30});
     CVyMessage* filter = nullptr;
