@@ -337,12 +337,13 @@ VyResult CVyWinThreadPool::OnVyMsgInfoKillThread(CVyMessage* message) {
         return SetLastResult(K_VYRES_OK);
     }
     InitateKillAll();
-    m_killing = 1;
     // kill time-out x (1.1 + 0.2 x workers), in whole milliseconds.
     const std::uint64_t workers = GetWorkerCount();
     const std::uint64_t deadlineMs = static_cast<std::uint64_t>(m_killTimeoutMs) * (11 + 2 * workers) / 10;
     m_killDeadline.SetTimeout(static_cast<std::uint32_t>(deadlineMs / 1000), static_cast<std::uint32_t>(deadlineMs % 1000));
     m_killDeadline.Start();
+    // Set last: another thread that sees the flag sees the deadline running from its start.
+    m_killing = 1;
     return SetLastResult(K_VYRES_OK);
 }
 
