@@ -10,6 +10,9 @@
 //   direction 1, INFO     hand the message, unchanged, to the thread of pipename, which
 //                         writes it (a client) or routes it to its connections (a server).
 //
+// A REQUEST that gets no thread (ten run already, or the thread cannot be started) is
+// confirmed with FAILED by the manager.
+//
 // The requester becomes the target of what the pipe receives. The manager is a thread pool
 // of at most ten pipe threads, filed under their pipe names on the ids 9216, 9232, ... 9360
 // (a server's connections take the nine ids above its own); it deletes those that have ended
@@ -50,8 +53,12 @@ private:
     VyResult OpenClient(CVyMessage* message, CVyPIPEData& record);
     VyResult OpenServer(CVyMessage* message, CVyPIPEData& record);
     // Files the thread in the pool and starts it; a start failure deletes it again
-    // (K_VYRES_FAIL), a full pool or a taken name refuses it.
+    // (K_VYRES_FAIL), a full pool (after the ended threads are gone) or a taken name refuses
+    // it. A refused or unstarted thread's pending REQUEST is confirmed FAILED.
     VyResult StartWorker(CVyWThrdPIPE* worker);
+    // Confirms the thread's pending REQUEST with FAILED from the manager (any other pending
+    // message is released).
+    void RefusePending(CVyWThrdPIPE* worker);
     // The running pipe thread of that name, or null.
     CVyWThrdPIPE* FindPipeThread(const std::string& pipeName);
 };

@@ -92,19 +92,37 @@ VyResult CVyWThrdPIPEManager::OpenServer(CVyMessage* message, CVyPIPEData& recor
 }
 
 VyResult CVyWThrdPIPEManager::StartWorker(CVyWThrdPIPE* worker) {
-    const VyResult added = AddWorker(worker);
+    VyResult added = AddWorker(worker);
+    if (added == K_VYRES_FAIL) {
+        // Full: threads that have ended since the last pass make room.
+        KillAllEnded();
+        added = AddWorker(worker);
+    }
     if (VyFailed(added)) {
+        RefusePending(worker);
         delete worker;
         return SetLastResult(added);
     }
     if (!worker->StartRegistered()) {
         // The thread never ran: the pool deletes the object at once (the name is copied, as
         // it lives in the object).
+        RefusePending(worker);
         const std::string name = worker->GetPipeName();
         DeleteWorker(name);
         return SetLastResult(K_VYRES_FAIL);
     }
     return SetLastResult(K_VYRES_OK);
+}
+
+void CVyWThrdPIPEManager::RefusePending(CVyWThrdPIPE* worker) {
+    CVyMessage* pending = worker->TakePendingRequest();
+    if (pending == nullptr) return;
+    if (pending->GetKind() != K_VYMSG_KIND_REQUEST) {
+        CVyMessage::ReleaseMessage(pending);
+        return;
+    }
+    pending->SetCode(K_VYMSG_CODE_FAILED);
+    pending->Confirm(GetMessageId(), GetDistributor(), true);
 }
 
 CVyWThrdPIPE* CVyWThrdPIPEManager::FindPipeThread(const std::string& pipeName) {

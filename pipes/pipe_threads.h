@@ -90,6 +90,9 @@ public:
     // Takes the message: a copy of the open request, to be confirmed.
     void SetPendingRequest(CVyMessage* request);
     bool HasPendingRequest() const { return m_pendingRequest != nullptr; }
+    // Hands the pending request to the caller, who owns it then (null when none); for an
+    // owner that answers it itself because the thread could not be started.
+    CVyMessage* TakePendingRequest();
     // Starts the thread and returns once it is registered under its id (or has ended, or
     // K_VYPIPE_REGISTER_WAIT_MS passed): a message posted to the id right after the start,
     // such as a stop request, then reaches it. FALSE when the thread could not be started.

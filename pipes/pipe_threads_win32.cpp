@@ -54,6 +54,12 @@ void CVyWThrdPIPE::SetPendingRequest(CVyMessage* request) {
     m_pendingRequest = request;
 }
 
+CVyMessage* CVyWThrdPIPE::TakePendingRequest() {
+    CVyMessage* request = m_pendingRequest;
+    m_pendingRequest = nullptr;
+    return request;
+}
+
 BOOL CVyWThrdPIPE::StartRegistered() {
     if (!CreateThread()) return FALSE;
     if (GetDistributor() == nullptr || GetMessageId() == 0) return TRUE;

@@ -509,3 +509,31 @@ TEST(NotifyPipeTest, ServerThreadAndDialogAreClientsOfTheNotifyPipe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PipeThreadsTest, RequestsBeyondTenPipeThreadsAreConfirmedFailed) {
+    for (std::uint32_t i = 0; i < K_VYPIPE_MAX_WORKERS; ++i) {
+        ASSERT_EQ(user.RequestServer(PipePath("full")), K_VYRES_OK);
+    }
+    ASSERT_TRUE(user.WaitConfirmations(K_VYPIPE_MAX_WORKERS, kWaitMs));
+    for (const CPipeSeen& answer : user.Confirmations()) EXPECT_EQ(answer.code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(manager.GetWorkerCount(), static_cast<std::size_t>(K_VYPIPE_MAX_WORKERS));
+
+    // No room for an eleventh pipe thread: the manager answers itself.
+    ASSERT_EQ(user.RequestServer(PipePath("eleventh")), K_VYRES_OK);
+    ASSERT_EQ(user.RequestClient(PipePath("eleventh_client"), "module"), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(K_VYPIPE_MAX_WORKERS + 2, kWaitMs));
+    const std::vector<CPipeSeen> answers = user.Confirmations();
+    for (std::size_t i = K_VYPIPE_MAX_WORKERS; i < answers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i].kind, K_VYMSG_KIND_CONFIRMATION);
+        EXPECT_EQ(answers[i].code, K_VYMSG_CODE_FAILED);
+        EXPECT_EQ(answers[i].sender, K_VYTHREAD_PIPE_MANAGER_ID);
+    }
+    EXPECT_EQ(answers[K_VYPIPE_MAX_WORKERS].direction, K_VYPIPE_DIRECTION_OPEN_SERVER);
+    EXPECT_EQ(answers[K_VYPIPE_MAX_WORKERS + 1].direction, K_VYPIPE_DIRECTION_OPEN_CLIENT);
+    EXPECT_EQ(manager.GetWorkerCount(), static_cast<std::size_t>(K_VYPIPE_MAX_WORKERS));
+}
+
+}  // namespace
