@@ -10,7 +10,9 @@
 //   direction 1, INFO     hand the message, unchanged, to the thread of pipename, which
 //                         writes it (a client) or routes it to its connections (a server).
 //
-// A REQUEST that gets no thread (ten run already, or the thread cannot be started) is
+// A thread of the name that has given its last answer (FAILED or ENDED) no longer runs for
+// this: it is waited for and replaced, so a requester that asks again at once is served. A
+// REQUEST that gets no thread (ten run already, or the thread cannot be started) is
 // confirmed with FAILED by the manager.
 //
 // The requester becomes the target of what the pipe receives. The manager is a thread pool
@@ -37,6 +39,8 @@ constexpr std::uint32_t K_VYPIPE_MAX_WORKERS = 10;
 constexpr std::uint32_t K_VYPIPE_MANAGER_STEP_MS = 30;
 // What the owners give StopThread, and the pool's kill time-out.
 constexpr DWORD K_VYPIPE_MANAGER_KILL_MS = 10000;
+// Longest wait of the manager for a pipe thread that has given its last answer to end.
+constexpr DWORD K_VYPIPE_CLOSING_WAIT_MS = 2000;
 
 class CVyWThrdPIPEManager : public CVyWinThreadPool {
 public:
@@ -59,6 +63,9 @@ private:
     // Confirms the thread's pending REQUEST with FAILED from the manager (any other pending
     // message is released).
     void RefusePending(CVyWThrdPIPE* worker);
+    // TRUE when no thread of that name is filed any more: one that has ended, or has given
+    // its last answer and ends within K_VYPIPE_CLOSING_WAIT_MS, is deleted.
+    bool ReplaceClosedWorker(const std::string& pipeName);
     // The running pipe thread of that name, or null.
     CVyWThrdPIPE* FindPipeThread(const std::string& pipeName);
 };

@@ -51,8 +51,7 @@ VyResult CVyWThrdPIPEManager::HandlePipeRecord(CVyMessage* message) {
 }
 
 VyResult CVyWThrdPIPEManager::OpenClient(CVyMessage* message, CVyPIPEData& record) {
-    CVyWinThread* existing = nullptr;
-    if (IsKilling() || VySucceeded(FindWorker(record.GetPipeName(), existing))) {
+    if (IsKilling() || !ReplaceClosedWorker(record.GetPipeName())) {
         // A connection to that pipe runs already (or the manager stops): no answer.
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_OK);
@@ -72,8 +71,7 @@ VyResult CVyWThrdPIPEManager::OpenClient(CVyMessage* message, CVyPIPEData& recor
 
 VyResult CVyWThrdPIPEManager::OpenServer(CVyMessage* message, CVyPIPEData& record) {
     const std::string pipeName = record.GetPeerIdentity().GetName();
-    CVyWinThread* existing = nullptr;
-    if (IsKilling() || pipeName.empty() || VySucceeded(FindWorker(pipeName, existing))) {
+    if (IsKilling() || pipeName.empty() || !ReplaceClosedWorker(pipeName)) {
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_OK);
     }
@@ -123,6 +121,16 @@ void CVyWThrdPIPEManager::RefusePending(CVyWThrdPIPE* worker) {
     }
     pending->SetCode(K_VYMSG_CODE_FAILED);
     pending->Confirm(GetMessageId(), GetDistributor(), true);
+}
+
+bool CVyWThrdPIPEManager::ReplaceClosedWorker(const std::string& pipeName) {
+    CVyWinThread* existing = nullptr;
+    if (VyFailed(FindWorker(pipeName, existing))) return true;
+    if (existing == nullptr) return false;
+    // Every worker of this pool is a pipe thread.
+    auto* worker = static_cast<CVyWThrdPIPE*>(existing);
+    if (!worker->HasEnded() && !(worker->IsClosing() && worker->WaitExit(K_VYPIPE_CLOSING_WAIT_MS))) return false;
+    return VySucceeded(DeleteWorker(pipeName));
 }
 
 CVyWThrdPIPE* CVyWThrdPIPEManager::FindPipeThread(const std::string& pipeName) {

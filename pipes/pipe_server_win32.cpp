@@ -32,6 +32,7 @@ BOOL CVyWThrdPIPEServer::VyInitInstance() {
 }
 
 void CVyWThrdPIPEServer::VyExitInstance() {
+    MarkClosing();
     StopStepTimer();
     CloseInstance();
     // A server that quits with connections still running (not through its kill handler)
@@ -104,6 +105,7 @@ BOOL CVyWThrdPIPEServer::RunDoSomething() {
     }
     DeleteEndedConnections();
     if (GetRunState() == K_VYRUNSTATE_PIPE_CLIENT && GetConnectionCount() == 0) {
+        MarkClosing();
         CloseInstance();
         SetRunState(K_VYRUNSTATE_QUITTING);
         StopStepTimer();

@@ -28,6 +28,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,10 @@ public:
     // Hands the pending request to the caller, who owns it then (null when none); for an
     // owner that answers it itself because the thread could not be started.
     CVyMessage* TakePendingRequest();
+    // TRUE once the thread has given its last answer (FAILED or ENDED) or quits: it serves
+    // its pipe no more and ends by itself soon. Set before that answer is posted, so a
+    // requester that asks again at once finds it set. Read from any thread.
+    bool IsClosing() const { return m_closing.load(); }
     // Starts the thread and returns once it is registered under its id (or has ended, or
     // K_VYPIPE_REGISTER_WAIT_MS passed): a message posted to the id right after the start,
     // such as a stop request, then reaches it. FALSE when the thread could not be started.
@@ -104,6 +109,7 @@ protected:
     void ConfirmPending(std::int32_t code, bool keep);
     void StartStepTimer();
     void StopStepTimer();
+    void MarkClosing() { m_closing = true; }
     // A trace line "<pipe name> what: (error) system text" when trace lines are on.
     void TraceFailure(const char* method, const char* what, DWORD error);
 
@@ -116,6 +122,7 @@ private:
     mutable std::mutex m_moduleNameLock;
     std::string m_moduleName;
     CVyMessage* m_pendingRequest = nullptr;
+    std::atomic<bool> m_closing{false};
 };
 
 // One end of an open connection: the write queue, the overlapped read and write and the

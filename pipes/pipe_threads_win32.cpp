@@ -325,6 +325,7 @@ void CVyWThrdPIPEConnection::ClosePipe() {
 
 void CVyWThrdPIPEConnection::EndConnection() {
     ClosePipe();
+    MarkClosing();
     SetRunState(K_VYRUNSTATE_QUITTING);
     StopStepTimer();
     OnEnded();
@@ -359,6 +360,7 @@ BOOL CVyWThrdPIPEClient::VyInitInstance() {
             TraceFailure("CVyWThrdPIPEClient::VyInitInstance()", "cannot set message mode", ::GetLastError());
         }
     }
+    if (!connected) MarkClosing();
     // Connected: the request stays pending for the ENDED at the end.
     ConfirmPending(connected ? K_VYMSG_CODE_SUCCEEDED : K_VYMSG_CODE_FAILED, connected);
     return connected ? TRUE : FALSE;
@@ -367,6 +369,7 @@ BOOL CVyWThrdPIPEClient::VyInitInstance() {
 void CVyWThrdPIPEClient::VyExitInstance() {
     StopStepTimer();
     ClosePipe();
+    MarkClosing();
     // A connection made to quit without its step (its owner gave up waiting) still tells the
     // requester that it has ended.
     ConfirmPending(K_VYMSG_CODE_ENDED, false);

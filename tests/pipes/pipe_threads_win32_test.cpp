@@ -512,6 +512,69 @@ TEST(NotifyPipeTest, ServerThreadAndDialogAreClientsOfTheNotifyPipe) {
 
 namespace {
 
+constexpr std::uint16_t kAskingUserId = 2167;
+
+// A requester that asks for the same client connection again as soon as it learns that its
+// connection failed or ended, from within its confirmation handler: the thread that gave
+// that answer has not ended yet.
+class CAskAgainUser : public CFakePipeUser {
+public:
+    CAskAgainUser(CVyMsgDistributor* distributor, const std::string& pipe, int times)
+        : CFakePipeUser(distributor, kAskingUserId, false), m_pipe(pipe), m_times(times) {}
+
+    VyResult OnVyMsgConf(CVyMessage* message) override {
+        const std::int32_t code = message->GetCode();
+        const VyResult result = CFakePipeUser::OnVyMsgConf(message);
+        if ((code == K_VYMSG_CODE_FAILED || code == K_VYMSG_CODE_ENDED) && m_asked < m_times) {
+            ++m_asked;
+            RequestClient(m_pipe, "again");
+        }
+        return result;
+    }
+
+private:
+    const std::string m_pipe;
+    const int m_times;
+    int m_asked = 0;
+};
+
+std::vector<std::int32_t> CodesOf(const std::vector<CPipeSeen>& seen) {
+    std::vector<std::int32_t> codes;
+    for (const CPipeSeen& one : seen) codes.push_back(one.code);
+    return codes;
+}
+
+TEST_F(PipeThreadsTest, RequestRightAfterTheLastAnswerGetsANewConnection) {
+    // A missing pipe: every new request is answered, none is taken for a running one.
+    {
+        const std::string missing = PipePath("askagain");
+        CAskAgainUser asking(&distributor, missing, 3);
+        ASSERT_TRUE(asking.Start());
+        ASSERT_EQ(asking.RequestClient(missing, "first"), K_VYRES_OK);
+        ASSERT_TRUE(asking.WaitConfirmations(4, kWaitMs)) << asking.Confirmations().size() << " answers";
+        for (const CPipeSeen& answer : asking.Confirmations()) {
+            EXPECT_EQ(answer.code, K_VYMSG_CODE_FAILED);
+            EXPECT_NE(answer.sender, K_VYTHREAD_PIPE_MANAGER_ID);  // each from a client thread of its own
+        }
+        asking.StopThread(5000);
+    }
+    // A connection that ends: asked again at once, the new client tries the pipe, which has
+    // no server any more.
+    const std::string pipe = PipePath("reconnect");
+    auto server = std::make_unique<CServerSide>();
+    ASSERT_TRUE(server->Start(pipe));
+    CAskAgainUser asking(&distributor, pipe, 1);
+    ASSERT_TRUE(asking.Start());
+    ASSERT_EQ(asking.RequestClient(pipe, "module"), K_VYRES_OK);
+    ASSERT_TRUE(asking.WaitConfirmations(1, kWaitMs));
+    ASSERT_EQ(server->manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_TRUE(asking.WaitConfirmations(3, kWaitMs)) << asking.Confirmations().size() << " answers";
+    EXPECT_EQ(CodesOf(asking.Confirmations()),
+              (std::vector<std::int32_t>{K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_ENDED, K_VYMSG_CODE_FAILED}));
+    EXPECT_TRUE(WaitWorkers(0));
+    asking.StopThread(5000);
+}
+
 TEST_F(PipeThreadsTest, RequestsBeyondTenPipeThreadsAreConfirmedFailed) {
     for (std::uint32_t i = 0; i < K_VYPIPE_MAX_WORKERS; ++i) {
         ASSERT_EQ(user.RequestServer(PipePath("full")), K_VYRES_OK);
