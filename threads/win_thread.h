@@ -14,7 +14,7 @@
 // ExitInstance; when its id is taken by another thread already, it runs unregistered and its
 // end leaves the other thread's registration alone. ExitInstance also releases every
 // framework message still queued for the thread, so records in messages that came too late
-// do not leak.
+// do not leak; a kill request among them is confirmed to its sender instead.
 //
 // StopThread, SetSignal, IsSignalled, HasEnded and the waits may be called from any thread;
 // everything else runs on the thread itself.
@@ -138,8 +138,9 @@ public:
     CVyTimerHandler& GetTimers() { return m_timers; }
 
     // Takes every thread message numbered id out of the calling thread's queue and releases
-    // the live framework messages among them (messages that came too late own records).
-    static void ReleaseQueuedMessages(std::uint16_t id);
+    // the live framework messages among them (messages that came too late own records). With
+    // a distributor, a kill request among them is confirmed from id instead.
+    static void ReleaseQueuedMessages(std::uint16_t id, CVyMsgDistributor* confirmKillsThrough = nullptr);
 
     BOOL InitInstance() override;
     int ExitInstance() override;

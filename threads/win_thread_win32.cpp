@@ -73,7 +73,7 @@ int CVyWinThread::ExitInstance() {
         ::Sleep(50);
     }
     // After Unregister no message reaches this queue through the distributor any more.
-    ReleaseQueuedMessages(m_messageId);
+    ReleaseQueuedMessages(m_messageId, m_distributor);
     const int exitCode = CVyUIThread::ExitInstance();
     SetRunState(K_VYRUNSTATE_EXITED);
     // The owner may delete this object from here on.
@@ -106,14 +106,21 @@ void CVyWinThread::ConfirmKeptKill() {
     request->Confirm(m_messageId, m_distributor, true);
 }
 
-void CVyWinThread::ReleaseQueuedMessages(std::uint16_t id) {
+void CVyWinThread::ReleaseQueuedMessages(std::uint16_t id, CVyMsgDistributor* confirmKillsThrough) {
     if (id == 0) {
         return;
     }
     MSG queued;
     while (::PeekMessageA(&queued, nullptr, id, id, PM_REMOVE)) {
         auto* message = reinterpret_cast<CVyMessage*>(queued.lParam);
-        if (queued.hwnd == nullptr && CVyMessage::IsLive(message)) {
+        if (queued.hwnd != nullptr || !CVyMessage::IsLive(message)) {
+            continue;
+        }
+        // The thread has ended, which is what a kill request asks for: its sender hears so.
+        if (confirmKillsThrough != nullptr && message->IsValid() && message->GetKind() == K_VYMSG_KIND_REQUEST &&
+            message->GetCommand() == K_VYMSG_CMD_KILLTHREAD) {
+            message->Confirm(id, confirmKillsThrough, true);
+        } else {
             CVyMessage::ReleaseMessage(message);
         }
     }

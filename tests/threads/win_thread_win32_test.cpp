@@ -111,6 +111,32 @@ TEST_F(WinThreadTest, KillRequestIsConfirmedExactlyOnce) {
     EXPECT_EQ(seen[1].command, 9);  // the marker: nothing else came in between
 }
 
+TEST_F(WinThreadTest, KillRequestThatComesDuringTheCleanUpIsConfirmed) {
+    CTestThread a(&distributor, 2112);
+    CTestThread b(&distributor, 2113);
+    b.holdInExit = true;
+    b.CloseGate();
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    ASSERT_EQ(b.StopThread(0), K_VYRES_OK);
+    ASSERT_TRUE(b.WaitInsideGate());  // its loop has ended; it is still registered
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD)->Post(2113, 2112, &distributor, 23, true,
+                                                                                   false),
+              K_VYRES_OK);
+    b.OpenGate();
+    ASSERT_TRUE(b.WaitExit(kTestWaitMs));
+
+    ASSERT_TRUE(a.WaitSeen(1));
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 9)->Post(2112, 2049, &distributor, 0, true, false), K_VYRES_OK);
+    ASSERT_TRUE(a.WaitSeen(2));
+    const std::vector<CSeen> seen = a.Seen();
+    EXPECT_EQ(seen[0].kind, K_VYMSG_KIND_CONFIRMATION);
+    EXPECT_EQ(seen[0].command, K_VYMSG_CMD_KILLTHREAD);
+    EXPECT_EQ(seen[0].sender, 2113);
+    EXPECT_EQ(seen[0].sequence, 23u);
+    EXPECT_EQ(seen[1].command, 9);  // once only
+}
+
 TEST_F(WinThreadTest, PingWithoutDestinationReferenceIsAnsweredByTheFramework) {
     CTestThread a(&distributor, 2120);
     CTestThread b(&distributor, 2121);
