@@ -15,6 +15,22 @@ protected:
                                     reinterpret_cast<LPARAM>(message)) != FALSE;
     }
 
+    // The requester's first message is the one confirmation of its kill request; a marker
+    // posted behind it shows that no second one came.
+    void ExpectOneKillConfirmation(CTestThread& requester, std::uint16_t from, std::uint32_t sequence) {
+        ASSERT_TRUE(requester.WaitSeen(1));
+        ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 9)->Post(requester.GetMessageId(), 2049, &distributor, 0, true,
+                                                             false),
+                  K_VYRES_OK);
+        ASSERT_TRUE(requester.WaitSeen(2));
+        const std::vector<CSeen> seen = requester.Seen();
+        EXPECT_EQ(seen[0].kind, K_VYMSG_KIND_CONFIRMATION);
+        EXPECT_EQ(seen[0].command, K_VYMSG_CMD_KILLTHREAD);
+        EXPECT_EQ(seen[0].sender, from);
+        EXPECT_EQ(seen[0].sequence, sequence);
+        EXPECT_EQ(seen[1].command, 9);
+    }
+
     CFakeRecordTypes types{42};
     CVyLockTable lockTable;  // outlives the distributor
     CVyMsgDistributor distributor;
@@ -100,15 +116,7 @@ TEST_F(WinThreadTest, KillRequestIsConfirmedExactlyOnce) {
     ASSERT_TRUE(b.WaitExit(kTestWaitMs));
     EXPECT_TRUE(b.Seen().empty());  // no handler of the class saw the kill
 
-    ASSERT_TRUE(a.WaitSeen(1));
-    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 9)->Post(2110, 2049, &distributor, 0, true, false), K_VYRES_OK);
-    ASSERT_TRUE(a.WaitSeen(2));
-    const std::vector<CSeen> seen = a.Seen();
-    EXPECT_EQ(seen[0].kind, K_VYMSG_KIND_CONFIRMATION);
-    EXPECT_EQ(seen[0].command, K_VYMSG_CMD_KILLTHREAD);
-    EXPECT_EQ(seen[0].sender, 2111);
-    EXPECT_EQ(seen[0].sequence, 21u);
-    EXPECT_EQ(seen[1].command, 9);  // the marker: nothing else came in between
+    ExpectOneKillConfirmation(a, 2111, 21);
 }
 
 TEST_F(WinThreadTest, KillRequestThatComesDuringTheCleanUpIsConfirmed) {
@@ -126,15 +134,7 @@ TEST_F(WinThreadTest, KillRequestThatComesDuringTheCleanUpIsConfirmed) {
     b.OpenGate();
     ASSERT_TRUE(b.WaitExit(kTestWaitMs));
 
-    ASSERT_TRUE(a.WaitSeen(1));
-    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 9)->Post(2112, 2049, &distributor, 0, true, false), K_VYRES_OK);
-    ASSERT_TRUE(a.WaitSeen(2));
-    const std::vector<CSeen> seen = a.Seen();
-    EXPECT_EQ(seen[0].kind, K_VYMSG_KIND_CONFIRMATION);
-    EXPECT_EQ(seen[0].command, K_VYMSG_CMD_KILLTHREAD);
-    EXPECT_EQ(seen[0].sender, 2113);
-    EXPECT_EQ(seen[0].sequence, 23u);
-    EXPECT_EQ(seen[1].command, 9);  // once only
+    ExpectOneKillConfirmation(a, 2113, 23);
 }
 
 TEST_F(WinThreadTest, PingWithoutDestinationReferenceIsAnsweredByTheFramework) {
