@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "foundation/clock.h"
 #include "foundation/lock_table.h"
 #include "net/conmgr_thread_win32.h"
+#include "net/socket_client_thread_win32.h"
 #include "net/local_address.h"
 #include "net/socket_data.h"
 #include "net/winsock_session_win32.h"
@@ -179,6 +181,7 @@ protected:
         conmgr = probed;
         UseOwnClientPorts();
         EXPECT_TRUE(conmgr->CreateThread());
+        ::Sleep(20);
         conmgr->SetSignal();
         return probed;
     }
@@ -440,6 +443,77 @@ TEST_F(ConMgrTest, ConnectForAnExistingConnectionIsAnsweredAtOnce) {
 
     // The server's thread waits on the connection: end it before the server goes.
     ASSERT_EQ(VyStopConMgr(conmgr), K_VYRES_OK);
+}
+
+// A connect for end points whose first connection is still being made is answered FAILED at
+// once; the first one goes on trying.
+TEST_F(ConMgrTest, ConnectWhileTheFirstConnectionIsStillConnectingIsFailedAtOnce) {
+    CVyManualClock clock(8000000);  // stands still: the attempt is never given up
+    CVyScopedClock installed(clock);
+    // A listener that never accepts, its backlog filled: a connect to it neither succeeds
+    // nor is refused.
+    const SOCKET full = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(FreePort()));
+    ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(full, 0), 0);
+    std::vector<SOCKET> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const SOCKET filler = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        u_long nonBlocking = 1;
+        ::ioctlsocket(filler, FIONBIO, &nonBlocking);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(filler);
+    }
+    const std::uint32_t port = ntohs(address.sin_port);
+    CProbedConMgr* probed = StartProbedConMgr();
+    auto connectRequest = [&](std::uint32_t reference) {
+        CVyMessage* connect = NewRecordMessage(K_VYSOCKOP_CONNECT);
+        VySocketDataOfMessage(connect)->GetRemote().SetAddressText("127.0.0.1");
+        VySocketDataOfMessage(connect)->GetRemote().SetPort(port);
+        connect->SetReferences(0, reference, 0);
+        return Send(connect);
+    };
+    CVyComputerIdent remote;
+    remote.SetAddressText("127.0.0.1");
+    remote.SetPort(port);
+    auto stillConnecting = [&](CVyWThrdSocketHandler& handler) {
+        CVyWThrdSocket* thread = nullptr;
+        handler.FindThread(thread, CVyComputerIdent(), remote, K_VYTRANSPORT_TCP);
+        auto* client = dynamic_cast<CVyWThrdSocketClient*>(thread);
+        return client != nullptr && client->IsConnecting() && !client->IsConnected(0);
+    };
+
+    ASSERT_EQ(connectRequest(800), K_VYRES_OK);
+    ASSERT_TRUE(probed->WaitIdleCheck(stillConnecting));
+    ASSERT_EQ(connectRequest(801), K_VYRES_OK);
+    CVyMessage* answer = phone.WaitForMessage([](CVyMessage* m) { return m->GetDestinationRef() == 801u; });
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetKind(), K_VYMSG_KIND_CONFIRMATION);
+    EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_FAILED);
+    EXPECT_EQ(answer->GetSenderId(), K_VYTHREAD_CONMGR_ID);
+    // The reply names the local port the first connection is trying.
+    ASSERT_NE(VySocketDataOfMessage(answer), nullptr);
+    EXPECT_TRUE(IsClientPort(VySocketDataOfMessage(answer)->GetRemotePort()));
+    // The first request is still unanswered and its connection still being made.
+    EXPECT_TRUE(probed->WaitIdleCheck(stillConnecting));
+    EXPECT_EQ(phone.WaitForMessage([](CVyMessage* m) { return m->GetDestinationRef() == 800u; }, 0), nullptr);
+
+    // The wind-down waits on the clock: keep it moving until the manager has stopped.
+    std::atomic<bool> stopped{false};
+    std::thread ticker([&] {
+        while (!stopped.load()) {
+            clock.Advance(100);
+            ::Sleep(20);
+        }
+    });
+    EXPECT_EQ(VyStopConMgr(conmgr), K_VYRES_OK);
+    stopped.store(true);
+    ticker.join();
+    for (SOCKET filler : fillers) ::closesocket(filler);
+    ::closesocket(full);
 }
 
 TEST_F(ConMgrTest, RefusedConnectIsGivenUpAfterThirtySecondsOfTrying) {
