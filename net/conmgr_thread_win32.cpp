@@ -13,7 +13,8 @@ namespace {
 
 constexpr UINT kTimerMs = 100;
 constexpr DWORD kStopWaitMs = 10000;
-constexpr DWORD kSignalDelayMs = 20;
+constexpr DWORD kStartWaitMs = 10000;
+constexpr DWORD kStartPollMs = 5;
 
 bool IsServingState(std::uint32_t state) { return state <= K_VYSOCKSTATE_READY; }
 bool IsGoneState(std::uint32_t state) { return state == K_VYSOCKSTATE_CLOSING || state == K_VYSOCKSTATE_ENDED; }
@@ -466,8 +467,18 @@ VyResult VyStartConMgr(CVyConMgrThrd*& slot, CVyMsgDistributor* distributor, CVy
         delete conmgr;
         return K_VYRES_FAIL;
     }
+    // The manager is registered (and so can be posted to) once its start-up has run; a
+    // caller's first request must not come before that, whatever the load.
+    const ULONGLONG deadline = ::GetTickCount64() + kStartWaitMs;
+    while (conmgr->GetRunState() < K_VYRUNSTATE_RUNNING && !conmgr->HasEnded() && ::GetTickCount64() < deadline) {
+        ::Sleep(kStartPollMs);
+    }
+    if (conmgr->HasEnded()) {
+        // Its start-up failed: no manager in the slot.
+        delete conmgr;
+        return K_VYRES_FAIL;
+    }
     slot = conmgr;
-    ::Sleep(kSignalDelayMs);
     conmgr->SetSignal();
     return K_VYRES_OK;
 }

@@ -131,7 +131,8 @@ private:
 };
 
 // Starts a connection manager in the provider's mode (id 2062, "CONMGR", not auto-delete,
-// client ports 28000-28028) into slot: 0 once started and signalled. A manager already in the
+// client ports 28000-28028) into slot: 0 once its start-up has run (it is registered and can
+// be posted to) and it is signalled. A manager already in the
 // slot answers K_VYRES_FAIL while its thread runs; one whose thread has ended is deleted and
 // replaced, so that the provider can start again after a shutdown. K_VYRES_NOMEMORY, or
 // K_VYRES_FAIL when the thread does not start (the slot is then empty).

@@ -181,7 +181,10 @@ protected:
         conmgr = probed;
         UseOwnClientPorts();
         EXPECT_TRUE(conmgr->CreateThread());
-        ::Sleep(20);
+        // Posts reach it once its start-up has run.
+        const ULONGLONG deadline = ::GetTickCount64() + 10000;
+        while (conmgr->GetRunState() < K_VYRUNSTATE_RUNNING && ::GetTickCount64() < deadline) ::Sleep(5);
+        EXPECT_EQ(conmgr->GetRunState(), K_VYRUNSTATE_RUNNING);
         conmgr->SetSignal();
         return probed;
     }
@@ -626,6 +629,23 @@ TEST_F(ConMgrTest, StartRefusesARunningManagerAndReplacesAnEndedOne) {
     ASSERT_TRUE(conmgr->WaitEnded(50, 100));
     EXPECT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_OK);
     EXPECT_TRUE(conmgr->IsSignalled(0));
+}
+
+// The provider sends its first requests as soon as the start returns: the manager must take
+// them, however late its thread got going.
+TEST_F(ConMgrTest, RequestRightAfterTheStartIsTaken) {
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_OK) << round;
+        EXPECT_EQ(conmgr->GetRunState(), K_VYRUNSTATE_RUNNING) << round;
+        CVyMessage* received = NewRecordMessage(K_VYSOCKOP_RECEIVED, K_VYMSG_KIND_INFO);
+        VySocketDataOfMessage(received)->SetTextPayload("first");
+        EXPECT_EQ(Send(received, K_VYTHREAD_CONMGR_ID), K_VYRES_OK) << round;
+        EXPECT_TRUE(phone.WaitForKept([&](const std::vector<CVyMessage*>& kept) {
+            return std::count_if(kept.begin(), kept.end(), IsReceived) == round + 1;
+        })) << round;
+        ASSERT_EQ(VyStopConMgr(conmgr), K_VYRES_OK);
+        ASSERT_TRUE(conmgr->WaitEnded(50, 100));
+    }
 }
 
 TEST_F(ConMgrTest, LocalAddressRequestIsAnsweredFromTheConnectionManager) {
