@@ -558,8 +558,9 @@ TEST_F(PipeThreadsTest, RequestRightAfterTheLastAnswerGetsANewConnection) {
         }
         asking.StopThread(5000);
     }
-    // A connection that ends: asked again at once, the new client tries the pipe, which has
-    // no server any more.
+    // A connection that ends: asked again at once, the new client tries the pipe. The
+    // stopping server may still have its waiting instance (the new client connects and then
+    // ends with the server) or none any more (it fails); either way it is answered.
     const std::string pipe = PipePath("reconnect");
     auto server = std::make_unique<CServerSide>();
     ASSERT_TRUE(server->Start(pipe));
@@ -569,8 +570,13 @@ TEST_F(PipeThreadsTest, RequestRightAfterTheLastAnswerGetsANewConnection) {
     ASSERT_TRUE(asking.WaitConfirmations(1, kWaitMs));
     ASSERT_EQ(server->manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
     ASSERT_TRUE(asking.WaitConfirmations(3, kWaitMs)) << asking.Confirmations().size() << " answers";
-    EXPECT_EQ(CodesOf(asking.Confirmations()),
-              (std::vector<std::int32_t>{K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_ENDED, K_VYMSG_CODE_FAILED}));
+    const std::vector<CPipeSeen> answers = asking.Confirmations();
+    std::vector<std::int32_t> expected{K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_ENDED, K_VYMSG_CODE_FAILED};
+    if (answers[2].code == K_VYMSG_CODE_SUCCEEDED) {
+        expected = {K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_ENDED, K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_ENDED};
+        ASSERT_TRUE(asking.WaitConfirmations(4, kWaitMs));
+    }
+    EXPECT_EQ(CodesOf(asking.Confirmations()), expected);
     EXPECT_TRUE(WaitWorkers(0));
     asking.StopThread(5000);
 }
