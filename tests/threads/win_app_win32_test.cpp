@@ -21,7 +21,11 @@ public:
     }
     // While closed, the application's clean-up waits, so its exit event cannot come early.
     CVyHandle exitGate{::CreateEventA(nullptr, TRUE, TRUE, nullptr)};
-    void VyExitInstance() override { ::WaitForSingleObject(exitGate.Get(), kTestWaitMs); }
+    CVyHandle insideExit{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};  // set once the loop has ended
+    void VyExitInstance() override {
+        ::SetEvent(insideExit.Get());
+        ::WaitForSingleObject(exitGate.Get(), kTestWaitMs);
+    }
 
     ~CTestApp() override {
         ::SetEvent(exitGate.Get());
@@ -85,6 +89,24 @@ TEST_F(WinAppTest, AnswersPingsItselfReleasesSignalsAndQuitsOnAKillRequest) {
     ASSERT_EQ(::WaitForSingleObject(app.GetExitEvent(), kTestWaitMs), WAIT_OBJECT_0);
     EXPECT_FALSE(distributor.IsRegistered(kAppId));
     ASSERT_EQ(peer.StopThread(kTestWaitMs), K_VYRES_OK);
+}
+
+TEST_F(WinAppTest, MessagesStillQueuedAtTheEndAreReleased) {
+    CTestApp app;
+    ASSERT_TRUE(app.Start());
+    ::ResetEvent(app.exitGate.Get());
+    EXPECT_EQ(app.StopThread(0), K_VYRES_STOPTIMEOUT);  // asked; the clean-up is held
+    ASSERT_EQ(::WaitForSingleObject(app.insideExit.Get(), kTestWaitMs), WAIT_OBJECT_0);
+    // Still registered: these reach its queue, but its loop has ended.
+    const int recordsBefore = CFakeRecord::live;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 1, 42)->Post(kAppId, 2049, &app.GetDistributor(), i, true, false),
+                  K_VYRES_OK);
+    }
+    EXPECT_EQ(CFakeRecord::live, recordsBefore + 3);
+    ::SetEvent(app.exitGate.Get());
+    ASSERT_EQ(::WaitForSingleObject(app.GetExitEvent(), kTestWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(CFakeRecord::live, recordsBefore);
 }
 
 }  // namespace
