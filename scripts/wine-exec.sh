@@ -2,4 +2,11 @@
 # Runs one Windows program under wine with the project's environment (ctest uses this as
 # the cross-compiling emulator).
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+# Without a preloader, wine64 maps its fixed shared-data page after the kernel has placed the
+# program at random addresses; now and then that page is taken and wine ends at once with
+# exit code 1 and no output. Without address randomisation the layout is the same every
+# time and the page is free.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    exec setarch "$(uname -m)" -R wine "$@"
+fi
 exec wine "$@"

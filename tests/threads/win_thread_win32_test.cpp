@@ -104,17 +104,24 @@ TEST_F(WinThreadTest, StopThreadWithoutDistributorHasNothingToPostThrough) {
 TEST_F(WinThreadTest, KillRequestIsConfirmedExactlyOnce) {
     CTestThread a(&distributor, 2110);
     CTestThread b(&distributor, 2111);
+    b.holdInRequest = true;
+    b.CloseGate();
     ASSERT_TRUE(a.Start());
     ASSERT_TRUE(b.Start());
-    // Two kill requests: the first is kept and confirmed at exit, the second adds nothing.
+    // b is held in a request, so both kill requests wait in its queue: the first is kept and
+    // confirmed at exit, the second adds nothing. (One that came after the loop had ended
+    // would be confirmed as well, since the thread has ended by then.)
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_REQUEST, 1)->Post(2111, 2049, &distributor, 1, true, false), K_VYRES_OK);
+    ASSERT_TRUE(b.WaitInsideGate());
     ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD)->Post(2111, 2110, &distributor, 21, true,
                                                                                    false),
               K_VYRES_OK);
     ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD)->Post(2111, 2110, &distributor, 22, true,
                                                                                    false),
               K_VYRES_OK);
+    b.OpenGate();
     ASSERT_TRUE(b.WaitExit(kTestWaitMs));
-    EXPECT_TRUE(b.Seen().empty());  // no handler of the class saw the kill
+    EXPECT_EQ(b.Seen().size(), 1u);  // the held request only: no handler of the class saw the kill
 
     ExpectOneKillConfirmation(a, 2111, 21);
 }
@@ -213,6 +220,8 @@ TEST_F(WinThreadTest, DefaultHandlersReleaseAndReportNotHandled) {
     CBareThread thread(&distributor, 2131, "BARE", FALSE);
     thread.SetIdRouting(TRUE);
     ASSERT_TRUE(thread.CreateThread());
+    // It registers on its own thread; a stop asked before that has no receiver.
+    ASSERT_TRUE(WaitUntilTrue([&] { return thread.GetRunState() >= K_VYRUNSTATE_RUNNING; }));
     const std::int32_t kinds[] = {K_VYMSG_KIND_REQUEST, K_VYMSG_KIND_CONFIRMATION, K_VYMSG_KIND_LOG,
                                   K_VYMSG_KIND_INFO, K_VYMSG_KIND_SIGNAL};
     for (std::int32_t kind : kinds) {
