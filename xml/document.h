@@ -98,8 +98,6 @@ private:
     };
     void IndexClosingTags(const std::string& text);
     bool LookUpClosingTag(std::size_t from, std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
-    // The range as a string, without a new allocation for every name and value stored.
-    const std::string& Slice(const std::string& text, std::size_t begin, std::size_t end);
 
     VyResult m_result = K_VYRES_OK;
     CVyXMLDataList m_nodes;  // owned; the nodes live in m_store
@@ -111,7 +109,6 @@ private:
     std::size_t m_parseNodeBudget = 0;  // nodes the running Parse may still create
     std::vector<ClosingEntry> m_closings;  // in start-tag order; only during Parse
     std::size_t m_closingCursor = 0;
-    std::string m_slice;
 };
 
 // Entity conversion of the German letters, the section sign and the angle brackets

@@ -9,6 +9,7 @@ const std::string& CVyXMLData::GetContent() const {
 }
 
 void CVyXMLData::SetContent(const std::string&) {}
+void CVyXMLData::AssignContent(const char*, std::size_t) {}
 
 void CVyXMLData::SetNameAndContent(const char* name, const char* content) {
     SetTagName(name);

@@ -45,11 +45,14 @@ public:
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
     void SetTagName(const char* name) { m_name = name ? name : ""; }
+    // Stores length bytes of text as the name; the parser takes names straight from its input.
+    void AssignName(const char* text, std::size_t length) { m_name.assign(text, length); }
 
     // Text form: filled by BuildText with the node's serialised text and emptied again by
     // the parent that copied it. For a text node it is the text itself.
     const std::string& GetText() const { return m_text; }
     void SetValue(const std::string& text) { m_text = text; }
+    void AssignValue(const char* text, std::size_t length) { m_text.assign(text, length); }
     void ClearText() { m_text.clear(); }
 
     // Content: value of an element or attribute, text of a comment, as stored (entities are
@@ -57,6 +60,8 @@ public:
     virtual const std::string& GetContent() const;
     virtual void SetContent(const std::string& content);
     void SetContent(const char* content) { SetContent(std::string(content ? content : "")); }
+    // As SetContent, from length bytes of text.
+    virtual void AssignContent(const char* text, std::size_t length);
     void SetNameAndContent(const char* name, const char* content);
 
     // Stores the string entity-encoded as the value of an element or attribute.
@@ -141,6 +146,7 @@ public:
 
     const std::string& GetContent() const override { return m_value; }
     void SetContent(const std::string& content) override { m_value = content; }
+    void AssignContent(const char* text, std::size_t length) override { m_value.assign(text, length); }
     using CVyXMLData::SetContent;
     CVyXMLDataList* GetAttributeList() override { return &m_attributes; }
     const CVyXMLDataList* GetAttributeList() const override { return &m_attributes; }
@@ -164,6 +170,7 @@ public:
 
     const std::string& GetContent() const override { return m_value; }
     void SetContent(const std::string& content) override { m_value = content; }
+    void AssignContent(const char* text, std::size_t length) override { m_value.assign(text, length); }
     using CVyXMLData::SetContent;
     // K_VYRES_FAIL when the value holds a double quote, or the name a double quote or a ">":
     // they cannot be written in the double-quoted form without breaking the document.
@@ -214,6 +221,7 @@ public:
 
     const std::string& GetContent() const override { return m_comment; }
     void SetContent(const std::string& content) override { m_comment = content; }
+    void AssignContent(const char* text, std::size_t length) override { m_comment.assign(text, length); }
     using CVyXMLData::SetContent;
     VyResult BuildText() override { return BuildTextByWriting(); }
 

@@ -153,7 +153,7 @@ VyResult CVyXMLDocument::AppendParsedText(CVyXMLDataNode* container, const std::
                                           std::size_t end) {
     CVyXMLData* node = CreateParsedNode(K_VYXML_TEXT);
     if (!node) return m_result;
-    node->SetValue(Slice(text, begin, end));
+    node->AssignValue(text.data() + begin, end - begin);
     container->GetChildList()->push_back(node);
     return SetResult(K_VYRES_OK);
 }
@@ -167,9 +167,9 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
             node = CreateParsedNode(tag.kind);
             if (!node) return m_result;
             if (tag.kind == K_VYXML_COMMENT) {
-                node->SetContent(Slice(text, tag.attributeBegin, tag.attributeEnd));
+                node->AssignContent(text.data() + tag.attributeBegin, tag.attributeEnd - tag.attributeBegin);
             } else {
-                node->SetName(Slice(text, tag.nameBegin, tag.nameEnd));
+                node->AssignName(text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin);
             }
             break;
         default:
@@ -181,9 +181,9 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
                 // No tag inside: a leaf element whose value is the content as it stands.
                 node = CreateParsedNode(K_VYXML_ELEMENT);
                 if (!node) return m_result;
-                node->SetContent(Slice(text, tag.contentBegin, tag.contentEnd));
+                node->AssignContent(text.data() + tag.contentBegin, tag.contentEnd - tag.contentBegin);
             }
-            node->SetName(Slice(text, tag.nameBegin, tag.nameEnd));
+            node->AssignName(text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin);
             break;
     }
     if (tag.kind != K_VYXML_COMMENT) {
@@ -262,11 +262,6 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
     tag.attributeEnd = attributeEnd;
     tag.headEnd = gt + 1;
     return SetResult(K_VYRES_OK);
-}
-
-const std::string& CVyXMLDocument::Slice(const std::string& text, std::size_t begin, std::size_t end) {
-    m_slice.assign(text, begin, end - begin);
-    return m_slice;
 }
 
 void CVyXMLDocument::IndexClosingTags(const std::string& text) {
@@ -411,8 +406,8 @@ VyResult CVyXMLDocument::ParseAttributes(CVyXMLData* node, const std::string& te
         if (valueEnd == kNone) return SetResult(K_VYRES_FAIL);
         CVyXMLData* attribute = CreateParsedNode(K_VYXML_ATTRIBUTE);
         if (!attribute) return m_result;
-        attribute->SetName(Slice(text, nameBegin, nameEnd));
-        attribute->SetContent(Slice(text, valueBegin, valueEnd));
+        attribute->AssignName(text.data() + nameBegin, nameEnd - nameBegin);
+        attribute->AssignContent(text.data() + valueBegin, valueEnd - valueBegin);
         list->push_back(attribute);
         position = valueEnd + 1;
         skipWhiteSpace();
