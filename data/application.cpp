@@ -55,7 +55,10 @@ bool CVyDataApplication::IsWritableApplicationSpecific(const std::string& text) 
     const CVyXMLDataNode* root = scratch.GetRoot();
     if (!root || root->Children().size() != 1) return false;
     const CVyXMLData* element = root->Children().front();
-    return element && element->GetName() == K_VYDATAAPPLICATION_SPECIFIC_ELEMENT;
+    if (!element || element->GetName() != K_VYDATAAPPLICATION_SPECIFIC_ELEMENT) return false;
+    // Text that parses on its own may still nest so deep that the document around the record
+    // passes the parser's depth limit and cannot be read at all.
+    return VyDataElementDepth(element) - 1 <= K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH;
 }
 
 VyResult CVyDataApplication::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* document, CVyXMLData* parent) {

@@ -38,6 +38,10 @@ class CVyMessage;
 
 constexpr const char* K_VYDATAAPPLICATION_ELEMENT = "DATAAPPLICATION";
 constexpr const char* K_VYDATAAPPLICATION_SPECIFIC_ELEMENT = "xmlapplicationspecific";
+// Deepest nesting of elements the application-specific text may have. The parser refuses a
+// document nested deeper than K_VYXML_MAX_DEPTH as a whole, so the text must leave room for
+// the message or file the record is written into.
+constexpr int K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH = 16;
 
 class CVyDataApplication : public CVyData {
 public:
@@ -105,7 +109,8 @@ public:
     void RemoveAllMessages();
 
     // True when text can be written as the content of the application-specific element: it
-    // parses as complete elements, texts and comments that stay inside that element.
+    // parses as complete elements, texts and comments that stay inside that element, nested
+    // at most K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH deep.
     static bool IsWritableApplicationSpecific(const std::string& text);
 
 private:

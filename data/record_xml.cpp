@@ -1,5 +1,7 @@
 #include "data/record_xml.h"
 
+#include <algorithm>
+
 #include "data/data.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -43,4 +45,15 @@ VyResult VyDataReadIdentifier(std::string& identifier, const CVyXMLData* node) {
     if (!attribute) return result == K_VYRES_OK ? K_VYRES_NOTFOUND : result;
     identifier = attribute->GetContent();
     return K_VYRES_OK;
+}
+
+int VyDataElementDepth(const CVyXMLData* node) {
+    if (!node) return 0;
+    if (node->GetKind() == K_VYXML_ELEMENT) return 1;
+    if (node->GetKind() != K_VYXML_NODE) return 0;
+    int deepest = 0;
+    if (const CVyXMLDataList* children = node->GetChildList()) {
+        for (const CVyXMLData* child : *children) deepest = std::max(deepest, VyDataElementDepth(child));
+    }
+    return node->GetName().empty() ? deepest : deepest + 1;
 }

@@ -35,6 +35,11 @@ VyResult VyDataAddAttribute(CVyXMLDocument& document, CVyXMLData* node, const ch
 VyResult VyDataAddField(CVyXMLDocument& document, CVyXMLData* node, const char* name, const std::string& value,
                         bool skipEmpty = false);
 
+// How deeply elements nest in node: 1 for a leaf element, one more than its deepest child
+// for a node; 0 for a null node and for kinds without a name. The nameless root only holds
+// its items and adds no level.
+int VyDataElementDepth(const CVyXMLData* node);
+
 // The value of node's "identifier" attribute as it stands; the attribute may sit on a
 // kind-1 node or a kind-2 element. A null node: 0x8000000D; no attribute: 0x80000024,
 // identifier unchanged.

@@ -1,6 +1,5 @@
 #include "data/voip_profile.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "data/record_copy.h"
@@ -17,19 +16,6 @@ constexpr const char* K_AUTHENTICATEID = "authenticateid";
 constexpr const char* K_AUTHENTICATEPASSWORD = "authenticatepassword";
 constexpr const char* K_FLAGUSE = "flaguse";
 constexpr const char* K_XMLEXTENSION = "xmlextension";
-
-// Nesting of elements below and including node; 0 for kinds without a name.
-int ElementDepth(const CVyXMLData* node) {
-    if (!node) return 0;
-    if (node->GetKind() == K_VYXML_ELEMENT) return 1;
-    if (node->GetKind() != K_VYXML_NODE) return 0;
-    int deepest = 0;
-    if (const CVyXMLDataList* children = node->GetChildList()) {
-        for (const CVyXMLData* child : *children) deepest = std::max(deepest, ElementDepth(child));
-    }
-    // The nameless root only holds the items.
-    return node->GetName().empty() ? deepest : deepest + 1;
-}
 
 // The text form of what node holds: the markup of a node's children, the value of a leaf
 // element as it stands.
@@ -66,7 +52,7 @@ VyResult NormalizedExtension(const std::string& text, std::string& normalized) {
     if (text.empty()) return K_VYRES_OK;
     CVyXMLDocument alone;
     if (alone.Parse(text) != K_VYRES_OK || !alone.GetRoot()) return K_VYRES_FAIL;
-    if (ElementDepth(alone.GetRoot()) > K_VYDATAVOIPPROFILE_MAX_EXTENSION_DEPTH) return K_VYRES_FAIL;
+    if (VyDataElementDepth(alone.GetRoot()) > K_VYDATAVOIPPROFILE_MAX_EXTENSION_DEPTH) return K_VYRES_FAIL;
     std::string markup;
     if (ContentText(alone.GetRoot(), markup) != K_VYRES_OK) return K_VYRES_FAIL;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/call.h"
+#include "data/record_xml.h"
 #include "message_fake.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -125,6 +126,41 @@ TEST(DataApplication, ApplicationSpecificTextCannotBreakOrRewriteTheDocument) {
     }
     for (const char* text : {"", "plain", "a & b > c", "<a><a>nested</a></a>", "<-- note -->"}) {
         EXPECT_TRUE(CVyDataApplication::IsWritableApplicationSpecific(text)) << text;
+    }
+}
+
+// Text nested deeper than the limit is left out: it parses on its own, but a record holding
+// it, written a few levels down into a message or file, would take the whole document past
+// the parser's depth limit and nothing in it could be read.
+TEST(DataApplication, ApplicationSpecificTextNestedTooDeepIsNotWritten) {
+    auto nested = [](int depth) {
+        std::string text = "x";
+        for (int i = 0; i < depth; ++i) text = "<n>" + text + "</n>";
+        return text;
+    };
+    EXPECT_TRUE(CVyDataApplication::IsWritableApplicationSpecific(nested(K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH)));
+    for (int depth : {K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH + 1, K_VYXML_MAX_DEPTH - 2}) {
+        EXPECT_FALSE(CVyDataApplication::IsWritableApplicationSpecific(nested(depth))) << depth;
+        CVyXMLDocument tree;
+        CVyXMLData* outer = nullptr;
+        ASSERT_EQ(VyDataCreateRecordNode(outer, &tree, tree.GetOrCreateRoot(), "MESSAGE", nullptr), K_VYRES_OK);
+        CVyXMLData* inner = nullptr;
+        ASSERT_EQ(VyDataCreateRecordNode(inner, &tree, outer, "BODY", nullptr), K_VYRES_OK);
+        CVyDataApplication application;
+        FillApplication(application);
+        application.SetApplicationSpecific(nested(depth));
+        CVyXMLData* node = nullptr;
+        EXPECT_EQ(application.WriteToXML(node, &tree, inner), K_VYRES_FAIL) << depth;
+        const std::string written = TreeText(tree);
+
+        CVyXMLDocument received;
+        ASSERT_EQ(received.Parse(written), K_VYRES_OK) << depth;
+        CVyXMLData* record = nullptr;
+        ASSERT_EQ(received.FindNodeByName(record, K_VYDATAAPPLICATION_ELEMENT, K_VYXML_NODE), K_VYRES_OK) << depth;
+        CVyDataApplication copy;
+        ASSERT_EQ(copy.ReadFromXML(record), K_VYRES_OK);
+        EXPECT_EQ(copy.GetName(), "M\xFCller <CRM>");
+        EXPECT_EQ(copy.GetApplicationSpecific(), "");
     }
 }
 
