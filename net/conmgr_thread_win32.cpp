@@ -197,6 +197,10 @@ VyResult CVyConMgrThrd::HandleSocketData(CVyMessage* message) {
         Answer(message, false);
         return K_VYRES_FAIL;
     }
+    // Connections accepted since the last idle pass are filed first: a busy manager has no
+    // idle pass between the data of a new connection and its owner's reply or close, which
+    // must find that connection.
+    m_handler.FileAdoptedThreads();
     switch (record->GetOperation()) {
         case K_VYSOCKOP_SEND: return SendRecord(message, record);
         case K_VYSOCKOP_RECEIVED: return ForwardReceived(message, record);

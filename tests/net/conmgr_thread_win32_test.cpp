@@ -18,6 +18,7 @@
 #include "net/socket_client_thread_win32.h"
 #include "net/local_address.h"
 #include "net/socket_data.h"
+#include "net/socket_thread_win32.h"
 #include "net/winsock_session_win32.h"
 #include "recording_thread_win32.h"
 #include "test_ports_win32.h"
@@ -658,6 +659,57 @@ TEST_F(ConMgrTest, LocalAddressRequestIsAnsweredFromTheConnectionManager) {
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
     EXPECT_EQ(answer->GetSenderId(), K_VYTHREAD_CONMGR_ID);
+}
+
+
+// A connection just accepted, handed to the manager but not yet filed by an idle pass: a
+// socket thread that is never started, noting the shutdown requests it gets.
+class CJustAcceptedThread : public CVyWThrdSocket {
+public:
+    CJustAcceptedThread(IVySocketThreadHost* host, const CVyComputerIdent& local, const CVyComputerIdent& remote)
+        : CVyWThrdSocket(host, FALSE) {
+        SetKind(K_VYSOCKETKIND_ACCEPTED);
+        SetEndPoints(remote, local, 0);
+        SetState(K_VYSOCKSTATE_READY);
+    }
+    void RequestShutdown() override { ++shutdownRequests; }
+    int shutdownRequests = 0;
+};
+
+// The owner answers data of an accepted connection (a reply, then a close) as soon as it
+// arrives; a busy manager may not have had an idle pass since the accept. The records must
+// still find the connection instead of waiting for it or being answered FAILED.
+TEST_F(ConMgrTest, RecordsForAJustAcceptedConnectionFindItBeforeAnyIdlePass) {
+    CVyConMgrThrd manager(K_VYCONMGR_MODE_PROVIDER, &distributor, &locks, K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME,
+                          FALSE);
+    manager.SetSignal();
+    CVyComputerIdent local;
+    local.SetAddressText("127.0.0.1");
+    local.SetPort(24024);
+    CVyComputerIdent remote;
+    remote.SetAddressText("127.0.0.1");
+    remote.SetPort(3012);
+    auto* accepted = new CJustAcceptedThread(&manager.GetHandler(), local, remote);
+    ASSERT_EQ(manager.GetHandler().AdoptAcceptedThread(accepted), K_VYRES_OK);
+
+    CVyMessage* reply = NewRecordMessage(K_VYSOCKOP_SEND);
+    reply->SetSenderId(kPhoneId);
+    VySocketDataOfMessage(reply)->SetRequest("127.0.0.1", 3012, "HTTP/1.0 200 OK\r\n\r\n", 2000);
+    VySocketDataOfMessage(reply)->GetLocal() = local;
+    VySocketDataOfMessage(reply)->SetConnectWhenMissing(0);
+    manager.OnVyMsgRequest(reply);
+    EXPECT_EQ(accepted->GetQueuedCount(), 1);
+    EXPECT_EQ(manager.GetHandler().GetWaitingQueue().GetCount(), 0);
+
+    CVyMessage* close = NewRecordMessage(K_VYSOCKOP_CLOSE);
+    close->SetSenderId(kPhoneId);
+    VySocketDataOfMessage(close)->GetRemote() = remote;
+    VySocketDataOfMessage(close)->GetLocal() = local;
+    manager.OnVyMsgRequest(close);
+    EXPECT_EQ(accepted->shutdownRequests, 1);
+    CVyMessage* answer = phone.WaitForMessage(IsConfirmation);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
 }
 
 }  // namespace
