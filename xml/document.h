@@ -89,14 +89,22 @@ private:
     VyResult ScanClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
                             std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
     VyResult ParseAttributes(CVyXMLData* node, const std::string& text, std::size_t begin, std::size_t end);
-    // The closing-tag index: built once per Parse so that FindClosingTag does not scan the
-    // content again on every level.
-    struct ClosingEntry {
-        std::size_t headEnd;  // after the start tag's ">"
-        std::size_t nameBegin, nameLength;
-        std::size_t closeStart, closeEnd;  // the end tag, when found
+    // The tag index: built once per Parse, it keeps every tag the first walk read, with the
+    // end tag paired to each start tag, so that the parse pass neither reads a tag again nor
+    // scans the content on every level for its end tag.
+    // Positions fit 32 bits: Parse takes no text above K_VYXML_MAX_TEXT_BYTES.
+    struct IndexedTag {
+        std::uint32_t lt;                    // the "<"
+        std::uint32_t nameBegin, nameEnd;    // as TagInfo
+        std::uint32_t attributeBegin, attributeEnd;
+        std::uint32_t headEnd;               // after the tag's ">"
+        std::uint32_t closeStart, closeEnd;  // the end tag of a start tag, when found; else kNoPosition
+        std::uint8_t kind;                   // a teXMLDataType
+        bool selfClosed;
     };
-    void IndexClosingTags(const std::string& text);
+    static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
+    void IndexTags(const std::string& text);
+    const IndexedTag* LookUpTag(std::size_t lt, std::size_t end);
     bool LookUpClosingTag(std::size_t from, std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
 
     VyResult m_result = K_VYRES_OK;
@@ -107,8 +115,9 @@ private:
     std::string m_errorText;
     std::size_t m_maxParseNodes = K_VYXML_MAX_PARSE_NODES;
     std::size_t m_parseNodeBudget = 0;  // nodes the running Parse may still create
-    std::vector<ClosingEntry> m_closings;  // in start-tag order; only during Parse
-    std::size_t m_closingCursor = 0;
+    std::vector<IndexedTag> m_tags;  // in text order; only during Parse
+    std::size_t m_tagCursor = 0;      // LookUpTag's position in m_tags
+    std::size_t m_closingCursor = 0;  // LookUpClosingTag's position in m_tags
 };
 
 // Entity conversion of the German letters, the section sign and the angle brackets

@@ -94,10 +94,10 @@ CVyXMLData* CVyXMLDocument::CreateParsedNode(teXMLDataType kind) {
 VyResult CVyXMLDocument::Parse(const std::string& text) {
     if (text.size() > K_VYXML_MAX_TEXT_BYTES) return SetResult(K_VYRES_FAIL);
     m_parseNodeBudget = m_maxParseNodes;
-    IndexClosingTags(text);
+    IndexTags(text);
     CVyXMLDataNode* container = ParseContent(text, 0, text.size(), 0);
     const VyResult parsed = m_result;
-    std::vector<ClosingEntry>().swap(m_closings);
+    std::vector<IndexedTag>().swap(m_tags);
     if (container) {
         // A later syntax error leaves the items accepted before it; the caller is told.
         SetRootElement(container);
@@ -121,8 +121,8 @@ CVyXMLDataNode* CVyXMLDocument::ParseContent(const std::string& text, std::size_
     CVyXMLDataNode* container = nullptr;
     std::size_t position = begin;
     VyResult result = K_VYRES_OK;
+    TagInfo tag;
     for (;;) {
-        TagInfo tag;
         result = FindNextTag(text, position, end, tag);
         if (!tag.found) {
             result = K_VYRES_OK;
@@ -197,18 +197,35 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
 }
 
 VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, std::size_t end, TagInfo& tag) {
-    tag = TagInfo();
+    // Every field is set again for a tag that is found; what a tag that is not found leaves
+    // behind is never read.
+    tag.found = false;
     const std::size_t lt = FindByte(text, '<', from, end);
     if (lt == kNone) return SetResult(K_VYRES_FAIL);
     tag.found = true;
-    if (VyFailed(ReadTag(text, lt, end, tag))) return m_result;
+    const IndexedTag* indexed = LookUpTag(lt, end);
+    if (indexed) {
+        tag.lt = lt;
+        tag.kind = static_cast<teXMLDataType>(indexed->kind);
+        tag.nameBegin = indexed->nameBegin;
+        tag.nameEnd = indexed->nameEnd;
+        tag.attributeBegin = indexed->attributeBegin;
+        tag.attributeEnd = indexed->attributeEnd;
+        tag.selfClosed = indexed->selfClosed;
+        tag.headEnd = indexed->headEnd;
+    } else if (VyFailed(ReadTag(text, lt, end, tag))) {
+        return m_result;
+    }
     tag.itemEnd = tag.headEnd;
     tag.contentBegin = tag.contentEnd = tag.headEnd;
     if (tag.kind != K_VYXML_ELEMENT || tag.selfClosed) return SetResult(K_VYRES_OK);
     std::size_t closeStart = 0;
     std::size_t closeEnd = 0;
-    if (VyFailed(FindClosingTag(text, text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin, tag.headEnd, end,
-                                closeStart, closeEnd))) {
+    if (indexed && indexed->closeStart != kNoPosition && indexed->closeEnd <= end) {
+        closeStart = indexed->closeStart;
+        closeEnd = indexed->closeEnd;
+    } else if (VyFailed(FindClosingTag(text, text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin, tag.headEnd,
+                                       end, closeStart, closeEnd))) {
         return m_result;
     }
     tag.contentEnd = closeStart;
@@ -218,6 +235,7 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
 
 VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag) {
     tag.lt = lt;
+    tag.selfClosed = false;
     const std::size_t first = lt + 1;
     if (first + 1 < end && text[first] == '-' && text[first + 1] == '-') {
         // A comment runs from "<--" to the first "-->"; its text is everything between.
@@ -264,40 +282,43 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
     return SetResult(K_VYRES_OK);
 }
 
-void CVyXMLDocument::IndexClosingTags(const std::string& text) {
-    // Walks the tags once, as FindClosingTag walks an element's content, and pairs every start
-    // tag with its end tag. While the text nests properly the open start tags form a stack
-    // and an end tag closes the top one. At the first sign of anything else (an end tag
-    // closing a start tag further down, a tag that cannot be read, a name that does not fit,
-    // nesting far beyond the depth limit) the walk stops: the start tags left open, and all after them, are answered
-    // by the scan itself.
+void CVyXMLDocument::IndexTags(const std::string& text) {
+    // Walks the tags once, as FindClosingTag walks an element's content, keeps every tag it
+    // reads and pairs every start tag with its end tag. While the text nests properly the open
+    // start tags form a stack and an end tag closes the top one. At the first sign of anything
+    // else (an end tag closing a start tag further down, a tag that cannot be read, a name that
+    // does not fit, nesting far beyond the depth limit) the walk stops: the start tags left
+    // open, and all tags after them, are answered by the parse pass itself.
     constexpr std::size_t kMostOpen = K_VYXML_MAX_DEPTH + 14;
-    m_closings.clear();
+    static_assert(K_VYXML_MAX_TEXT_BYTES < kNoPosition, "a position of the text must fit an IndexedTag");
+    m_tags.clear();
+    m_tagCursor = 0;
     m_closingCursor = 0;
-    std::vector<std::size_t> open;  // indexes into m_closings
+    std::vector<std::size_t> open;  // indexes into m_tags
     const std::size_t end = text.size();
     std::size_t position = 0;
+    TagInfo tag;
     for (;;) {
         const std::size_t lt = FindByte(text, '<', position, end);
         if (lt == kNone) return;
         std::size_t gt = 0;
         if (!open.empty()) {
-            ClosingEntry& top = m_closings[open.back()];
-            if (IsEndTag(text, lt, end, text.data() + top.nameBegin, top.nameLength, gt)) {
-                top.closeStart = lt;
-                top.closeEnd = gt + 1;
+            IndexedTag& top = m_tags[open.back()];
+            if (IsEndTag(text, lt, end, text.data() + top.nameBegin, top.nameEnd - top.nameBegin, gt)) {
+                top.closeStart = static_cast<std::uint32_t>(lt);
+                top.closeEnd = static_cast<std::uint32_t>(gt + 1);
                 open.pop_back();
                 position = gt + 1;
                 continue;
             }
             for (std::size_t below : open) {
-                const ClosingEntry& entry = m_closings[below];
-                if (IsEndTag(text, lt, end, text.data() + entry.nameBegin, entry.nameLength, gt)) return;
+                const IndexedTag& entry = m_tags[below];
+                if (IsEndTag(text, lt, end, text.data() + entry.nameBegin, entry.nameEnd - entry.nameBegin, gt)) return;
             }
         }
-        TagInfo tag;
         if (VyFailed(ReadTag(text, lt, end, tag))) return;
-        if (tag.kind == K_VYXML_ELEMENT && !tag.selfClosed) {
+        const bool start = tag.kind == K_VYXML_ELEMENT && !tag.selfClosed;
+        if (start) {
             // A name beginning with "/" makes an end tag a start tag as well, a line break in a
             // name makes one end tag close two names: neither fits a stack.
             const char* name = text.data() + tag.nameBegin;
@@ -306,23 +327,39 @@ void CVyXMLDocument::IndexClosingTags(const std::string& text) {
                 std::memchr(name, '\n', length)) {
                 return;
             }
-            m_closings.push_back({tag.headEnd, tag.nameBegin, tag.nameEnd - tag.nameBegin, kNone, kNone});
-            open.push_back(m_closings.size() - 1);
         }
+        m_tags.push_back({static_cast<std::uint32_t>(lt), static_cast<std::uint32_t>(tag.nameBegin),
+                          static_cast<std::uint32_t>(tag.nameEnd), static_cast<std::uint32_t>(tag.attributeBegin),
+                          static_cast<std::uint32_t>(tag.attributeEnd), static_cast<std::uint32_t>(tag.headEnd),
+                          kNoPosition, kNoPosition, static_cast<std::uint8_t>(tag.kind), tag.selfClosed});
+        if (start) open.push_back(m_tags.size() - 1);
         position = tag.headEnd;
     }
 }
 
+const CVyXMLDocument::IndexedTag* CVyXMLDocument::LookUpTag(std::size_t lt, std::size_t end) {
+    // The parser reads tags in text order, so the cursor only moves forward. A tag read to
+    // the end of the text is the same when read to the end of a range that holds all of it
+    // (a shorter range cuts it off and fails), so it answers only within such a range.
+    if (m_tagCursor > 0 && m_tagCursor <= m_tags.size() && m_tags[m_tagCursor - 1].lt >= lt) m_tagCursor = 0;
+    while (m_tagCursor < m_tags.size() && m_tags[m_tagCursor].lt < lt) ++m_tagCursor;
+    if (m_tagCursor == m_tags.size()) return nullptr;
+    const IndexedTag& entry = m_tags[m_tagCursor];
+    if (entry.lt != lt || entry.headEnd > end) return nullptr;
+    ++m_tagCursor;
+    return &entry;
+}
+
 bool CVyXMLDocument::LookUpClosingTag(std::size_t from, std::size_t end, std::size_t& closeStart,
                                       std::size_t& closeEnd) {
-    // The parser asks for start tags in document order, so the cursor only moves forward.
-    if (m_closingCursor > 0 && m_closingCursor <= m_closings.size() && m_closings[m_closingCursor - 1].headEnd >= from) {
+    // As LookUpTag, by the position after the start tag.
+    if (m_closingCursor > 0 && m_closingCursor <= m_tags.size() && m_tags[m_closingCursor - 1].headEnd >= from) {
         m_closingCursor = 0;
     }
-    while (m_closingCursor < m_closings.size() && m_closings[m_closingCursor].headEnd < from) ++m_closingCursor;
-    if (m_closingCursor == m_closings.size()) return false;
-    const ClosingEntry& entry = m_closings[m_closingCursor];
-    if (entry.headEnd != from || entry.closeStart == kNone || entry.closeEnd > end) return false;
+    while (m_closingCursor < m_tags.size() && m_tags[m_closingCursor].headEnd < from) ++m_closingCursor;
+    if (m_closingCursor == m_tags.size()) return false;
+    const IndexedTag& entry = m_tags[m_closingCursor];
+    if (entry.headEnd != from || entry.closeStart == kNoPosition || entry.closeEnd > end) return false;
     closeStart = entry.closeStart;
     closeEnd = entry.closeEnd;
     return true;
@@ -344,6 +381,7 @@ VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* nam
     // whole, so a "</name>" in a comment or a quoted value closes nothing.
     std::size_t nesting = 0;
     std::size_t position = from;
+    TagInfo inner;
     for (;;) {
         const std::size_t lt = FindByte(text, '<', position, end);
         if (lt == kNone) break;
@@ -357,7 +395,6 @@ VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* nam
             position = gt + 1;
             continue;
         }
-        TagInfo inner;
         if (VyFailed(ReadTag(text, lt, end, inner))) break;
         if (inner.kind == K_VYXML_ELEMENT && !inner.selfClosed && inner.nameEnd - inner.nameBegin == nameLength &&
             std::memcmp(text.data() + inner.nameBegin, name, nameLength) == 0) {
