@@ -19,6 +19,7 @@ struct CVyXMLDocument::TagInfo {
     std::size_t headEnd = 0;                        // after the start tag's ">"
     std::size_t contentBegin = 0, contentEnd = 0;   // between start and end tag
     std::size_t itemEnd = 0;                        // after the item's last ">"
+    bool noTagInside = false;                       // known: the content holds no "<"
 };
 
 namespace {
@@ -63,7 +64,11 @@ bool IsEndTag(const std::string& text, std::size_t lt, std::size_t end, const ch
     const std::size_t after = lt + 2 + nameLength;
     if (after >= end || text[lt + 1] != '/' || std::memcmp(text.data() + lt + 2, name, nameLength) != 0) return false;
     const char next = text[after];
-    if (next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != '>') return false;
+    if (next == '>') {
+        gt = after;
+        return true;
+    }
+    if (next != ' ' && next != '\t' && next != '\r' && next != '\n') return false;
     gt = FindByte(text, '>', after, end);
     return gt != kNone;
 }
@@ -173,7 +178,9 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
             }
             break;
         default:
-            if (!tag.selfClosed && tag.contentBegin < tag.contentEnd) {
+            // Content known to hold no tag would parse to nothing (unless too deep, which fails).
+            if (!tag.selfClosed && tag.contentBegin < tag.contentEnd &&
+                !(tag.noTagInside && depth + 1 <= K_VYXML_MAX_DEPTH)) {
                 node = ParseContent(text, tag.contentBegin, tag.contentEnd, depth + 1);
                 if (VyFailed(m_result)) return m_result;
             }
@@ -218,12 +225,16 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
     }
     tag.itemEnd = tag.headEnd;
     tag.contentBegin = tag.contentEnd = tag.headEnd;
+    tag.noTagInside = false;
     if (tag.kind != K_VYXML_ELEMENT || tag.selfClosed) return SetResult(K_VYRES_OK);
     std::size_t closeStart = 0;
     std::size_t closeEnd = 0;
     if (indexed && indexed->closeStart != kNoPosition && indexed->closeEnd <= end) {
         closeStart = indexed->closeStart;
         closeEnd = indexed->closeEnd;
+        // The index walked all of the content without stopping, so a "<" in it would be the
+        // start of a tag it kept: when the next tag kept lies beyond, the content is plain text.
+        tag.noTagInside = m_tagCursor == m_tags.size() || m_tags[m_tagCursor].lt >= closeStart;
     } else if (VyFailed(FindClosingTag(text, text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin, tag.headEnd,
                                        end, closeStart, closeEnd))) {
         return m_result;
@@ -311,9 +322,13 @@ void CVyXMLDocument::IndexTags(const std::string& text) {
                 position = gt + 1;
                 continue;
             }
-            for (std::size_t below : open) {
-                const IndexedTag& entry = m_tags[below];
-                if (IsEndTag(text, lt, end, text.data() + entry.nameBegin, entry.nameEnd - entry.nameBegin, gt)) return;
+            if (text[lt + 1] == '/') {  // only then can it be an end tag
+                for (std::size_t below : open) {
+                    const IndexedTag& entry = m_tags[below];
+                    if (IsEndTag(text, lt, end, text.data() + entry.nameBegin, entry.nameEnd - entry.nameBegin, gt)) {
+                        return;
+                    }
+                }
             }
         }
         if (VyFailed(ReadTag(text, lt, end, tag))) return;
@@ -323,10 +338,9 @@ void CVyXMLDocument::IndexTags(const std::string& text) {
             // name makes one end tag close two names: neither fits a stack.
             const char* name = text.data() + tag.nameBegin;
             const std::size_t length = tag.nameEnd - tag.nameBegin;
-            if (open.size() == kMostOpen || name[0] == '/' || std::memchr(name, '\r', length) ||
-                std::memchr(name, '\n', length)) {
-                return;
-            }
+            bool lineBreak = false;
+            for (std::size_t i = 0; i < length; ++i) lineBreak |= name[i] == '\r' || name[i] == '\n';
+            if (open.size() == kMostOpen || name[0] == '/' || lineBreak) return;
         }
         m_tags.push_back({static_cast<std::uint32_t>(lt), static_cast<std::uint32_t>(tag.nameBegin),
                           static_cast<std::uint32_t>(tag.nameEnd), static_cast<std::uint32_t>(tag.attributeBegin),
