@@ -78,7 +78,9 @@ private:
 
     // Parser steps; positions index the one text being parsed, [begin, end) is a range of it.
     CVyXMLData* CreateParsedNode(teXMLDataType kind);  // counts against the parse's node budget
-    CVyXMLDataNode* ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth);
+    // items: how many nodes the content is known to hold, as a hint; 0 when not known.
+    CVyXMLDataNode* ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth,
+                                 std::size_t items = 0);
     VyResult AppendParsedText(CVyXMLDataNode* container, const std::string& text, std::size_t begin,
                               std::size_t end);
     VyResult AppendParsedItem(CVyXMLDataNode* container, const std::string& text, const TagInfo& tag, int depth);
@@ -99,6 +101,7 @@ private:
         std::uint32_t attributeBegin, attributeEnd;
         std::uint32_t headEnd;               // after the tag's ">"
         std::uint32_t closeStart, closeEnd;  // the end tag of a start tag, when found; else kNoPosition
+        std::uint32_t items;                 // tags and texts found directly inside a start tag
         std::uint8_t kind;                   // a teXMLDataType
         bool selfClosed;
     };

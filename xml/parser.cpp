@@ -4,6 +4,7 @@
 // range between its start and end tag, parsed again one level deeper, so nested content is
 // scanned once per level and nothing is copied but the names and values that are stored.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "xml/document.h"
@@ -20,6 +21,7 @@ struct CVyXMLDocument::TagInfo {
     std::size_t contentBegin = 0, contentEnd = 0;   // between start and end tag
     std::size_t itemEnd = 0;                        // after the item's last ">"
     bool noTagInside = false;                       // known: the content holds no "<"
+    std::size_t items = 0;                          // known: the content's items and texts, or 0
 };
 
 namespace {
@@ -118,7 +120,8 @@ VyResult CVyXMLDocument::Parse(const std::string& text) {
     return AppendChild(root, node);
 }
 
-CVyXMLDataNode* CVyXMLDocument::ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth) {
+CVyXMLDataNode* CVyXMLDocument::ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth,
+                                             std::size_t items) {
     if (depth > K_VYXML_MAX_DEPTH) {
         SetResult(K_VYRES_FAIL);
         return nullptr;
@@ -139,6 +142,11 @@ CVyXMLDataNode* CVyXMLDocument::ParseContent(const std::string& text, std::size_
             if (!container) {
                 result = m_result;
                 break;
+            }
+            try {
+                container->GetChildList()->reserve(items);
+            } catch (const std::bad_alloc&) {
+                // Only a hint; the list grows as it is filled.
             }
         }
         if (tag.lt > position) {
@@ -181,7 +189,7 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
             // Content known to hold no tag would parse to nothing (unless too deep, which fails).
             if (!tag.selfClosed && tag.contentBegin < tag.contentEnd &&
                 !(tag.noTagInside && depth + 1 <= K_VYXML_MAX_DEPTH)) {
-                node = ParseContent(text, tag.contentBegin, tag.contentEnd, depth + 1);
+                node = ParseContent(text, tag.contentBegin, tag.contentEnd, depth + 1, tag.items);
                 if (VyFailed(m_result)) return m_result;
             }
             if (!node) {
@@ -226,6 +234,7 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
     tag.itemEnd = tag.headEnd;
     tag.contentBegin = tag.contentEnd = tag.headEnd;
     tag.noTagInside = false;
+    tag.items = 0;
     if (tag.kind != K_VYXML_ELEMENT || tag.selfClosed) return SetResult(K_VYRES_OK);
     std::size_t closeStart = 0;
     std::size_t closeEnd = 0;
@@ -235,6 +244,7 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
         // The index walked all of the content without stopping, so a "<" in it would be the
         // start of a tag it kept: when the next tag kept lies beyond, the content is plain text.
         tag.noTagInside = m_tagCursor == m_tags.size() || m_tags[m_tagCursor].lt >= closeStart;
+        tag.items = indexed->items;
     } else if (VyFailed(FindClosingTag(text, text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin, tag.headEnd,
                                        end, closeStart, closeEnd))) {
         return m_result;
@@ -315,6 +325,8 @@ void CVyXMLDocument::IndexTags(const std::string& text) {
         std::size_t gt = 0;
         if (!open.empty()) {
             IndexedTag& top = m_tags[open.back()];
+            // Text before the "<" becomes an item of the open element's content.
+            if (lt > position) ++top.items;
             if (IsEndTag(text, lt, end, text.data() + top.nameBegin, top.nameEnd - top.nameBegin, gt)) {
                 top.closeStart = static_cast<std::uint32_t>(lt);
                 top.closeEnd = static_cast<std::uint32_t>(gt + 1);
@@ -345,7 +357,8 @@ void CVyXMLDocument::IndexTags(const std::string& text) {
         m_tags.push_back({static_cast<std::uint32_t>(lt), static_cast<std::uint32_t>(tag.nameBegin),
                           static_cast<std::uint32_t>(tag.nameEnd), static_cast<std::uint32_t>(tag.attributeBegin),
                           static_cast<std::uint32_t>(tag.attributeEnd), static_cast<std::uint32_t>(tag.headEnd),
-                          kNoPosition, kNoPosition, static_cast<std::uint8_t>(tag.kind), tag.selfClosed});
+                          kNoPosition, kNoPosition, 0, static_cast<std::uint8_t>(tag.kind), tag.selfClosed});
+        if (!open.empty()) ++m_tags[open.back()].items;
         if (start) open.push_back(m_tags.size() - 1);
         position = tag.headEnd;
     }
