@@ -90,7 +90,9 @@ private:
                             std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
     VyResult ScanClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
                             std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
-    VyResult ParseAttributes(CVyXMLData* node, const std::string& text, std::size_t begin, std::size_t end);
+    // expected: how many attributes the text seems to hold (a hint for the list's size).
+    VyResult ParseAttributes(CVyXMLData* node, const std::string& text, std::size_t begin, std::size_t end,
+                             std::size_t expected);
     // The tag index: built once per Parse, it keeps every tag the first walk read, with the
     // end tag paired to each start tag, so that the parse pass neither reads a tag again nor
     // scans the content on every level for its end tag.
@@ -104,6 +106,7 @@ private:
         std::uint32_t items;                 // tags and texts found directly inside a start tag
         std::uint8_t kind;                   // a teXMLDataType
         bool selfClosed;
+        std::uint16_t quotes;                // as TagInfo, at most 0xFFFE
     };
     static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
     void IndexTags(const std::string& text);

@@ -3,6 +3,7 @@
 // Every step works on positions in the one text it was given: an element's content is the
 // range between its start and end tag, parsed again one level deeper, so nested content is
 // scanned once per level and nothing is copied but the names and values that are stored.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -22,6 +23,7 @@ struct CVyXMLDocument::TagInfo {
     std::size_t itemEnd = 0;                        // after the item's last ">"
     bool noTagInside = false;                       // known: the content holds no "<"
     std::size_t items = 0;                          // known: the content's items and texts, or 0
+    std::size_t quotes = 0;                         // double quotes in the attribute text
 };
 
 namespace {
@@ -38,12 +40,15 @@ std::size_t FindByte(const std::string& text, char c, std::size_t from, std::siz
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : kNone;
 }
 
-// First ">" at or after from that lies outside a double-quoted value.
-std::size_t FindTagEnd(const std::string& text, std::size_t from, std::size_t end) {
+// First ">" at or after from that lies outside a double-quoted value; counts the double
+// quotes before it.
+std::size_t FindTagEnd(const std::string& text, std::size_t from, std::size_t end, std::size_t& quotes) {
     bool quoted = false;
+    quotes = 0;
     for (std::size_t i = from; i < end; ++i) {
         if (text[i] == '"') {
             quoted = !quoted;
+            ++quotes;
         } else if (text[i] == '>' && !quoted) {
             return i;
         }
@@ -204,7 +209,9 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
     if (tag.kind != K_VYXML_COMMENT) {
         // A malformed attribute only ends the attribute scan (the attributes before it stay);
         // running out of nodes ends the parse.
-        const VyResult attributes = ParseAttributes(node, text, tag.attributeBegin, tag.attributeEnd);
+        // Each attribute takes two quotes and at least four bytes ('a=""').
+        const std::size_t expected = std::min(tag.quotes / 2, (tag.attributeEnd - tag.attributeBegin) / 4);
+        const VyResult attributes = ParseAttributes(node, text, tag.attributeBegin, tag.attributeEnd, expected);
         if (attributes == K_VYRES_NOMEMORY) return attributes;
     }
     container->GetChildList()->push_back(node);
@@ -228,6 +235,7 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
         tag.attributeEnd = indexed->attributeEnd;
         tag.selfClosed = indexed->selfClosed;
         tag.headEnd = indexed->headEnd;
+        tag.quotes = indexed->quotes;
     } else if (VyFailed(ReadTag(text, lt, end, tag))) {
         return m_result;
     }
@@ -257,6 +265,7 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
 VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag) {
     tag.lt = lt;
     tag.selfClosed = false;
+    tag.quotes = 0;
     const std::size_t first = lt + 1;
     if (first + 1 < end && text[first] == '-' && text[first + 1] == '-') {
         // A comment runs from "<--" to the first "-->"; its text is everything between.
@@ -287,7 +296,7 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
         tag.headEnd = nameEnd + 1;
         return SetResult(K_VYRES_OK);
     }
-    const std::size_t gt = FindTagEnd(text, nameEnd, end);
+    const std::size_t gt = FindTagEnd(text, nameEnd, end, tag.quotes);
     if (gt == kNone) return SetResult(K_VYRES_FAIL);
     std::size_t attributeEnd = gt;
     if (instruction) {
@@ -357,7 +366,8 @@ void CVyXMLDocument::IndexTags(const std::string& text) {
         m_tags.push_back({static_cast<std::uint32_t>(lt), static_cast<std::uint32_t>(tag.nameBegin),
                           static_cast<std::uint32_t>(tag.nameEnd), static_cast<std::uint32_t>(tag.attributeBegin),
                           static_cast<std::uint32_t>(tag.attributeEnd), static_cast<std::uint32_t>(tag.headEnd),
-                          kNoPosition, kNoPosition, 0, static_cast<std::uint8_t>(tag.kind), tag.selfClosed});
+                          kNoPosition, kNoPosition, 0, static_cast<std::uint8_t>(tag.kind), tag.selfClosed,
+                          static_cast<std::uint16_t>(std::min<std::size_t>(tag.quotes, 0xFFFE))});
         if (!open.empty()) ++m_tags[open.back()].items;
         if (start) open.push_back(m_tags.size() - 1);
         position = tag.headEnd;
@@ -443,10 +453,17 @@ VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* nam
 }
 
 VyResult CVyXMLDocument::ParseAttributes(CVyXMLData* node, const std::string& text, std::size_t begin,
-                                         std::size_t end) {
+                                         std::size_t end, std::size_t expected) {
     CVyXMLDataList* list = node ? node->GetAttributeList() : nullptr;
     if (!list) return SetResult(K_VYRES_FAIL);
     list->clear();
+    if (expected > 1) {
+        try {
+            list->reserve(expected);
+        } catch (const std::bad_alloc&) {
+            // Only a hint; the list grows as it is filled.
+        }
+    }
     while (begin < end && IsWhiteSpace(text[begin])) ++begin;
     while (end > begin && IsWhiteSpace(text[end - 1])) --end;
     std::size_t position = begin;
