@@ -86,8 +86,6 @@ private:
     VyResult AppendParsedItem(CVyXMLDataNode* container, const std::string& text, const TagInfo& tag, int depth);
     VyResult FindNextTag(const std::string& text, std::size_t from, std::size_t end, TagInfo& tag);
     VyResult ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag);
-    VyResult FindClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
-                            std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
     VyResult ScanClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
                             std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
     // expected: how many attributes the text seems to hold (a hint for the list's size).
@@ -111,7 +109,6 @@ private:
     static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
     void IndexTags(const std::string& text);
     const IndexedTag* LookUpTag(std::size_t lt, std::size_t end);
-    bool LookUpClosingTag(std::size_t from, std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
 
     VyResult m_result = K_VYRES_OK;
     CVyXMLDataList m_nodes;  // owned; the nodes live in m_store
@@ -123,7 +120,6 @@ private:
     std::size_t m_parseNodeBudget = 0;  // nodes the running Parse may still create
     std::vector<IndexedTag> m_tags;  // in text order; only during Parse
     std::size_t m_tagCursor = 0;      // LookUpTag's position in m_tags
-    std::size_t m_closingCursor = 0;  // LookUpClosingTag's position in m_tags
 };
 
 // Entity conversion of the German letters, the section sign and the angle brackets

@@ -1,8 +1,10 @@
 // The parser of the text form.
 //
 // Every step works on positions in the one text it was given: an element's content is the
-// range between its start and end tag, parsed again one level deeper, so nested content is
-// scanned once per level and nothing is copied but the names and values that are stored.
+// range between its start and end tag, parsed again one level deeper, and nothing is copied
+// but the names and values that are stored. A first walk (IndexTags) keeps every tag and
+// pairs start with end tags, so the parse takes tags and element ends from it; where that
+// walk had to stop, the parse reads the tags and scans for the end tag itself.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -253,7 +255,7 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
         // start of a tag it kept: when the next tag kept lies beyond, the content is plain text.
         tag.noTagInside = m_tagCursor == m_tags.size() || m_tags[m_tagCursor].lt >= closeStart;
         tag.items = indexed->items;
-    } else if (VyFailed(FindClosingTag(text, text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin, tag.headEnd,
+    } else if (VyFailed(ScanClosingTag(text, text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin, tag.headEnd,
                                        end, closeStart, closeEnd))) {
         return m_result;
     }
@@ -313,7 +315,7 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
 }
 
 void CVyXMLDocument::IndexTags(const std::string& text) {
-    // Walks the tags once, as FindClosingTag walks an element's content, keeps every tag it
+    // Walks the tags once, as ScanClosingTag walks an element's content, keeps every tag it
     // reads and pairs every start tag with its end tag. While the text nests properly the open
     // start tags form a stack and an end tag closes the top one. At the first sign of anything
     // else (an end tag closing a start tag further down, a tag that cannot be read, a name that
@@ -323,7 +325,6 @@ void CVyXMLDocument::IndexTags(const std::string& text) {
     static_assert(K_VYXML_MAX_TEXT_BYTES < kNoPosition, "a position of the text must fit an IndexedTag");
     m_tags.clear();
     m_tagCursor = 0;
-    m_closingCursor = 0;
     std::vector<std::size_t> open;  // indexes into m_tags
     const std::size_t end = text.size();
     std::size_t position = 0;
@@ -385,28 +386,6 @@ const CVyXMLDocument::IndexedTag* CVyXMLDocument::LookUpTag(std::size_t lt, std:
     if (entry.lt != lt || entry.headEnd > end) return nullptr;
     ++m_tagCursor;
     return &entry;
-}
-
-bool CVyXMLDocument::LookUpClosingTag(std::size_t from, std::size_t end, std::size_t& closeStart,
-                                      std::size_t& closeEnd) {
-    // As LookUpTag, by the position after the start tag.
-    if (m_closingCursor > 0 && m_closingCursor <= m_tags.size() && m_tags[m_closingCursor - 1].headEnd >= from) {
-        m_closingCursor = 0;
-    }
-    while (m_closingCursor < m_tags.size() && m_tags[m_closingCursor].headEnd < from) ++m_closingCursor;
-    if (m_closingCursor == m_tags.size()) return false;
-    const IndexedTag& entry = m_tags[m_closingCursor];
-    if (entry.headEnd != from || entry.closeStart == kNoPosition || entry.closeEnd > end) return false;
-    closeStart = entry.closeStart;
-    closeEnd = entry.closeEnd;
-    return true;
-}
-
-VyResult CVyXMLDocument::FindClosingTag(const std::string& text, const char* name, std::size_t nameLength,
-                                        std::size_t from, std::size_t end, std::size_t& closeStart,
-                                        std::size_t& closeEnd) {
-    if (LookUpClosingTag(from, end, closeStart, closeEnd)) return SetResult(K_VYRES_OK);
-    return ScanClosingTag(text, name, nameLength, from, end, closeStart, closeEnd);
 }
 
 VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* name, std::size_t nameLength,
