@@ -84,7 +84,6 @@ CVyTimer* CVyTimerHandler::CreateTimer(std::uint32_t id, std::uint32_t seconds, 
     }
     timer->SetTimeout(seconds, milliseconds);
     m_idleList.push_back(std::move(timer));
-    ++m_totalCount;
     return m_idleList.back().get();
 }
 
@@ -92,26 +91,8 @@ VyResult CVyTimerHandler::Add(std::unique_ptr<CVyTimer> timer) {
     if (!timer) {
         return K_VYRES_POINTER;
     }
-    switch (timer->GetState()) {
-    case K_VYTIMER_RUNNING:
-        ++m_runningCount;
-        ++m_activeCount;
-        m_activeList.push_back(std::move(timer));
-        break;
-    case K_VYTIMER_STOPPED:
-        ++m_stoppedCount;
-        ++m_activeCount;
-        m_activeList.push_back(std::move(timer));
-        break;
-    case K_VYTIMER_EXPIRED:
-        ++m_expiredCount;
-        m_idleList.push_back(std::move(timer));
-        break;
-    default:
-        m_idleList.push_back(std::move(timer));
-        break;
-    }
-    ++m_totalCount;
+    TimerList& list = timer->IsRunning() || timer->IsStopped() ? m_activeList : m_idleList;
+    list.push_back(std::move(timer));
     return K_VYRES_OK;
 }
 
@@ -120,13 +101,8 @@ int CVyTimerHandler::Start(std::uint32_t id) {
     for (auto it = m_idleList.begin(); it != m_idleList.end();) {
         auto next = std::next(it);
         if ((*it)->GetId() == id) {
-            if ((*it)->IsExpired()) {
-                --m_expiredCount;
-            }
             (*it)->Start();
             m_activeList.splice(m_activeList.end(), m_idleList, it);
-            ++m_activeCount;
-            ++m_runningCount;
             found = true;
         }
         it = next;
@@ -138,14 +114,7 @@ int CVyTimerHandler::Start(std::uint32_t id) {
     if (active == m_activeList.end()) {
         return 0;
     }
-    CVyTimer& timer = **active;
-    if (timer.IsStopped()) {
-        --m_stoppedCount;
-    }
-    if (!timer.IsRunning()) {
-        ++m_runningCount;
-    }
-    timer.Start();
+    (*active)->Start();
     return 1;
 }
 
@@ -166,42 +135,36 @@ int CVyTimerHandler::SetTimeoutAndStart(std::uint32_t id, std::uint32_t seconds,
 }
 
 int CVyTimerHandler::Stop(std::uint32_t id) {
+    AdmitActive();
     auto active = FindIn(m_activeList, id);
-    if (active == m_activeList.end() || !(*active)->Stop()) {
-        return 0;
-    }
-    --m_runningCount;
-    ++m_stoppedCount;
-    return 1;
+    return active != m_activeList.end() ? (*active)->Stop() : 0;
 }
 
 int CVyTimerHandler::IsRunning(std::uint32_t id) const {
-    for (const auto& timer : m_activeList) {
-        if (timer->GetId() == id && timer->IsRunning()) {
-            return 1;
+    for (const TimerList* list : {&m_activeList, &m_idleList}) {
+        for (const auto& timer : *list) {
+            if (timer->GetId() == id && timer->IsRunning()) {
+                return 1;
+            }
         }
     }
     return 0;
 }
 
 int CVyTimerHandler::HasExpired(std::uint32_t id) {
+    AdmitActive();
     auto active = FindIn(m_activeList, id);
-    if (active == m_activeList.end() || !(*active)->HasExpired()) {
-        return 0;
-    }
-    RetireExpired(active);
-    return 1;
+    return active != m_activeList.end() ? RetireIfExpired(active) : 0;
 }
 
 std::uint32_t CVyTimerHandler::CheckAll() {
+    AdmitActive();
     for (auto it = m_activeList.begin(); it != m_activeList.end();) {
         auto next = std::next(it);
-        if ((*it)->HasExpired()) {
-            RetireExpired(it);
-        }
+        RetireIfExpired(it);
         it = next;
     }
-    return m_expiredCount;
+    return GetExpiredCount();
 }
 
 void CVyTimerHandler::ResetAll() {
@@ -209,13 +172,11 @@ void CVyTimerHandler::ResetAll() {
     for (auto& timer : m_idleList) {
         timer->MakeIdle();
     }
-    m_activeCount = m_runningCount = m_stoppedCount = m_expiredCount = 0;
 }
 
 void CVyTimerHandler::RemoveAll() {
-    ResetAll();
+    m_activeList.clear();
     m_idleList.clear();
-    m_totalCount = 0;
 }
 
 CVyTimer* CVyTimerHandler::Find(std::uint32_t id) const {
@@ -227,9 +188,44 @@ CVyTimer* CVyTimerHandler::Find(std::uint32_t id) const {
     return active != m_activeList.end() ? active->get() : nullptr;
 }
 
-void CVyTimerHandler::RetireExpired(TimerList::iterator active) {
+std::uint32_t CVyTimerHandler::GetTotalCount() const {
+    return static_cast<std::uint32_t>(m_activeList.size() + m_idleList.size());
+}
+
+std::uint32_t CVyTimerHandler::GetActiveCount() const {
+    return GetRunningCount() + GetStoppedCount();
+}
+
+std::uint32_t CVyTimerHandler::GetRunningCount() const { return CountInState(K_VYTIMER_RUNNING); }
+
+std::uint32_t CVyTimerHandler::GetStoppedCount() const { return CountInState(K_VYTIMER_STOPPED); }
+
+std::uint32_t CVyTimerHandler::GetExpiredCount() const { return CountInState(K_VYTIMER_EXPIRED); }
+
+void CVyTimerHandler::AdmitActive() {
+    for (auto it = m_idleList.begin(); it != m_idleList.end();) {
+        auto next = std::next(it);
+        if ((*it)->IsRunning() || (*it)->IsStopped()) {
+            m_activeList.splice(m_activeList.end(), m_idleList, it);
+        }
+        it = next;
+    }
+}
+
+int CVyTimerHandler::RetireIfExpired(TimerList::iterator active) {
+    CVyTimer& timer = **active;
+    if (!timer.IsExpired() && !timer.HasExpired()) {
+        return 0;
+    }
     m_idleList.splice(m_idleList.end(), m_activeList, active);
-    ++m_expiredCount;
-    --m_activeCount;
-    --m_runningCount;
+    return 1;
+}
+
+std::uint32_t CVyTimerHandler::CountInState(teVyTimerState state) const {
+    std::size_t count = 0;
+    for (const TimerList* list : {&m_activeList, &m_idleList}) {
+        count += static_cast<std::size_t>(
+            std::count_if(list->begin(), list->end(), [state](const auto& timer) { return timer->GetState() == state; }));
+    }
+    return static_cast<std::uint32_t>(count);
 }

@@ -78,6 +78,11 @@ private:
 // The timers of one thread by id. Running and stopped timers are kept in the active list,
 // idle and expired ones in the idle list. The handler owns its timers. Ids are not checked
 // for uniqueness; operations by id take the first timer with it.
+//
+// The timers handed out stay usable on their own: a timer started through its own Start()
+// joins the active list at the handler's next look, and one expired through its own
+// Expire() while active is reported by the next look like one whose time-out has passed.
+// The counters are counted from the timers' states, so they always agree with them.
 class CVyTimerHandler {
 public:
     // clock null: the process-wide clock. Timers created here use it and the millisecond base.
@@ -100,6 +105,7 @@ public:
     int SetTimeoutAndStart(std::uint32_t id, std::uint32_t seconds, std::uint32_t milliseconds);
     // Stops the first active timer with the id; 1 when it was running.
     int Stop(std::uint32_t id);
+    // 1 when a running timer has the id.
     int IsRunning(std::uint32_t id) const;
     // Looks at the first active timer with the id; 1 when it has just expired (it then moves
     // to the idle list, so it is reported once).
@@ -113,24 +119,25 @@ public:
     // The first timer with the id, idle list first; null when none.
     CVyTimer* Find(std::uint32_t id) const;
 
-    std::uint32_t GetTotalCount() const { return m_totalCount; }
-    std::uint32_t GetActiveCount() const { return m_activeCount; }
-    std::uint32_t GetRunningCount() const { return m_runningCount; }
-    std::uint32_t GetStoppedCount() const { return m_stoppedCount; }
-    std::uint32_t GetExpiredCount() const { return m_expiredCount; }
+    std::uint32_t GetTotalCount() const;
+    // Running and stopped timers.
+    std::uint32_t GetActiveCount() const;
+    std::uint32_t GetRunningCount() const;
+    std::uint32_t GetStoppedCount() const;
+    std::uint32_t GetExpiredCount() const;
 
 private:
     using TimerList = std::list<std::unique_ptr<CVyTimer>>;
 
-    // Moves an active timer that has just expired to the idle list.
-    void RetireExpired(TimerList::iterator active);
+    // Moves the idle-list timers that were started or stopped through their own calls to
+    // the active list.
+    void AdmitActive();
+    // 1 when the active timer has expired by its time-out or through its own Expire(); it
+    // then moves to the idle list.
+    int RetireIfExpired(TimerList::iterator active);
+    std::uint32_t CountInState(teVyTimerState state) const;
 
     const IVyClock* m_clock;
     TimerList m_activeList;  // running and stopped
     TimerList m_idleList;    // idle and expired
-    std::uint32_t m_totalCount = 0;
-    std::uint32_t m_activeCount = 0;
-    std::uint32_t m_runningCount = 0;
-    std::uint32_t m_stoppedCount = 0;
-    std::uint32_t m_expiredCount = 0;
 };

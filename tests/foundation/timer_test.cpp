@@ -328,3 +328,68 @@ TEST(TimerHandler, WithoutAClockUsesTheProcessClock) {
     clock.Set(1500);
     EXPECT_EQ(handler.HasExpired(1), 1);
 }
+
+// Expire() on an active timer is the timer's own call, made behind the handler's back: the
+// handler's next look reports it once, and a restart counts it once.
+TEST(TimerHandler, TimerExpiredByItselfIsReportedOnceAndCountedOnce) {
+    struct Case {
+        const char* what;
+        bool stopFirst;
+        bool lookBeforeRestart;
+        bool lookByCheckAll;
+    };
+    const Case cases[] = {
+        {"running, reported by id", false, true, false},
+        {"running, reported by CheckAll", false, true, true},
+        {"stopped, reported by id", true, true, false},
+        {"running, restarted without a look", false, false, false},
+        {"stopped, restarted without a look", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVyManualClock clock(1000);
+        CVyTimerHandler handler(&clock);
+        CVyTimer* timer = handler.CreateTimer(1, 0, 500);
+        ASSERT_NE(timer, nullptr);
+        ASSERT_EQ(handler.Start(1), 1);
+        if (c.stopFirst) ASSERT_EQ(handler.Stop(1), 1);
+        timer->Expire();
+        ExpectCounters(handler, {1, 0, 0, 0, 1});
+        EXPECT_EQ(handler.IsRunning(1), 0);
+        if (c.lookBeforeRestart) {
+            if (c.lookByCheckAll) {
+                EXPECT_EQ(handler.CheckAll(), 1u);
+            } else {
+                EXPECT_EQ(handler.HasExpired(1), 1);
+            }
+            EXPECT_EQ(handler.HasExpired(1), 0);
+            EXPECT_EQ(handler.CheckAll(), 1u);
+            ExpectCounters(handler, {1, 0, 0, 0, 1});
+        }
+        EXPECT_EQ(handler.Start(1), 1);
+        ExpectCounters(handler, {1, 1, 1, 0, 0});
+        clock.Set(1499);
+        EXPECT_EQ(handler.HasExpired(1), 0);
+        clock.Set(1500);
+        EXPECT_EQ(handler.HasExpired(1), 1);
+        ExpectCounters(handler, {1, 0, 0, 0, 1});
+    }
+}
+
+// A timer of the handler started through its own Start() joins the active timers.
+TEST(TimerHandler, TimerStartedByItselfIsLookedAt) {
+    CVyManualClock clock(1000);
+    CVyTimerHandler handler(&clock);
+    CVyTimer* timer = handler.CreateTimer(1, 0, 500);
+    ASSERT_NE(timer, nullptr);
+    timer->Start();
+    ExpectCounters(handler, {1, 1, 1, 0, 0});
+    EXPECT_EQ(handler.IsRunning(1), 1);
+    EXPECT_EQ(handler.Stop(1), 1);
+    ExpectCounters(handler, {1, 1, 0, 1, 0});
+    timer->Start();
+    clock.Set(1500);
+    EXPECT_EQ(handler.CheckAll(), 1u);
+    EXPECT_EQ(handler.HasExpired(1), 0);
+    ExpectCounters(handler, {1, 0, 0, 0, 1});
+}
