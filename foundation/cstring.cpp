@@ -70,9 +70,11 @@ CVyCStringHandler& CVyCStringHandler::operator=(const CVyCStringHandler& other) 
 VyResult CVyCStringHandler::Add(std::unique_ptr<CVyCString>&& string) {
     if (!string) return SetResult(K_VYRES_POINTER);
     if (m_entries.size() >= K_VYCSTRING_HANDLER_CAPACITY) return SetResult(K_VYRES_FULL);
-    const std::string key = string->GetIdentifier();
+    // Keyed by what Lookup and IsEqual compare, so an identifier read with blanks around it
+    // is found again; the entry keeps its identifier as given.
+    std::string key = VyTrimCopy(string->GetIdentifier());
     if (m_entries.count(key) != 0) return SetResult(K_VYRES_DUPLICATE);
-    m_entries.emplace(key, std::move(string));
+    m_entries.emplace(std::move(key), std::move(string));
     return SetResult(K_VYRES_OK);
 }
 

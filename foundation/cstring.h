@@ -79,7 +79,7 @@ private:
 // ---------------------------------------------------------------------------------------
 // CVyCStringHandler: up to 200 strings, owned, keyed by identifier.
 //
-// The entries are walked in ascending byte order of their identifiers, so the XML form is
+// The entries are walked in ascending byte order of their trimmed identifiers, so the XML form is
 // written in that order too. Every operation keeps its result as the last result and
 // returns it.
 class CVyCStringHandler {
@@ -105,9 +105,10 @@ public:
     VyResult GetResult() const { return m_result; }
     std::size_t GetCount() const { return m_entries.size(); }
 
-    // Takes the string under its identifier. string is moved from only on success (0); on
-    // failure the caller keeps it: null 0x8000000D, handler full 0x80000026, identifier
-    // already present 0x80000027.
+    // Takes the string under its identifier trimmed of white space (the string keeps its
+    // identifier as it is). string is moved from only on success (0); on failure the caller
+    // keeps it: null K_VYRES_POINTER, handler full K_VYRES_FULL, trimmed identifier already
+    // present K_VYRES_DUPLICATE.
     VyResult Add(std::unique_ptr<CVyCString>&& string);
 
     // Creates and adds a string with the identifier trimmed of white space (a non-const

@@ -175,4 +175,35 @@ TEST(CVyCStringHandlerXML, ReadingAddsToTheEntriesAlreadyHeld) {
     EXPECT_EQ(handler.WriteToXML(&other, nullptr), K_VYRES_POINTER);
 }
 
+// An identifier read with blanks around it is found by the look-up, which trims, and keeps
+// its text as read; entries that differ only in those blanks are one entry.
+TEST(CVyCStringHandlerXML, IdentifierWithBlanksIsFoundUnderItsTrimmedText) {
+    CVyXMLDocument in;
+    CVyXMLData* node = ParseAndFind(in,
+                                    "<VYSTRING_LIST identifier=\"h\">"
+                                    "<VYSTRING identifier=\" x \"><data>d</data></VYSTRING>"
+                                    "<VYSTRING identifier=\"x\"><data>e</data></VYSTRING>"
+                                    "</VYSTRING_LIST>",
+                                    "VYSTRING_LIST");
+    ASSERT_NE(node, nullptr);
+    CVyCStringHandler handler;
+    EXPECT_EQ(handler.ReadFromXML(node), K_VYRES_DUPLICATE);
+    ASSERT_EQ(handler.GetCount(), 1u);
+    for (const char* identifier : {"x", " x ", "\tx"}) {
+        CVyCString* found = reinterpret_cast<CVyCString*>(&handler);  // poisoned
+        EXPECT_EQ(handler.Lookup(found, std::string(identifier)), K_VYRES_OK) << identifier;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetIdentifier(), " x ");
+        EXPECT_EQ(found->GetData(), "d");
+    }
+    EXPECT_EQ(handler.IsEqual(handler), 1);
+    const CVyCStringHandler copy(handler);
+    EXPECT_EQ(copy.IsEqual(handler), 1);
+    EXPECT_EQ(handler.IsEqual(copy), 1);
+
+    CVyCString* created = reinterpret_cast<CVyCString*>(&handler);  // poisoned
+    EXPECT_EQ(handler.Create(created, std::string("x")), K_VYRES_DUPLICATE);
+    EXPECT_EQ(created, nullptr);
+}
+
 }  // namespace
