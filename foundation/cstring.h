@@ -79,9 +79,9 @@ private:
 // ---------------------------------------------------------------------------------------
 // CVyCStringHandler: up to 200 strings, owned, keyed by identifier.
 //
-// The entries are walked in ascending byte order of their trimmed identifiers, so the XML form is
-// written in that order too. Every operation keeps its result as the last result and
-// returns it.
+// The entries are walked in ascending byte order of their trimmed identifiers, so the XML
+// form is written in that order too. Every operation keeps its result as the last result
+// and returns it.
 class CVyCStringHandler {
     using Map = std::map<std::string, std::unique_ptr<CVyCString>>;
 
