@@ -14,6 +14,8 @@ CVyNamedPtrList::~CVyNamedPtrList() {
 }
 
 VyResult CVyNamedPtrList::AddMember(std::uint32_t kind, void* target, const char* name, int owned) {
+    const bool typedKind = kind > K_VYMEMBER_MEMORY && kind <= K_VYMEMBER_BOOLSTRING;
+    if (owned != 0 && target && typedKind) return m_status = K_VYRES_POINTER;
     return AddEntry(kind, target, name, owned, [](void* p) { std::free(p); });
 }
 

@@ -58,17 +58,23 @@ public:
 
     VyResult GetStatus() const { return m_status; }
 
-    // Registers target under name (an empty name when null). Result 0; 30 members held
-    // already: 0x80000026; neither target nor name: 0x8000000D; kind 0: 0x80000000; name
-    // already registered: 0x80000027; no memory: 0x80000006. A failure changes nothing.
-    // An owned target is deleted as a T when the list is destroyed, so T must be the
-    // object's own type or a base with a virtual destructor.
+    // Registers target under name (an empty name when null). Result K_VYRES_OK; 30 members
+    // held already: K_VYRES_FULL; neither target nor name: K_VYRES_POINTER; kind 0:
+    // K_VYRES_FAIL; name already registered: K_VYRES_DUPLICATE; no memory:
+    // K_VYRES_NOMEMORY. A failure changes nothing.
+    // An owned target is freed by its kind when the list is destroyed: a raw block
+    // (K_VYMEMBER_MEMORY) with std::free whatever pointer type it comes as, any other kind
+    // is deleted as a T, so T must be the object's own type or a base with a virtual
+    // destructor.
     template <typename T>
     VyResult AddMember(std::uint32_t kind, T* target, const char* name, int owned) {
         static_assert(!std::is_void<T>::value, "void targets take the raw-memory form");
+        if (kind == K_VYMEMBER_MEMORY) return AddMember(kind, static_cast<void*>(target), name, owned);
         return AddEntry(kind, target, name, owned, [](void* p) { delete static_cast<T*>(p); });
     }
-    // Raw memory block (or no target); an owned block is released with std::free.
+    // Raw memory block (or no target); an owned block is released with std::free. An owned
+    // target of kinds 2 to 7 has lost the type it must be deleted as: K_VYRES_POINTER, and
+    // the caller keeps it.
     VyResult AddMember(std::uint32_t kind, void* target, const char* name, int owned);
 
     // Adds text to the name list; its result becomes the status.

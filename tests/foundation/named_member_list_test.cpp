@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "foundation/cstring.h"
@@ -81,6 +83,36 @@ TEST(CVyNamedPtrList, FreesOnlyOwnedMembersOfKnownKinds) {
     delete notOwned;
     delete unknownKind;
     EXPECT_EQ(destroyed, 3);
+}
+
+// A raw block is released as a block whatever pointer type it is handed in as (the
+// sanitizer build reports a block released by delete).
+TEST(CVyNamedPtrList, FreesEachOwnedKindAsItWasAllocated) {
+    int destroyed = 0;
+    {
+        CVyNamedPtrList list;
+        EXPECT_EQ(list.AddMember(K_VYMEMBER_MEMORY, static_cast<char*>(std::malloc(16)), "CHARS", 1), K_VYRES_OK);
+        EXPECT_EQ(list.AddMember(K_VYMEMBER_MEMORY, static_cast<std::uint32_t*>(std::malloc(8)), "WORDS", 1),
+                  K_VYRES_OK);
+        EXPECT_EQ(list.AddMember(K_VYMEMBER_MEMORY, std::malloc(4), "VOID", 1), K_VYRES_OK);
+        EXPECT_EQ(list.AddMember(K_VYMEMBER_TEXT, new std::string("text"), "TEXT", 1), K_VYRES_OK);
+        EXPECT_EQ(list.AddMember(K_VYMEMBER_PHONENUMBER_HANDLER, new Tracked(destroyed), "HANDLER", 1), K_VYRES_OK);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+// An owned member of a typed kind handed in without its type cannot be freed rightly: the
+// list refuses it and the caller keeps it.
+TEST(CVyNamedPtrList, RefusesToOwnATypedMemberWithoutItsType) {
+    CVyNamedPtrList list;
+    std::unique_ptr<std::string> text(new std::string("text"));
+    EXPECT_EQ(list.AddMember(K_VYMEMBER_TEXT, static_cast<void*>(text.get()), "TEXT", 1), K_VYRES_POINTER);
+    EXPECT_EQ(list.Find("TEXT"), nullptr);
+    EXPECT_EQ(list.GetStatus(), K_VYRES_POINTER);
+    // Not owned, it is only registered.
+    EXPECT_EQ(list.AddMember(K_VYMEMBER_TEXT, static_cast<void*>(text.get()), "TEXT", 0), K_VYRES_OK);
+    ASSERT_NE(list.Find("TEXT"), nullptr);
+    EXPECT_EQ(list.Find("TEXT")->target, text.get());
 }
 
 TEST(CVyNamedPtrList, WalksByNameAndKeepsAddedNames) {
