@@ -63,6 +63,46 @@ void CVyDataTypeHandler::Init(std::int32_t dataType, int keyedByIdentifier, std:
     m_mirror = mirror;
 }
 
+VyResult CVyDataTypeHandler::GetResult() const {
+    Guard guard(*this);
+    return m_result;
+}
+
+std::int32_t CVyDataTypeHandler::GetDataType() const {
+    Guard guard(*this);
+    return m_dataType;
+}
+
+std::string CVyDataTypeHandler::GetElementName() const {
+    Guard guard(*this);
+    return m_elementName;
+}
+
+std::string CVyDataTypeHandler::GetIdentifier() const {
+    Guard guard(*this);
+    return m_identifier;
+}
+
+void CVyDataTypeHandler::SetIdentifier(const std::string& identifier) {
+    Guard guard(*this);
+    m_identifier = identifier;
+}
+
+std::string CVyDataTypeHandler::GetSourceName() const {
+    Guard guard(*this);
+    return m_sourceName;
+}
+
+void* CVyDataTypeHandler::GetOwner() const {
+    Guard guard(*this);
+    return m_owner;
+}
+
+CVyTimeStamp CVyDataTypeHandler::GetLastChange() const {
+    Guard guard(*this);
+    return m_lastChange;
+}
+
 void CVyDataTypeHandler::SetMaxCount(std::int32_t maxCount) {
     Guard guard(*this);
     m_maxCount = maxCount;

@@ -74,20 +74,22 @@ public:
     void Init(std::int32_t dataType, int keyedByIdentifier, std::int32_t maxCount, const char* elementName,
               void* owner = nullptr, const char* sourceName = nullptr, CVyDataNumberMap* mirror = nullptr);
 
-    VyResult GetResult() const { return m_result; }
-    std::int32_t GetDataType() const { return m_dataType; }
+    // The getters and setters below run under the handler's lock like every operation;
+    // texts and the time stamp are handed out as copies, taken under it.
+    VyResult GetResult() const;
+    std::int32_t GetDataType() const;
     void SetMaxCount(std::int32_t maxCount);
     std::int32_t GetMaxCount() const;
     void SetKeyedByIdentifier(int keyedByIdentifier);
     int IsKeyedByIdentifier() const;
-    const std::string& GetElementName() const { return m_elementName; }
-    const std::string& GetIdentifier() const { return m_identifier; }
-    void SetIdentifier(const std::string& identifier) { m_identifier = identifier; }
-    const std::string& GetSourceName() const { return m_sourceName; }
-    void* GetOwner() const { return m_owner; }
+    std::string GetElementName() const;
+    std::string GetIdentifier() const;
+    void SetIdentifier(const std::string& identifier);
+    std::string GetSourceName() const;
+    void* GetOwner() const;
     // Moment of the last change of the collection (a record added anew, replaced by a
     // different one, removed, or the collection emptied).
-    const CVyTimeStamp& GetLastChange() const { return m_lastChange; }
+    CVyTimeStamp GetLastChange() const;
 
     // The lock table the handler takes its lock from; attaching gives a held lock back.
     void SetLockTable(CVyLockTable* table);

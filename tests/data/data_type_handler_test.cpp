@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,45 @@ TEST_F(DataTypeHandler, EveryOperationRunsUnderTheHandlersLock) {
     other.join();
     EXPECT_TRUE(done.load());
     EXPECT_EQ(handler.GetCount(), 2u);
+}
+
+// Reading from XML sets the identifier and the type, and changes set the last change, all
+// under the lock: their getters read under it too and hand out copies.
+TEST_F(DataTypeHandler, GettersReadUnderTheHandlersLock) {
+    static_assert(std::is_same<decltype(std::declval<CVyDataTypeHandler&>().GetIdentifier()), std::string>::value,
+                  "a copy, not a reference into the guarded field");
+    static_assert(std::is_same<decltype(std::declval<CVyDataTypeHandler&>().GetElementName()), std::string>::value,
+                  "a copy, not a reference into the guarded field");
+    static_assert(std::is_same<decltype(std::declval<CVyDataTypeHandler&>().GetLastChange()), CVyTimeStamp>::value,
+                  "a copy, not a reference into the guarded field");
+    CVyLockTable table;
+    CVyDataTypeHandler handler;
+    handler.Init(K_VYDT_TP_DTHDLR_DATACALL, 1, 5, "DATACALL", nullptr, "pipe");
+    handler.SetLockTable(&table);
+    ASSERT_EQ(handler.EnableLock(1), 1);
+    ASSERT_EQ(table.Lock(handler.GetLockId()), K_VYRES_OK);
+
+    const std::vector<std::function<void()>> getters = {
+        [&] { handler.GetIdentifier(); },  [&] { handler.GetElementName(); }, [&] { handler.GetDataType(); },
+        [&] { handler.GetLastChange(); },  [&] { handler.GetSourceName(); },  [&] { handler.GetOwner(); },
+        [&] { handler.GetResult(); },      [&] { handler.SetIdentifier("x"); },
+    };
+    std::atomic<int> done{0};
+    std::vector<std::thread> readers;
+    for (const auto& getter : getters) {
+        readers.emplace_back([&] {
+            getter();
+            ++done;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(done.load(), 0);
+    ASSERT_EQ(table.Unlock(handler.GetLockId()), K_VYRES_OK);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(done.load(), static_cast<int>(getters.size()));
+    EXPECT_EQ(handler.GetIdentifier(), "x");
+    EXPECT_EQ(handler.GetElementName(), "DATACALL");
+    EXPECT_EQ(handler.GetSourceName(), "pipe");
 }
 
 TEST_F(DataTypeHandler, HandlersGiveTheirLocksBack) {
