@@ -54,9 +54,21 @@ TEST(VyOSClassFromVersion, EveryRowOfTheTable) {
     }
 }
 
-TEST(VyGetOSClass, IsTheSameOnEveryCall) {
-    const int first = VyGetOSClass();
-    EXPECT_EQ(VyGetOSClass(), first);
+// The kept class is the table's class of the version the platform reports (wine reports a
+// current Windows NT); without a version it is 0.
+TEST(VyGetOSClass, IsTheClassOfTheRunningVersion) {
+    VyOSVersion version;
+    const bool queried = VyQueryOSVersion(version);
+#ifdef _WIN32
+    ASSERT_TRUE(queried);
+    EXPECT_EQ(version.platformId, K_VYOS_PLATFORM_NT);
+    EXPECT_GE(version.major, 5u);
+    EXPECT_EQ(VyGetOSClass(), VyOSClassFromVersion(version));
+#else
+    EXPECT_FALSE(queried);
+    EXPECT_EQ(VyGetOSClass(), 0);
+#endif
+    EXPECT_EQ(VyGetOSClass(), VyGetOSClass());
 }
 
 }  // namespace
