@@ -41,10 +41,12 @@ int VyOSClassFromVersion(const VyOSVersion& version) {
     }
 }
 
+int VyOSClassFromQuery(bool (*query)(VyOSVersion& version)) {
+    VyOSVersion version;
+    return query && query(version) ? VyOSClassFromVersion(version) : 0;
+}
+
 int VyGetOSClass() {
-    static const int osClass = [] {
-        VyOSVersion version;
-        return VyQueryOSVersion(version) ? VyOSClassFromVersion(version) : 0;
-    }();
+    static const int osClass = VyOSClassFromQuery(VyQueryOSVersion);
     return osClass;
 }

@@ -33,6 +33,9 @@ int VyOSClassFromVersion(const VyOSVersion& version);
 // fails (the native build has no such query and always answers false).
 bool VyQueryOSVersion(VyOSVersion& version);
 
+// The class of the version query reports; 0 when query fails.
+int VyOSClassFromQuery(bool (*query)(VyOSVersion& version));
+
 // The class of the running system, computed on the first call (the program's static
 // globals make that call while they are built) and the same for the rest of the process.
 // 0 when the version cannot be queried.

@@ -54,6 +54,24 @@ TEST(VyOSClassFromVersion, EveryRowOfTheTable) {
     }
 }
 
+TEST(VyOSClassFromQuery, TakesTheReportedVersionOrZero) {
+    const auto windowsXP = [](VyOSVersion& version) {
+        version.platformId = K_VYOS_PLATFORM_NT;
+        version.major = 5;
+        version.minor = 1;
+        version.build = 2600;
+        return true;
+    };
+    // A failed query may have filled part of the record: it still counts as no version.
+    const auto failing = [](VyOSVersion& version) {
+        version.platformId = K_VYOS_PLATFORM_CE;
+        return false;
+    };
+    EXPECT_EQ(VyOSClassFromQuery(windowsXP), 104);
+    EXPECT_EQ(VyOSClassFromQuery(failing), 0);
+    EXPECT_EQ(VyOSClassFromQuery(nullptr), 0);
+}
+
 // The kept class is the table's class of the version the platform reports (wine reports a
 // current Windows NT); without a version it is 0.
 TEST(VyGetOSClass, IsTheClassOfTheRunningVersion) {
