@@ -4,6 +4,7 @@
 
 #include "data/record_factory.h"
 #include "data/record_xml.h"
+#include "foundation/critical_section.h"
 #include "xml/document.h"
 #include "xml/node.h"
 

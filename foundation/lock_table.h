@@ -1,14 +1,13 @@
-// Critical sections and the process-wide lock table.
+// The process-wide lock table.
 //
 // Objects that are copied or passed between threads share a lock by remembering only its
-// numeric key: the lock table hands out re-entrant critical sections by key. One table
-// exists per process; components create their locks in it and lock and unlock by key.
+// numeric key: the lock table hands out re-entrant critical sections
+// (foundation/critical_section.h) by key. One table exists per process; components create
+// their locks in it and lock and unlock by key.
 //
-// The sections are std::recursive_mutex: re-entrant for the owning thread, exactly as a
-// Windows critical section, and platform-free. The table's own lock guards only the map;
-// a keyed section is entered and left outside it, so a thread blocked on a keyed section
-// never holds the table lock. Deleting a section that another thread holds or waits on is
-// the caller's fault to avoid.
+// The table's own lock guards only the map; a keyed section is entered and left outside
+// it, so a thread blocked on a keyed section never holds the table lock. Deleting a
+// section that another thread holds or waits on is the caller's fault to avoid.
 //
 // Keys are never reused: the table counts on from the last key it handed out, and the
 // table has a fixed capacity, so every creator of a keyed lock must delete it again when it
@@ -23,28 +22,13 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/critical_section.h"
 #include "foundation/result_codes.h"
 
 // The key that no lock has.
 constexpr std::int32_t K_VYLOCK_NONE = 0;
 // Capacity of a table built with a maximum outside 1 to 255.
 constexpr std::int32_t K_VYLOCKTABLE_DEFAULT_MAXIMUM = 255;
-
-class CVyCriticalSection {
-public:
-    explicit CVyCriticalSection(std::uint32_t number = 0) : m_number(number) {}
-    CVyCriticalSection(const CVyCriticalSection&) = delete;
-    CVyCriticalSection& operator=(const CVyCriticalSection&) = delete;
-
-    std::uint32_t GetNumber() const { return m_number; }
-    // Re-entrant: the owning thread may enter again; it must leave as often as it entered.
-    void Enter() { m_section.lock(); }
-    void Leave() { m_section.unlock(); }
-
-private:
-    const std::uint32_t m_number;
-    std::recursive_mutex m_section;
-};
 
 class CVyLockTable {
 public:

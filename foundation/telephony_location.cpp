@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -50,14 +51,6 @@ bool ReadText(const unsigned char* bytes, std::size_t accepted, std::size_t fixe
     return true;
 }
 
-std::string WithoutBlanks(const std::string& text) {
-    std::string kept;
-    for (char c : text) {
-        if (c != ' ' && c != '\t') kept += c;
-    }
-    return kept;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -99,38 +92,6 @@ CVyScopedTelephony::~CVyScopedTelephony() {
     if (m_setLocation) g_locationSource.store(m_location);
     if (m_setTranslator) g_addressTranslator.store(m_translator);
     if (m_setCountryRules) g_countryRules.store(m_countryRules);
-}
-
-// ---------------------------------------------------------------------------------------
-// Fakes.
-
-VyResult CVyFakeLocationSource::GetLocationInfo(std::string& countryCodeOut, std::string& cityCodeOut) {
-    ++calls;
-    if (result != K_VYRES_OK) return result;
-    countryCodeOut = countryCode;
-    cityCodeOut = cityCode;
-    return K_VYRES_OK;
-}
-
-void CVyFakeAddressTranslator::Add(const std::string& address, std::uint32_t translateFlags,
-                                   const VYTRANSLATEDADDRESS& output) {
-    translations[{WithoutBlanks(address), translateFlags}] = output;
-}
-
-VyResult CVyFakeAddressTranslator::TranslateAddress(const std::string& address, std::uint32_t translateFlags,
-                                                    VYTRANSLATEDADDRESS& output) {
-    ++calls;
-    const auto found = translations.find({WithoutBlanks(address), translateFlags});
-    if (found == translations.end()) return K_VYRES_FAIL;
-    output = found->second;
-    return K_VYRES_OK;
-}
-
-VyResult CVyFakeCountryRules::GetCountryRules(std::uint32_t countryId, VYCOUNTRYRULES& rules) {
-    const auto found = countries.find(countryId);
-    if (found == countries.end()) return K_VYRES_FAIL;
-    rules = found->second;
-    return K_VYRES_OK;
 }
 
 // ---------------------------------------------------------------------------------------

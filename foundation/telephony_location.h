@@ -6,7 +6,8 @@
 // lineTranslateAddress (an address in canonical form turned into a displayable and a
 // dialable string) and lineGetCountry (a country's same-area, long-distance and
 // international dialling rules). Each sits behind an interface so that the algorithms are
-// tested with fakes and never need a telephony service:
+// tested with fakes (tests/foundation/telephony_fakes.h) and never need a telephony
+// service:
 //
 //   IVyLocationSource     country code and city code          (tapiGetLocationInfoW)
 //   IVyAddressTranslator  translated address and its results   (lineTranslateAddressW)
@@ -31,10 +32,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/result_codes.h"
@@ -149,47 +148,6 @@ private:
     bool m_setLocation;
     bool m_setTranslator;
     bool m_setCountryRules;
-};
-
-// ---------------------------------------------------------------------------------------
-// Fakes for tests.
-
-// A fixed location; result K_VYRES_OK gives the codes, any other result is returned with
-// the outputs unchanged. calls counts the requests.
-class CVyFakeLocationSource : public IVyLocationSource {
-public:
-    CVyFakeLocationSource() = default;
-    CVyFakeLocationSource(std::string countryCode, std::string cityCode)
-        : countryCode(std::move(countryCode)), cityCode(std::move(cityCode)) {}
-    VyResult GetLocationInfo(std::string& countryCodeOut, std::string& cityCodeOut) override;
-
-    std::string countryCode;
-    std::string cityCode;
-    VyResult result = K_VYRES_OK;
-    int calls = 0;
-};
-
-// Translations keyed by (address, flags). Blanks and tabs of an address are ignored, as
-// TAPI ignores them, so "+49 (30) 1234" and "+49(30)1234" find the same entry. An address
-// without an entry fails with 0x80000000, as TAPI's unfilled output does. calls counts the
-// requests.
-class CVyFakeAddressTranslator : public IVyAddressTranslator {
-public:
-    void Add(const std::string& address, std::uint32_t translateFlags, const VYTRANSLATEDADDRESS& output);
-    VyResult TranslateAddress(const std::string& address, std::uint32_t translateFlags,
-                              VYTRANSLATEDADDRESS& output) override;
-
-    std::map<std::pair<std::string, std::uint32_t>, VYTRANSLATEDADDRESS> translations;
-    int calls = 0;
-};
-
-// Country entries keyed by country id; an unknown id fails with 0x80000000.
-class CVyFakeCountryRules : public IVyCountryRules {
-public:
-    void Add(const VYCOUNTRYRULES& rules) { countries[rules.countryId] = rules; }
-    VyResult GetCountryRules(std::uint32_t countryId, VYCOUNTRYRULES& rules) override;
-
-    std::map<std::uint32_t, VYCOUNTRYRULES> countries;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "data/dom_win32.h"
 #include "data/general_settings.h"
 #include "dom_fixture_win32.h"
-#include "foundation/telephony_location.h"
+#include "tests/foundation/telephony_fakes.h"
 
 namespace {
 

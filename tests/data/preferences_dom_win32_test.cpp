@@ -7,7 +7,7 @@
 #include "data/dom_win32.h"
 #include "data/preferences.h"
 #include "dom_fixture_win32.h"
-#include "foundation/telephony_location.h"
+#include "tests/foundation/telephony_fakes.h"
 #include "xml/document.h"
 #include "xml/node.h"
 

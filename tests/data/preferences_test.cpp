@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data/call.h"
-#include "foundation/telephony_location.h"
+#include "tests/foundation/telephony_fakes.h"
 #include "xml/document.h"
 #include "xml/node.h"
 #include "xml_text.h"

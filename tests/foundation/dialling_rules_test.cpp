@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/telephony_location.h"
+#include "telephony_fakes.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "telephony_fakes.h"
+
 namespace {
 
 // A buffer as TAPI fills it: little-endian DWORDs and UTF-16LE texts at byte offsets.
