@@ -142,6 +142,14 @@ void ExpectCounters(const CVyTimerHandler& handler, Counters expected) {
     EXPECT_EQ(handler.GetExpiredCount(), expected.expired);
 }
 
+// The handler's timer id is not reported a millisecond before deadline and is at it.
+void ExpectExpiresAt(CVyTimerHandler& handler, CVyManualClock& clock, std::uint32_t id, std::uint64_t deadline) {
+    clock.Set(deadline - 1);
+    EXPECT_EQ(handler.HasExpired(id), 0);
+    clock.Set(deadline);
+    EXPECT_EQ(handler.HasExpired(id), 1);
+}
+
 }  // namespace
 
 TEST(TimerHandler, LifeOfOneTimer) {
@@ -202,10 +210,7 @@ TEST(TimerHandler, StartingARunningTimerRestartsItFromNow) {
     clock.Set(1400);
     EXPECT_EQ(handler.Start(1), 1);
     ExpectCounters(handler, {1, 1, 1, 0, 0});
-    clock.Set(1899);
-    EXPECT_EQ(handler.HasExpired(1), 0);
-    clock.Set(1900);
-    EXPECT_EQ(handler.HasExpired(1), 1);
+    ExpectExpiresAt(handler, clock, 1, 1900);
 }
 
 TEST(TimerHandler, AddSortsTimersByState) {
@@ -323,10 +328,7 @@ TEST(TimerHandler, WithoutAClockUsesTheProcessClock) {
     CVyTimerHandler handler;
     handler.CreateTimer(1, 0, 500);
     handler.Start(1);
-    clock.Set(1499);
-    EXPECT_EQ(handler.HasExpired(1), 0);
-    clock.Set(1500);
-    EXPECT_EQ(handler.HasExpired(1), 1);
+    ExpectExpiresAt(handler, clock, 1, 1500);
 }
 
 // Expire() on an active timer is the timer's own call, made behind the handler's back: the
@@ -368,10 +370,7 @@ TEST(TimerHandler, TimerExpiredByItselfIsReportedOnceAndCountedOnce) {
         }
         EXPECT_EQ(handler.Start(1), 1);
         ExpectCounters(handler, {1, 1, 1, 0, 0});
-        clock.Set(1499);
-        EXPECT_EQ(handler.HasExpired(1), 0);
-        clock.Set(1500);
-        EXPECT_EQ(handler.HasExpired(1), 1);
+        ExpectExpiresAt(handler, clock, 1, 1500);
         ExpectCounters(handler, {1, 0, 0, 0, 1});
     }
 }
