@@ -354,7 +354,9 @@ TEST(TimerHandler, TimerExpiredByItselfIsReportedOnceAndCountedOnce) {
         CVyTimer* timer = handler.CreateTimer(1, 0, 500);
         ASSERT_NE(timer, nullptr);
         ASSERT_EQ(handler.Start(1), 1);
-        if (c.stopFirst) ASSERT_EQ(handler.Stop(1), 1);
+        if (c.stopFirst) {
+            ASSERT_EQ(handler.Stop(1), 1);
+        }
         timer->Expire();
         ExpectCounters(handler, {1, 0, 0, 0, 1});
         EXPECT_EQ(handler.IsRunning(1), 0);
