@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // Class and interface identifiers that mingw-w64 declares but its uuid library does not
 // define.

@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 enum teVyEventType : std::uint32_t {
     K_VYEVENT_NONE = 0,

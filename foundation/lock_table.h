@@ -23,7 +23,7 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // The key that no lock has.
 constexpr std::int32_t K_VYLOCK_NONE = 0;
