@@ -22,7 +22,7 @@
 
 #include "foundation/gdi_style.h"
 #include "foundation/named_member_list.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 
 class CVyXMLData;

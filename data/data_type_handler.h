@@ -29,7 +29,7 @@
 
 #include "data/data.h"
 #include "foundation/lock_table.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/time_stamp.h"
 
 class CVyXMLData;

@@ -1,7 +1,5 @@
 #include "data/dom_win32.h"
 
-#include <vector>
-
 #include "data/data.h"
 
 // {F5078F32-C551-11D3-89B9-0000F81FE221}
@@ -10,60 +8,6 @@ const CLSID K_VYCLSID_DOMDocument30 = {0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 
 const CLSID K_VYCLSID_DOMDocument60 = {0x88d96a05, 0xf192, 0x11d4, {0xa6, 0x5f, 0x00, 0x40, 0x96, 0x32, 0x51, 0xe5}};
 // {2933BF95-7B36-11D2-B20E-00C04F983E60}
 const IID K_VYIID_IXMLDOMDocument2 = {0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
-
-void CVyBstr::Reset() {
-    if (m_text) ::SysFreeString(m_text);
-    m_text = nullptr;
-}
-
-VyResult CVyBstr::FromText(const std::string& text) {
-    Reset();
-    if (text.empty()) {
-        m_text = ::SysAllocString(L"");
-        return m_text ? K_VYRES_OK : K_VYRES_NOMEMORY;
-    }
-    const int size = static_cast<int>(text.size());
-    const int wideSize = ::MultiByteToWideChar(K_VY_TEXT_CODE_PAGE, 0, text.data(), size, nullptr, 0);
-    if (wideSize <= 0) return K_VYRES_NOMEMORY;
-    m_text = ::SysAllocStringLen(nullptr, static_cast<UINT>(wideSize));
-    if (!m_text) return K_VYRES_NOMEMORY;
-    if (::MultiByteToWideChar(K_VY_TEXT_CODE_PAGE, 0, text.data(), size, m_text, wideSize) != wideSize) {
-        Reset();
-        return K_VYRES_NOMEMORY;
-    }
-    return K_VYRES_OK;
-}
-
-void CVyVariant::SetUInt32(std::uint32_t value) {
-    ::VariantClear(&m_value);
-    m_value.vt = VT_UI4;
-    m_value.ulVal = value;
-}
-
-VyResult VyResultFromHResult(HRESULT hr) {
-    if (SUCCEEDED(hr)) return K_VYRES_OK;
-    switch (hr) {
-        case E_OUTOFMEMORY: return K_VYRES_NOMEMORY;
-        case E_POINTER:
-        case E_INVALIDARG: return K_VYRES_POINTER;
-        default: return K_VYRES_FAIL;
-    }
-}
-
-VyResult VyTextFromBstr(std::string& out, BSTR text) {
-    out.clear();
-    const UINT length = text ? ::SysStringLen(text) : 0;
-    if (length == 0) return K_VYRES_OK;
-    const int wideSize = static_cast<int>(length);
-    const int size = ::WideCharToMultiByte(K_VY_TEXT_CODE_PAGE, 0, text, wideSize, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return K_VYRES_NOMEMORY;
-    std::vector<char> buffer(static_cast<std::size_t>(size));
-    if (::WideCharToMultiByte(K_VY_TEXT_CODE_PAGE, 0, text, wideSize, buffer.data(), size, nullptr, nullptr) != size) {
-        return K_VYRES_NOMEMORY;
-    }
-    out.assign(buffer.data(), buffer.size());
-    return K_VYRES_OK;
-}
 
 VyResult VyDOMCreateElement(CVyComPtr<IXMLDOMElement>& out, IXMLDOMDocument* document, const char* name) {
     out.Reset();

@@ -13,7 +13,7 @@
 // Platform-free: no Windows header.
 #pragma once
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyMessage;
 

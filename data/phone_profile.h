@@ -45,7 +45,7 @@
 #include "foundation/cstring.h"
 #include "foundation/mac_address.h"
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 class CVyXMLDocument;

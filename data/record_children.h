@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 

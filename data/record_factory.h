@@ -16,7 +16,7 @@
 #include <memory>
 #include <new>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyData;
 

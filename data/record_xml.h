@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 class CVyXMLDocument;

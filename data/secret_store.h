@@ -20,7 +20,7 @@
 
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // The prefix of a protected stored value.
 constexpr const char* K_VYSECRET_MARKER = "DPAPI:";

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // Largest input Base64Encode takes: the values it encodes are a login and a password.
 constexpr std::size_t K_VYBASE64_MAX_INPUT_BYTES = 64u * 1024u;

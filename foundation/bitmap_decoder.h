@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 enum teVyBitmapSource : std::uint32_t {
     K_VYBITMAP_FROMFILE = 0,      // a .bmp file: the 14-byte file header comes first

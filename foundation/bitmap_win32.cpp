@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "foundation/resource_module_win32.h"
 #include "platform/handle.h"
+#include "platform/module_win32.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ namespace {
 class CVyLockedResource {
 public:
     CVyLockedResource(LPCSTR type, LPCSTR name) {
-        const HMODULE module = VyResourceModule();
+        const HMODULE module = VyCurrentModule();
         const HRSRC info = module ? FindResourceA(module, name, type) : nullptr;
         if (!info) return;
         m_loaded = LoadResource(module, info);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "foundation/bitmap_decoder.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyBitmap {
 public:

@@ -22,7 +22,7 @@
 
 #include "foundation/ip_text.h"
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 class CVyXMLDocument;

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // The shared lookup table (entry 1 is 0x77073096). It is built at compile time, so it is
 // complete before any static initialiser of the program runs.

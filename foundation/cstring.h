@@ -19,7 +19,7 @@
 #include <string>
 
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 class CVyXMLDocument;

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyDiallingRules {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // text = the system's message for errorCode in the user's default language (inserts are
 // not filled in); empty for an unknown code. Always 0.

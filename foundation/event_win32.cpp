@@ -6,31 +6,31 @@ CVyEvent::CVyEvent(std::uint32_t id, std::uint32_t type, bool initiallySignalled
     if (type != K_VYEVENT_MANUALRESET && type != K_VYEVENT_AUTORESET) {
         return;
     }
-    m_handle = CreateEventA(nullptr, type == K_VYEVENT_MANUALRESET, initiallySignalled, nullptr);
-    if (m_handle) {
+    m_handle.Reset(CreateEventA(nullptr, type == K_VYEVENT_MANUALRESET, initiallySignalled, nullptr));
+    if (m_handle.IsValid()) {
         m_type = static_cast<teVyEventType>(type);
         m_id = id;
     }
 }
 
 void CVyEvent::Close() {
-    if (!m_handle) {
+    if (!m_handle.IsValid()) {
         return;
     }
-    CloseHandle(m_handle);
-    m_handle = nullptr;
+    m_handle.Close();
     m_type = K_VYEVENT_NONE;
     m_id = 0;
 }
 
 int CVyEvent::Wait(DWORD milliseconds) {
-    m_lastWaitResult = (m_handle && WaitForSingleObject(m_handle, milliseconds) == WAIT_OBJECT_0) ? 1 : 0;
+    const bool signalled = m_handle.IsValid() && WaitForSingleObject(m_handle.Get(), milliseconds) == WAIT_OBJECT_0;
+    m_lastWaitResult = signalled ? 1 : 0;
     return m_lastWaitResult;
 }
 
-bool CVyEvent::Set() { return m_handle && ::SetEvent(m_handle) != FALSE; }
+bool CVyEvent::Set() { return m_handle.IsValid() && ::SetEvent(m_handle.Get()) != FALSE; }
 
-bool CVyEvent::Reset() { return m_handle && ::ResetEvent(m_handle) != FALSE; }
+bool CVyEvent::Reset() { return m_handle.IsValid() && ::ResetEvent(m_handle.Get()) != FALSE; }
 
 VyResult CVyEventMap::Create(std::uint32_t id, std::uint32_t type, bool initiallySignalled) {
     if (m_events.count(id) != 0) {

@@ -13,7 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "foundation/result_codes.h"
+#include "platform/handle.h"
+#include "result/result_codes.h"
 
 enum teVyEventType : std::uint32_t {
     K_VYEVENT_NONE = 0,
@@ -30,7 +31,7 @@ public:
     CVyEvent(const CVyEvent&) = delete;
     CVyEvent& operator=(const CVyEvent&) = delete;
 
-    HANDLE GetHandle() const { return m_handle; }
+    HANDLE GetHandle() const { return m_handle.Get(); }
     teVyEventType GetType() const { return m_type; }
     std::uint32_t GetId() const { return m_id; }
     // 1 when the last Wait found the event signalled, else 0.
@@ -44,7 +45,7 @@ public:
     bool Reset();
 
 private:
-    HANDLE m_handle = nullptr;
+    CVyHandle m_handle;
     teVyEventType m_type = K_VYEVENT_NONE;
     std::uint32_t m_id = 0;
     int m_lastWaitResult = 0;

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyFlags {
 public:

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // One entry of a name table: a constant name and its flag value (which may be 0 or combine
 // several bits).

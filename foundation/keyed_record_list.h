@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/text.h"
 
 class CVyXMLData;

@@ -23,7 +23,7 @@
 #include <mutex>
 
 #include "foundation/critical_section.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // The key that no lock has.
 constexpr std::int32_t K_VYLOCK_NONE = 0;

@@ -16,7 +16,7 @@
 #include <type_traits>
 
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/string_list.h"
 
 // What a member is.

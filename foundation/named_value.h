@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // True for a non-empty text of the digits 0-9 only: the texts taken as numbers.
 bool VyIsDecimalDigits(const std::string& text);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 #ifdef _WIN32
 struct _SYSTEMTIME;

@@ -16,7 +16,7 @@
 
 #include "foundation/keyed_record_list.h"
 #include "foundation/named_value.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 class CVyXMLDocument;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // An HBITMAP, kept opaque so that this header needs no Windows header.
 using VyBitmapHandle = void*;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "foundation/picture_list.h"
-#include "foundation/resource_module_win32.h"
+#include "platform/module_win32.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ public:
 
     VyResult LoadResource(std::uint32_t resourceId, std::int32_t width, std::int32_t height,
                           VyBitmapHandle& bitmap) override {
-        const HMODULE module = VyResourceModule();
+        const HMODULE module = VyCurrentModule();
         bitmap = module ? LoadImageA(module, MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, width, height,
                                      LR_DEFAULTCOLOR)
                         : nullptr;

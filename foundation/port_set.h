@@ -13,7 +13,7 @@
 #include <string>
 
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyMapPort {
     using Ports = std::set<std::uint32_t>;

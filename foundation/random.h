@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyRandomClassic {
 public:

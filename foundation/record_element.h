@@ -12,7 +12,7 @@
 #include <string>
 
 #include "foundation/named_value.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 class CVyXMLDocument;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // Limit of a new list. AddTail refuses only when the list holds more strings than the
 // limit, so a list with limit 50 holds at most 51 strings.

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // TAPI versions the requests ask for.
 constexpr std::uint32_t K_VYTAPI_VERSION_TRANSLATE = 0x00020002;

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "foundation/clock.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 enum teVyTimerState : std::uint32_t {
     K_VYTIMER_IDLE = 0,

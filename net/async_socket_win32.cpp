@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "foundation/host_resolver.h"
+#include "platform/module_win32.h"
 
 namespace {
 
@@ -61,20 +62,13 @@ LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
-HINSTANCE ThisModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCSTR>(&NotifyWindowProc), &module);
-    return module;
-}
-
 HWND AcquireThreadWindow() {
     if (t_window != nullptr) {
         ++t_windowUsers;
         return t_window;
     }
     std::lock_guard<std::mutex> lock(g_classMutex);
-    const HINSTANCE module = ThisModule();
+    const HINSTANCE module = VyCurrentModule();
     if (g_windowCount == 0) {
         std::snprintf(g_className, sizeof g_className, "VySocketNotify_%p", static_cast<void*>(module));
         WNDCLASSA windowClass{};
@@ -109,7 +103,7 @@ void ReleaseThreadWindow(HWND window, DWORD windowThreadId) {
     t_window = nullptr;
     t_windowUsers = 0;
     if (--g_windowCount == 0) {
-        ::UnregisterClassA(g_className, ThisModule());
+        ::UnregisterClassA(g_className, VyCurrentModule());
     }
 }
 

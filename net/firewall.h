@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // Firewall protocol number of TCP (the configuration opens its host ports over TCP).
 constexpr std::int32_t K_VYFW_PROTOCOL_TCP = 6;

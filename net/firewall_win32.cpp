@@ -5,9 +5,10 @@
 #include <oleauto.h>
 
 #include <new>
+#include <optional>
 
-#include "data/dom_win32.h"
 #include "net/firewall.h"
+#include "platform/com_win32.h"
 
 namespace {
 
@@ -113,17 +114,22 @@ private:
     CVyComPtr<INetFwProfile> m_profile;
 };
 
+// The apartment of the calling thread's session: one firewall object serves every thread.
+thread_local std::optional<CVyComApartment> t_session;
+
 class CVyComFirewall : public IVyFirewall {
 public:
     teVyFirewallSession BeginSession() override {
-        const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        if (hr == RPC_E_CHANGED_MODE) {
-            return teVyFirewallSession::K_VYFW_SESSION_OTHER_APARTMENT;
+        t_session.emplace(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        if (t_session->IsEntered()) {
+            return teVyFirewallSession::K_VYFW_SESSION_STARTED;
         }
-        // S_FALSE (started before in the same mode) also needs its CoUninitialize.
-        return FAILED(hr) ? teVyFirewallSession::K_VYFW_SESSION_FAILED : teVyFirewallSession::K_VYFW_SESSION_STARTED;
+        const bool otherMode = t_session->GetResult() == RPC_E_CHANGED_MODE;
+        t_session.reset();
+        return otherMode ? teVyFirewallSession::K_VYFW_SESSION_OTHER_APARTMENT
+                         : teVyFirewallSession::K_VYFW_SESSION_FAILED;
     }
-    void EndSession() override { ::CoUninitialize(); }
+    void EndSession() override { t_session.reset(); }
 
     VyResult GetProfile(teVyFirewallProfile which, std::unique_ptr<IVyFirewallProfile>& profile) override {
         profile.reset();

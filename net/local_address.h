@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyComputerIdent;
 class CVyComputerIdentList;

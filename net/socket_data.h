@@ -30,7 +30,7 @@
 
 #include "foundation/computer_ident.h"
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 
 class CVyData;

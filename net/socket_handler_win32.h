@@ -35,7 +35,7 @@
 
 #include "foundation/computer_ident.h"
 #include "foundation/port_set.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "net/socket_data.h"
 #include "net/socket_thread_host.h"
 

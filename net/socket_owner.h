@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // The connection manager's message id: the receiver of everything sockets receive.
 constexpr std::uint16_t K_VYTHREAD_CONMGR_ID = 2062;

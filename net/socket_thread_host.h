@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyLockTable;
 class CVyMapPort;

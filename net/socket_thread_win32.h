@@ -31,7 +31,7 @@
 
 #include "foundation/computer_ident.h"
 #include "foundation/event_win32.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 #include "net/socket_data.h"
 #include "net/socket_owner.h"

@@ -40,7 +40,7 @@
 
 #include "foundation/computer_ident.h"
 #include "foundation/event_win32.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "net/async_socket_win32.h"
 #include "net/socket_owner.h"
 

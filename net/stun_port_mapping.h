@@ -19,7 +19,7 @@
 
 #include "foundation/computer_ident.h"
 #include "foundation/position.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 constexpr std::int32_t K_VYDT_STUN_PORT_MAPPING_HANDLER = 67;
 

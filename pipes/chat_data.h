@@ -23,7 +23,7 @@
 #include <string>
 
 #include "data/data.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 
 constexpr std::int32_t K_VYDT_IMSG_MESSAGE = 35;

@@ -30,7 +30,7 @@
 
 #include "data/data.h"
 #include "foundation/computer_ident.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 
 class CVyMessage;

@@ -25,7 +25,9 @@
 
 class CVyUIThread {
 public:
+    // A thread object not yet started; autoDelete as described above.
     explicit CVyUIThread(BOOL autoDelete = TRUE);
+    // Closes the thread handle; it neither stops nor waits for the thread.
     virtual ~CVyUIThread() = default;
 
     CVyUIThread(const CVyUIThread&) = delete;
@@ -36,9 +38,13 @@ public:
     // thread could not be started (or was started before); the object is then not deleted.
     BOOL CreateThread();
 
+    // The thread's handle, owned by this object; null before CreateThread succeeded.
     HANDLE GetThreadHandle() const { return m_thread.Get(); }
+    // The thread's id; 0 before CreateThread succeeded.
     DWORD GetThreadId() const { return m_threadId; }
+    // Whether the object deletes itself once the thread ends (see above).
     BOOL IsAutoDelete() const { return m_autoDelete; }
+    // Sets it; the value standing when InitInstance returns is the one that counts.
     void SetAutoDelete(BOOL autoDelete) { m_autoDelete = autoDelete; }
 
     // GetExitCodeThread of the thread: STILL_ACTIVE (259) while it runs. FALSE when there is

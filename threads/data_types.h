@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyData;
 class CVyMessage;

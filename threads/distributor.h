@@ -23,7 +23,7 @@
 #include <string>
 
 #include "foundation/lock_table.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "threads/message_list.h"
 
 class CVyMessage;

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 
 class CVyData;

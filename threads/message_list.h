@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <list>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyMessage;
 

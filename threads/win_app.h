@@ -19,7 +19,7 @@
 
 #include "foundation/event_win32.h"
 #include "foundation/lock_table.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "platform/handle.h"
 #include "platform/ui_thread.h"
 #include "threads/distributor.h"

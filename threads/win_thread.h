@@ -29,7 +29,7 @@
 #include <string>
 
 #include "foundation/event_win32.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 #include "platform/ui_thread.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "xml/node.h"
 #include "xml/node_store.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // Writes bytes as the complete content of path. 0 on success; K_VYRES_FILEOPEN when the path
 // is empty, the temporary file cannot be created or the target cannot be replaced;

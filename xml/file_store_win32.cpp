@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/handle.h"
 #include "xml/file_store.h"
 
 namespace {
@@ -27,25 +28,6 @@ VyResult Fail(VyResult result, DWORD error, std::string& errorText) {
     return result;
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE; }
-    bool Close() {
-        if (!IsValid()) return true;
-        const bool closed = CloseHandle(m_handle) != FALSE;
-        m_handle = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE m_handle;
-};
-
 // Writes every byte, flushes, and checks that the file holds exactly that many bytes.
 bool WriteAll(HANDLE file, const std::string& bytes) {
     std::size_t done = 0;
@@ -65,8 +47,8 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 VyResult VyXMLReplaceFile(const std::string& path, const std::string& bytes, std::string& errorText) {
     if (path.empty()) return Fail(K_VYRES_FILEOPEN, ERROR_PATH_NOT_FOUND, errorText);
     const std::string temporary = path + kTemporarySuffix;
-    FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    CVyFileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return Fail(K_VYRES_FILEOPEN, GetLastError(), errorText);
     bool complete = WriteAll(file.Get(), bytes);
     DWORD error = complete ? ERROR_SUCCESS : GetLastError();

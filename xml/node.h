@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // The node kind. 0 is used only as "any kind" by CVyXMLDocument::FindNodeByName.
 enum teXMLDataType : std::uint32_t {

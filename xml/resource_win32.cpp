@@ -4,24 +4,12 @@
 
 #include <string>
 
+#include "platform/module_win32.h"
 #include "xml/document.h"
-
-namespace {
-
-HMODULE OwnModule() {
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(&OwnModule), &module)) {
-        return nullptr;
-    }
-    return module;
-}
-
-}  // namespace
 
 VyResult CVyXMLDocument::LoadFromResource(const char* typeName, const char* resourceName) {
     if (!typeName || !resourceName) return SetResult(K_VYRES_POINTER);
-    const HMODULE module = OwnModule();
+    const HMODULE module = VyCurrentModule();
     const HRSRC info = module ? FindResourceA(module, resourceName, typeName) : nullptr;
     if (!info) return SetResult(K_VYRES_FILEOPEN);
     const HGLOBAL loaded = LoadResource(module, info);

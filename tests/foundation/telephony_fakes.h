@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/telephony_location.h"
 
 // A fixed location; result K_VYRES_OK gives the codes, any other result is returned with

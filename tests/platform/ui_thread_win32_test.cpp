@@ -242,17 +242,4 @@ TEST(UIThread, SecondCreateThreadIsRefused) {
     ASSERT_TRUE(thread.WaitExit());
 }
 
-TEST(Handle, DestructorClosesTheHandle) {
-    HANDLE raw = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_NE(raw, nullptr);
-    DWORD flags = 0;
-    {
-        CVyHandle owner(raw);
-        CVyHandle moved(std::move(owner));
-        EXPECT_FALSE(owner.IsValid());
-        EXPECT_TRUE(::GetHandleInformation(raw, &flags));
-    }
-    EXPECT_FALSE(::GetHandleInformation(raw, &flags));
-}
-
 }  // namespace

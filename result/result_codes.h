@@ -2,8 +2,8 @@
 //
 // Every operation of the system returns a 32-bit result: 0 is success, failures have the
 // form 0x800000NN. Objects also keep the code of their last operation in a field.
-// This header is platform-free and header-only so that the lowest layers (the XML tree)
-// can use it without linking anything.
+// This header is platform-free and header-only (the target vy_result) so that the lowest
+// layers (the platform layer, the XML tree) can use it without linking anything.
 #pragma once
 
 #include <cstdint>
