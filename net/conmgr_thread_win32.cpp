@@ -8,11 +8,11 @@
 #include "net/socket_thread_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 
 namespace {
 
 constexpr UINT kTimerMs = 100;
-constexpr DWORD kStopWaitMs = 10000;
 constexpr DWORD kStartWaitMs = 10000;
 constexpr DWORD kStartPollMs = 5;
 
@@ -29,7 +29,25 @@ CVyConMgrThrd::CVyConMgrThrd(std::int32_t mode, CVyMsgDistributor* distributor, 
     m_handler.SetMode(mode);
 }
 
-CVyConMgrThrd::~CVyConMgrThrd() = default;
+CVyConMgrThrd::~CVyConMgrThrd() {
+    // The members are freed after this body: a thread still running would use them.
+    if (!StopAndWait(K_VYCONMGR_STOP_WAIT_MS)) ::WaitForSingleObject(GetThreadHandle(), INFINITE);
+}
+
+BOOL CVyConMgrThrd::StopAndWait(DWORD milliseconds) {
+    // An auto-deleting manager is deleted by its own thread, at its very end.
+    if (GetThreadHandle() == nullptr || HasEnded() || ::GetCurrentThreadId() == GetThreadId()) return TRUE;
+    if (StopThread(0) != K_VYRES_OK || ::WaitForSingleObject(GetThreadHandle(), milliseconds) != WAIT_OBJECT_0) {
+        // Its loop did not end by itself: it is ended directly.
+        PostQuit(0);
+        if (::WaitForSingleObject(GetThreadHandle(), CVyWinThreadPool::K_LAST_QUIT_WAIT_MS) != WAIT_OBJECT_0) {
+            TraceLine("CVyConMgrThrd::StopAndWait()",
+                      VyTraceFormat("<%s> Left running [%p]", GetName().c_str(), static_cast<void*>(this)));
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
 
 BOOL CVyConMgrThrd::OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != GetMessageId()) return FALSE;
@@ -105,6 +123,10 @@ VyResult CVyConMgrThrd::OnVyMsgInfo(CVyMessage* message) {
 }
 
 VyResult CVyConMgrThrd::OnVyMsgInfoKillThread(CVyMessage* message) {
+    if (!m_handler.IsStopping()) {
+        m_killDeadline.SetTimeout(K_VYCONMGR_KILL_TIMEOUT_MS / 1000, K_VYCONMGR_KILL_TIMEOUT_MS % 1000);
+        m_killDeadline.Start();
+    }
     m_handler.BeginStop(message);
     return SetLastResult(K_VYRES_OK);
 }
@@ -440,6 +462,11 @@ void CVyConMgrThrd::ServeWaitingRecords() {
     }
 }
 
+bool CVyConMgrThrd::HasKillDeadlinePassed() {
+    if (!m_handler.IsStopping() || m_handler.IsWindDownDone() || !m_killDeadline.IsRunning()) return false;
+    return m_killDeadline.HasExpired() != 0;
+}
+
 BOOL CVyConMgrThrd::RunDoSomething() {
     m_handler.FileAdoptedThreads();
     m_handler.RekeyConnectedThreads();
@@ -447,6 +474,12 @@ BOOL CVyConMgrThrd::RunDoSomething() {
     std::uint32_t running = 0;
     m_handler.ReapEndedThreads(running);
     if (m_handler.IsStopping() && running == 0 && !m_handler.IsWindDownDone()) m_handler.StopThreads();
+    if (HasKillDeadlinePassed()) {
+        TraceLine("CVyConMgrThrd::RunDoSomething()",
+                  VyTraceFormat("<%s> Kill deadline passed, %u socket threads quit directly", GetName().c_str(),
+                                static_cast<unsigned>(m_handler.CountAllThreads())));
+        m_handler.QuitRemainingThreads();
+    }
     if (m_handler.IsWindDownDone() && GetRunState() != K_VYRUNSTATE_QUITTING) {
         ::PostQuitMessage(0);
         SetRunState(K_VYRUNSTATE_QUITTING);
@@ -489,5 +522,15 @@ VyResult VyStartConMgr(CVyConMgrThrd*& slot, CVyMsgDistributor* distributor, CVy
 
 VyResult VyStopConMgr(CVyConMgrThrd* conmgr) {
     if (conmgr == nullptr) return K_VYRES_FAIL;
-    return conmgr->StopThread(kStopWaitMs) == K_VYRES_OK ? K_VYRES_OK : K_VYRES_FAIL;
+    return conmgr->StopThread(K_VYCONMGR_STOP_WAIT_MS) == K_VYRES_OK ? K_VYRES_OK : K_VYRES_FAIL;
+}
+
+VyResult VyDeleteConMgr(CVyConMgrThrd*& slot) {
+    CVyConMgrThrd* conmgr = slot;
+    slot = nullptr;
+    if (conmgr == nullptr) return K_VYRES_OK;
+    // Deleting one that runs on would free what its thread uses: it stays.
+    if (!conmgr->StopAndWait(K_VYCONMGR_STOP_WAIT_MS)) return K_VYRES_STOPTIMEOUT;
+    delete conmgr;
+    return K_VYRES_OK;
 }

@@ -12,6 +12,7 @@
 #include "net/socket_thread_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 #include "threads/win_thread.h"
 
 namespace {
@@ -356,12 +357,7 @@ void CVyWThrdSocketHandler::ReapEndedThreads(std::uint32_t& count) {
             ++it;
         }
     }
-    bool adoptionsPending = false;
-    {
-        std::lock_guard<std::mutex> lock(m_adoptedLock);
-        adoptionsPending = !m_adopted.empty();
-    }
-    if (m_stopping && CountAllThreads() == 0 && !adoptionsPending) QuitOwnerLoop();
+    if (m_stopping && CountAllThreads() == 0 && !HasAdoptionsPending()) QuitOwnerLoop();
 }
 
 void CVyWThrdSocketHandler::QuitOwnerLoop() {
@@ -439,14 +435,31 @@ void CVyWThrdSocketHandler::StopThreads() {
     for (CVyWThrdSocket* thread : m_unfiled) askConnections(thread);
 }
 
-void CVyWThrdSocketHandler::DestroyAllThreads() {
+void CVyWThrdSocketHandler::QuitRemainingThreads() {
     FileAdoptedThreads();
-    for (auto& entry : m_maps) {
-        for (auto& filed : entry.second) DeleteThread(filed.second);
-        entry.second.clear();
-    }
-    for (CVyWThrdSocket* thread : m_unfiled) DeleteThread(thread);
-    m_unfiled.clear();
+    ForEachThread([](CVyWThrdSocket* thread) {
+        if (!thread->HasEnded()) thread->PostQuit(0);
+    });
+    QuitOwnerLoop();
+}
+
+void CVyWThrdSocketHandler::DestroyAllThreads() {
+    // A listener may still hand over a connection while the others are deleted; once every
+    // listener is gone or cut off from this handler, no new one comes.
+    do {
+        FileAdoptedThreads();
+        for (auto& entry : m_maps) {
+            for (auto& filed : entry.second) DeleteThread(filed.second);
+            entry.second.clear();
+        }
+        for (CVyWThrdSocket* thread : m_unfiled) DeleteThread(thread);
+        m_unfiled.clear();
+    } while (HasAdoptionsPending());
+}
+
+bool CVyWThrdSocketHandler::HasAdoptionsPending() {
+    std::lock_guard<std::mutex> lock(m_adoptedLock);
+    return !m_adopted.empty();
 }
 
 void CVyWThrdSocketHandler::DeleteThread(CVyWThrdSocket* thread) {
@@ -456,11 +469,21 @@ void CVyWThrdSocketHandler::DeleteThread(CVyWThrdSocket* thread) {
         thread->PostQuit(0);
         if (::WaitForSingleObject(thread->GetThreadHandle(), kDestroyWaitMs) != WAIT_OBJECT_0) {
             // Still running: freeing the object would pull it from under its own thread. It
-            // is left to that thread rather than deleted.
+            // is left allocated, and cut off from this handler, which may go away next.
+            thread->DetachHost();
+            TraceLeftRunning(thread);
             return;
         }
     }
     delete thread;
+}
+
+void CVyWThrdSocketHandler::TraceLeftRunning(const CVyWThrdSocket* thread) {
+    if (m_distributor == nullptr || !VyTraceWanted(K_VYTHREAD_LOG_ID)) return;
+    VyPostTraceLine(m_distributor, m_messageId, K_VYTHREAD_LOG_ID, NextSequenceNumber(),
+                    "CVyWThrdSocketHandler::DestroyAllThreads()",
+                    VyTraceFormat("Left running >%s< [%p]", thread->GetName().c_str(),
+                                  static_cast<const void*>(thread)));
 }
 
 // ---- IVySocketThreadHost

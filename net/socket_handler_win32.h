@@ -150,8 +150,13 @@ public:
     void BeginStop(CVyMessage* message);
     // Asks connection threads to shut down; listeners only once no connection thread is left.
     void StopThreads();
+    // The wind-down's deadline has passed: every thread still running is made to quit
+    // directly (WM_QUIT into its own queue), and the wind-down counts as done, so that the
+    // owner's loop ends; the threads stay filed for the last clean-up.
+    void QuitRemainingThreads();
     // Deletes every thread, filed or not, and empties the maps. A thread still running is told
-    // to quit and waited for up to 2 s; one that runs on after that is not deleted.
+    // to quit and waited for up to 2 s; one that runs on after that is not deleted: it is cut
+    // off from this handler (DetachHost), so that it never reaches a destroyed handler.
     void DestroyAllThreads();
 
     // Confirms the request a record carries with FAILED (if it is a REQUEST) and deletes the
@@ -194,8 +199,10 @@ private:
     // (taken from the caller; given back when the thread does not start).
     VyResult StartListener(std::uint32_t port, CVySocketData* record, CVyMessage*& request);
     // Deletes a thread, telling it to quit and waiting for it first when it still runs; one
-    // that does not end in that time is left to its thread.
-    static void DeleteThread(CVyWThrdSocket* thread);
+    // that does not end in that time is left allocated, cut off from this handler (traced).
+    void DeleteThread(CVyWThrdSocket* thread);
+    void TraceLeftRunning(const CVyWThrdSocket* thread);
+    bool HasAdoptionsPending();
     // The listener stops accepting new connections.
     static void SuspendAccepting(CVyWThrdSocket* listener);
 

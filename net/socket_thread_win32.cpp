@@ -160,11 +160,7 @@ VyResult CVyWThrdSocket::ReportReceivedData(std::uint16_t receiverId, const char
         return K_VYRES_OK;
     }
     VySocketDataOfMessage(message)->SetTextPayload(data, length);
-    if (m_host == nullptr) {
-        CVyMessage::ReleaseMessage(message);
-        return SetLastResult(K_VYRES_POINTER);
-    }
-    return SetLastResult(m_host->PostToOwner(receiverId, K_VYTHREAD_CONMGR_ID, message));
+    return PostReport(receiverId, message);
 }
 
 VyResult CVyWThrdSocket::ReportReceivedDatagram(std::uint16_t receiverId, const char* data, std::uint32_t length,
@@ -177,11 +173,17 @@ VyResult CVyWThrdSocket::ReportReceivedDatagram(std::uint16_t receiverId, const 
         return K_VYRES_OK;
     }
     VySocketDataOfMessage(message)->SetBinaryPayload(data, length);
-    if (m_host == nullptr) {
+    return PostReport(receiverId, message);
+}
+
+VyResult CVyWThrdSocket::PostReport(std::uint16_t receiverId, CVyMessage* message) {
+    VyResult result = K_VYRES_POINTER;
+    if (!UseHost([&](IVySocketThreadHost& host) {
+            result = host.PostToOwner(receiverId, K_VYTHREAD_CONMGR_ID, message);
+        })) {
         CVyMessage::ReleaseMessage(message);
-        return SetLastResult(K_VYRES_POINTER);
     }
-    return SetLastResult(m_host->PostToOwner(receiverId, K_VYTHREAD_CONMGR_ID, message));
+    return SetLastResult(result);
 }
 
 VyResult CVyWThrdSocket::AcceptConnection() { return SetLastResult(K_VYRES_FAIL); }
@@ -202,11 +204,17 @@ void CVyWThrdSocket::ConfirmSocketData(CVySocketData* record, std::int32_t code)
     request->Confirm(K_VYTHREAD_CONMGR_ID, PostingDistributor(), true);
 }
 
-CVyMsgDistributor* CVyWThrdSocket::PostingDistributor() const {
-    if (GetDistributor() != nullptr || m_host == nullptr) {
-        return GetDistributor();
+CVyMsgDistributor* CVyWThrdSocket::PostingDistributor() {
+    CVyMsgDistributor* distributor = GetDistributor();
+    if (distributor == nullptr) {
+        UseHost([&](IVySocketThreadHost& host) { distributor = host.GetDistributor(); });
     }
-    return m_host->GetDistributor();
+    return distributor;
+}
+
+void CVyWThrdSocket::DetachHost() {
+    std::lock_guard<std::mutex> lock(m_hostLock);
+    m_host = nullptr;
 }
 
 void CVyWThrdSocket::RequestShutdown() { PostSocketEvent(K_VYMSG_CODE_SHUTDOWN); }

@@ -91,8 +91,11 @@ public:
     // The end points and the further value the host files the thread with.
     void SetEndPoints(const CVyComputerIdent& remote, const CVyComputerIdent& local, std::int32_t further);
 
+    // The host is going away: from now on the thread reaches it no more (a call in progress
+    // ends first). Reports, hand-overs and look-ups then fail as without a host. Any thread.
+    void DetachHost();
+
     // ---- readable from any thread.
-    IVySocketThreadHost* GetHost() const { return m_host; }
     std::uint32_t GetKind() const { return m_kind; }
     std::uint32_t GetState() const { return m_state.load(); }
     std::uint32_t GetPreviousState() const { return m_previousState.load(); }
@@ -213,13 +216,27 @@ protected:
     void SetLocalPort(std::uint32_t port);
     void SetRemoteEnd(const CVyComputerIdent& remote);
 
+    // Runs use(host) under the host lock, so that DetachHost cannot pass it meanwhile: false
+    // (use not run) without a host, or once it is detached.
+    template <typename Use>
+    bool UseHost(Use use) {
+        std::lock_guard<std::mutex> lock(m_hostLock);
+        if (m_host == nullptr) return false;
+        use(*m_host);
+        return true;
+    }
+
     CVyTimer& CloseWait() { return m_closeWait; }
     CVyEvent& ConnectedEvent() { return m_connectedEvent; }
 
 private:
     // The thread's distributor, else the host's.
-    CVyMsgDistributor* PostingDistributor() const;
+    CVyMsgDistributor* PostingDistributor();
+    // Posts a received-data report through the host; released without one (K_VYRES_POINTER).
+    VyResult PostReport(std::uint16_t receiverId, CVyMessage* message);
 
+    // Reached only through UseHost.
+    std::mutex m_hostLock;
     IVySocketThreadHost* m_host;
     std::unique_ptr<CVySocket> m_socket;
     std::atomic<bool> m_hasSocket{false};
