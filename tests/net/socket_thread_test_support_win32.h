@@ -288,6 +288,7 @@ inline CVyMessage* NewSocketRequest(std::uint16_t sender, std::int32_t operation
 }
 
 // The fixture of the socket-thread tests: Winsock, the socket-data type and a started host.
+// The threads a test puts into `threads` are stopped and deleted at its end.
 class CSocketThreadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -295,7 +296,11 @@ protected:
         ASSERT_TRUE(session.Start());
         ASSERT_TRUE(host.Start());
     }
+    void TearDown() override {
+        for (CVyWThrdSocket* thread : threads) CTestSocketHost::StopAndDelete(thread);
+    }
 
     CVyWinsockSession session;
     CTestSocketHost host;
+    std::vector<CVyWThrdSocket*> threads;
 };
