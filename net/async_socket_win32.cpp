@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -69,15 +70,11 @@ HWND AcquireThreadWindow() {
         ++t_window->users;
         return t_window->window.Get();
     }
-    auto* made = new (std::nothrow) CThreadWindow();
-    if (made == nullptr) return nullptr;
-    if (!made->window.Create(NotifyWindowClass())) {
-        delete made;
-        return nullptr;
-    }
+    std::unique_ptr<CThreadWindow> made(new (std::nothrow) CThreadWindow());
+    if (!made || !made->window.Create(NotifyWindowClass())) return nullptr;
     made->users = 1;
-    t_window = made;
-    return made->window.Get();
+    t_window = made.release();
+    return t_window->window.Get();
 }
 
 // A window can only be destroyed by its own thread. Released from another thread (after
@@ -87,7 +84,7 @@ void ReleaseThreadWindow(HWND window, DWORD windowThreadId) {
         --t_window->users > 0) {
         return;
     }
-    delete t_window;
+    std::unique_ptr<CThreadWindow> gone(t_window);
     t_window = nullptr;
 }
 

@@ -126,13 +126,24 @@ private:
     // one (and is gone).
     bool RelayAnswer(CVyMessage* message);
 
-    // Hands a record to its thread's send queue and wakes the thread: TRUE when taken.
-    bool HandToThread(CVyWThrdSocket* thread, CVySocketData*& record);
+    // Steps of a send record. The record leaves its message and carries it as its request.
+    static CVySocketDataPtr TakeCarryingRequest(CVyMessage* message);
+    // Before the configuration: the record waits, or fails once the thread is quitting.
+    VyResult HoldUntilReady(CVySocketDataPtr record);
+    // A datagram for a port without a thread: a UDP thread takes the message and sends its
+    // record first (client modes only; else the record fails).
+    VyResult SendFirstDatagram(CVyMessage* message);
+    // No connection for the record: a new client takes it when the record asks for one (client
+    // modes), else it waits.
+    void ConnectOrWait(CVySocketDataPtr record);
+    // Hands a record to its thread's send queue and wakes the thread: TRUE when taken (the
+    // owner is emptied).
+    bool HandToThread(CVyWThrdSocket* thread, CVySocketDataPtr& record);
     // Queues a record to wait for a connection; one the queue refuses is failed.
-    void Wait(CVySocketData* record);
+    void Wait(CVySocketDataPtr record);
     // Puts a record that could not be handed over back into the waiting queue, keeping the
     // time it has already waited.
-    void Requeue(CVySocketData* record);
+    void Requeue(CVySocketDataPtr record);
     // Confirms a request with the code (a REQUEST) or releases it (anything else).
     void Answer(CVyMessage* message, bool succeeded);
     // The idle pass over the waiting queue.

@@ -120,6 +120,7 @@ public:
     // 600 s when queued. QueueSocketData takes the record (the pointer is cleared) or leaves
     // it with the caller on failure.
     VyResult QueueSocketData(CVySocketData*& record);
+    VyResult QueueSocketData(CVySocketDataPtr& record);
     VyResult TakeSocketData(CVySocketData*& record);
     VyResult TakeExpiredSocketData(std::uint32_t timerId, CVySocketData*& record);
     std::int32_t GetQueuedCount() const { return m_sendQueue.GetCount(); }
@@ -163,8 +164,10 @@ protected:
     void StartThreadTimer(UINT milliseconds);
     void KillThreadTimer();
 
-    // Sends one record by its payload form (Algorithms of the send path in the source).
-    teSendOutcome SendSocketData(CVySocketData* record);
+    // Sends one record: its payload picked by form, one attempt to send it, the outcome
+    // settled. Sent or failed: confirmed and deleted (the owner is emptied); in flight: kept
+    // by the thread; retry: left with the caller.
+    teSendOutcome SendSocketData(CVySocketDataPtr& record);
     // Sends the next queued record unless one is in flight: TRUE when a record went out
     // completely. A record that cannot go out now is queued again at the tail, or failed
     // once its 600 s are over or the queue is full.
@@ -230,6 +233,15 @@ protected:
     CVyEvent& ConnectedEvent() { return m_connectedEvent; }
 
 private:
+    // Confirms the request the record carries with the code; the record goes.
+    void SettleRecord(CVySocketDataPtr record, std::int32_t code);
+    // The bytes of the record's payload by its form; false for a form without bytes to send.
+    static bool PickPayload(const CVySocketData& record, const char*& data, std::size_t& length);
+    // One attempt to send the bytes: to the record's remote end (UDP) or on the stream.
+    teSendOutcome SendPayload(const CVySocketData& record, const char* data, std::size_t length);
+    // Does what the outcome says with the record (see SendSocketData) and sets the last result.
+    void SettleOutcome(CVySocketDataPtr& record, teSendOutcome outcome);
+
     // The thread's distributor, else the host's.
     CVyMsgDistributor* PostingDistributor();
     // Posts a received-data report through the host; released without one (K_VYRES_POINTER).
@@ -243,8 +255,8 @@ private:
     std::atomic<std::uint32_t> m_state{K_VYSOCKSTATE_CREATED};
     std::atomic<std::uint32_t> m_previousState{K_VYSOCKSTATE_CREATED};
     CVySocketDataHandler m_sendQueue;
-    // The record whose tail the socket is still sending; owned.
-    CVySocketData* m_inFlight = nullptr;
+    // The record whose tail the socket is still sending.
+    CVySocketDataPtr m_inFlight;
     mutable std::mutex m_endPointsLock;
     CVyComputerIdent m_remote;
     CVyComputerIdent m_local;

@@ -227,7 +227,9 @@ protected:
         EXPECT_EQ(Send(request), K_VYRES_OK);
         CVyMessage* answer = phone.WaitForMessage(IsConfirmation);
         EXPECT_NE(answer, nullptr);
-        if (answer != nullptr) EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+        if (answer != nullptr) {
+            EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+        }
         return port;
     }
     // The bytes of every received record, in arrival order, once they add up to length.

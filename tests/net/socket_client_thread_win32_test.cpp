@@ -168,13 +168,9 @@ TEST_F(ClientThreadTest, RefusedConnectIsRetriedOnTheNextLocalPortAndFailsAfter3
 TEST_F(ClientThreadTest, SilentRemoteIsGivenUpAfterThreeSecondsPerAttempt) {
     CVyManualClock clock(3000000);
     CVyScopedClock scoped(clock);
-    const SOCKET full = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
-    VyMakeSocketAddress(kLoopback, 0, address);
-    ::bind(full, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const SOCKET full = BindAnyPort(SOCK_STREAM, kLoopback, address);
     ::listen(full, 0);
-    int length = sizeof address;
-    ::getsockname(full, reinterpret_cast<sockaddr*>(&address), &length);
     std::vector<SOCKET> fillers;
     for (int i = 0; i < 4; ++i) {
         const SOCKET filler = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -294,8 +294,9 @@ TEST_F(SocketHandlerTest, SecondConnectForFiledEndPointsMakesNoThread) {
     EXPECT_EQ(handler.OpenClientForRequest(made, request), K_VYRES_DUPLICATE);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(request, message);
-    CVySocketData* record = VySocketDataOfMessage(message);
+    CVySocketDataPtr record = VyTakeSocketData(message);
     EXPECT_EQ(handler.OpenClient(record), K_VYRES_DUPLICATE);
+    EXPECT_NE(record, nullptr);  // still the caller's
     EXPECT_EQ(handler.CountAllThreads(), 1u);
     CVyMessage::ReleaseMessage(message);
 }

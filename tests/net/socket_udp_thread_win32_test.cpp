@@ -82,12 +82,8 @@ TEST_F(UdpThreadTest, OpenRequestIsConfirmedAndDatagramsReachTheRequester) {
 TEST_F(UdpThreadTest, SendRequestGoesOutAsTheFirstDatagramAndIdleCloseEndsTheThread) {
     CVyManualClock clock(9000000);
     CVyScopedClock scoped(clock);
-    const SOCKET receiver = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
-    VyMakeSocketAddress(kLoopback, 0, address);
-    ::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    ::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
+    const SOCKET receiver = BindAnyPort(SOCK_DGRAM, kLoopback, address);
 
     CVyMessage* send = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_SEND);
     CVySocketData* record = VySocketDataOfMessage(send);
@@ -117,12 +113,8 @@ TEST_F(UdpThreadTest, SendRequestGoesOutAsTheFirstDatagramAndIdleCloseEndsTheThr
 }
 
 TEST_F(UdpThreadTest, PortInUseFailsTheOpenRequest) {
-    const SOCKET holder = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
-    VyMakeSocketAddress(nullptr, 0, address);
-    ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    const SOCKET holder = BindAnyPort(SOCK_DGRAM, nullptr, address);
     CVyMessage* open = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_OPEN_UDP);
     CProbedUdpThread* udp = StartUdp(ntohs(address.sin_port), open, 0);
     ASSERT_TRUE(udp->WaitExit(kSocketWaitMs));
