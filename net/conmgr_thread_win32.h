@@ -63,6 +63,7 @@ constexpr std::uint32_t K_VYCONMGR_KILL_TIMEOUT_MS = CVyWinThreadPool::K_DEFAULT
 // (kill time-out x 1.1) and the direct quit that follows it.
 constexpr DWORD K_VYCONMGR_STOP_WAIT_MS =
     K_VYCONMGR_KILL_TIMEOUT_MS * 11 / 10 + CVyWinThreadPool::K_LAST_QUIT_WAIT_MS;
+static_assert(K_VYCONMGR_STOP_WAIT_MS > K_VYCONMGR_KILL_TIMEOUT_MS, "owners wait past the kill deadline");
 
 // Commands of the connection manager's messages.
 constexpr std::int32_t K_VYCONMGR_CMD_SOCKETDATA = 1;

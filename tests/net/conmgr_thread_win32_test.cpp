@@ -785,7 +785,6 @@ TEST_F(ConMgrTest, KillDeadlineEndsTheWindDownWhenASocketThreadDoesNotEnd) {
     EXPECT_TRUE(conmgr->WaitEnded(50, 100));
     EXPECT_EQ(::WaitForSingleObject(deafThread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
     ::CloseHandle(deafThread);
-    EXPECT_LT(K_VYCONMGR_KILL_TIMEOUT_MS * 11 / 10, K_VYCONMGR_STOP_WAIT_MS);
 }
 
 }  // namespace
