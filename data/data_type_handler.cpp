@@ -248,12 +248,12 @@ int CVyDataTypeHandler::DeleteRecord(CVyData* record) {
         SetResult(K_VYRES_POINTER);
         return 0;
     }
-    CVyRecordType entry;
-    if (!VyFindRecordType(record->GetDataType(), entry)) {
+    CVyDataTypeOps ops;
+    if (!VyFindDataType(record->GetDataType(), ops) || !ops.isData) {
         SetResult(K_VYRES_UNKNOWNTYPE);
         return 0;
     }
-    delete record;
+    ops.destroy(record);
     SetResult(K_VYRES_OK);
     return 1;
 }

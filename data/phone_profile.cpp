@@ -167,7 +167,9 @@ VyResult CVySnomPhoneProfile::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* d
     SetResult(K_VYRES_OK);
     outNode = nullptr;
     CVyXMLData* node = nullptr;
-    VyResult result = VyDataCreateRecordNode(node, document, parent, K_VYSNOM_PHONE_PROFILE_ELEMENT, &m_identifier);
+    // The reader decodes the identifier, so it is written encoded: "a&lt;b" keeps its key.
+    const std::string identifier = VyXMLEncodeEntities(m_identifier);
+    VyResult result = VyDataCreateRecordNode(node, document, parent, K_VYSNOM_PHONE_PROFILE_ELEMENT, &identifier);
     if (!node) return SetResult(result);
     outNode = node;
 
