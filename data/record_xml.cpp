@@ -57,3 +57,52 @@ int VyDataElementDepth(const CVyXMLData* node) {
     }
     return node->GetName().empty() ? deepest : deepest + 1;
 }
+
+VyResult VyDataContentText(const CVyXMLData* node, std::string& text) {
+    text.clear();
+    if (node->GetKind() != K_VYXML_NODE) {
+        text = node->GetContent();
+        return K_VYRES_OK;
+    }
+    VyResult result = K_VYRES_OK;
+    const CVyXMLDataList* children = node->GetChildList();
+    if (!children) return result;
+    for (const CVyXMLData* child : *children) {
+        if (!child) {
+            VyKeepFirstFailure(result, K_VYRES_POINTER);
+            continue;
+        }
+        // BuildText only fills the item's text cache, which gets its old value back below
+        // (a text node's cache is its content and BuildText leaves it); the tree itself does
+        // not change.
+        CVyXMLData* item = const_cast<CVyXMLData*>(child);
+        const std::string cached = item->GetText();
+        VyKeepFirstFailure(result, item->BuildText());
+        text += item->GetText();
+        item->SetValue(cached);
+    }
+    return result;
+}
+
+VyResult VyDataCheckRawContent(const std::string& text, const char* elementName, int maxDepth) {
+    if (text.empty()) return K_VYRES_OK;
+    CVyXMLDocument alone;
+    if (alone.Parse(text) != K_VYRES_OK || !alone.GetRoot()) return K_VYRES_FAIL;
+    // Text that parses on its own may still nest so deep that the document around the record
+    // passes the parser's depth limit and cannot be read at all.
+    if (VyDataElementDepth(alone.GetRoot()) > maxDepth) return K_VYRES_FAIL;
+    std::string rendered;
+    if (VyDataContentText(alone.GetRoot(), rendered) != K_VYRES_OK || rendered != text) return K_VYRES_FAIL;
+
+    // A stray end tag or an unclosed start tag would end the element early or swallow what
+    // follows it in the document.
+    const std::string open = std::string("<") + elementName + ">";
+    const std::string close = std::string("</") + elementName + ">";
+    CVyXMLDocument enclosed;
+    if (enclosed.Parse(open + text + close) != K_VYRES_OK || !enclosed.GetRoot()) return K_VYRES_FAIL;
+    const CVyXMLDataList& items = enclosed.GetRoot()->Children();
+    if (items.size() != 1 || !items.front() || items.front()->GetName() != elementName) return K_VYRES_FAIL;
+    std::string reread;
+    if (VyDataContentText(items.front(), reread) != K_VYRES_OK || reread != text) return K_VYRES_FAIL;
+    return K_VYRES_OK;
+}
