@@ -5,6 +5,7 @@
 #include "data/message_slot.h"
 #include "data/record_copy.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -74,7 +75,7 @@ VyResult CVyDataApplication::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
     m_moduleName = identifier;
 

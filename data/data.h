@@ -52,9 +52,6 @@ constexpr std::int32_t K_VYDT_TP_DTHDLR_DATAVOIPPROFILE = 63;
 constexpr std::int32_t K_VYDT_TP_DTHDLR_DATAADVERTIZEPREFERENCES = 65;
 constexpr std::int32_t K_VYDT_TP_DTHDLR_DATAADVERTIZEENTRY = 66;
 
-// The attribute that names a record in its own-tree form.
-constexpr const char* K_VYDATA_IDENTIFIER_ATTRIBUTE = "identifier";
-
 class CVyData {
 public:
     // identifier number: the third argument; its text is left empty until SetIdNumber.

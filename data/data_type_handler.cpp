@@ -4,6 +4,7 @@
 
 #include "data/record_factory.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -413,7 +414,7 @@ VyResult CVyDataTypeHandler::ReadFromXML(const CVyXMLData* node) {
     if (!node) return SetResult(K_VYRES_POINTER);
     if (node->GetName() != m_elementName) return SetResult(K_VYRES_OK);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
 
     std::int32_t dataType = m_dataType;

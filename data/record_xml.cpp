@@ -1,8 +1,10 @@
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 
 #include <algorithm>
 
 #include "data/data.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -19,7 +21,7 @@ VyResult VyDataCreateRecordNode(CVyXMLData*& node, CVyXMLDocument* document, CVy
     if (result != K_VYRES_OK) return result;
     node = created;
     if (!identifier) return K_VYRES_OK;
-    return VyDataAddAttribute(*document, created, K_VYDATA_IDENTIFIER_ATTRIBUTE, *identifier);
+    return VyDataAddAttribute(*document, created, K_VYRECORD_IDENTIFIER_ATTRIBUTE, *identifier);
 }
 
 VyResult VyDataAddAttribute(CVyXMLDocument& document, CVyXMLData* node, const char* name, const std::string& value) {
@@ -36,15 +38,6 @@ VyResult VyDataAddField(CVyXMLDocument& document, CVyXMLData* node, const char* 
     if (skipEmpty && value.empty()) return K_VYRES_OK;
     CVyXMLData* element = nullptr;
     return document.AddChildElement(element, node, name, value, true);
-}
-
-VyResult VyDataReadIdentifier(std::string& identifier, const CVyXMLData* node) {
-    if (!node) return K_VYRES_POINTER;
-    CVyXMLData* attribute = nullptr;
-    const VyResult result = VyXMLFindAttribute(attribute, node, K_VYDATA_IDENTIFIER_ATTRIBUTE);
-    if (!attribute) return result == K_VYRES_OK ? K_VYRES_NOTFOUND : result;
-    identifier = attribute->GetContent();
-    return K_VYRES_OK;
 }
 
 int VyDataElementDepth(const CVyXMLData* node) {

@@ -40,11 +40,6 @@ VyResult VyDataAddField(CVyXMLDocument& document, CVyXMLData* node, const char* 
 // its items and adds no level.
 int VyDataElementDepth(const CVyXMLData* node);
 
-// The value of node's "identifier" attribute as it stands; the attribute may sit on a
-// kind-1 node or a kind-2 element. A null node: 0x8000000D; no attribute: 0x80000024,
-// identifier unchanged.
-VyResult VyDataReadIdentifier(std::string& identifier, const CVyXMLData* node);
-
 // The text form of what node holds: the markup of a node's children as this system's writer
 // writes them, the value of a leaf element as it stands. The tree does not change. A null
 // child: 0x8000000D (the others are still rendered); else 0.

@@ -4,6 +4,7 @@
 
 #include "data/record_copy.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "data/secret_store.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -103,7 +104,7 @@ VyResult CVyDataVoIPprofile::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
     m_displayName = identifier;
 

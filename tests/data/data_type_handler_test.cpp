@@ -11,6 +11,7 @@
 #include "data/call.h"
 #include "data/record_factory.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 #include "xml_text.h"
@@ -32,7 +33,7 @@ public:
     VyResult WriteToDOM(IXMLDOMDocument*, IXMLDOMNode*) override { return K_VYRES_OK; }
 #endif
     VyResult ReadFromXML(const CVyXMLData* node) override {
-        VyResult result = VyDataReadIdentifier(identifier, node);
+        VyResult result = VyReadRecordIdentifier(identifier, node);
         if (result != K_VYRES_OK) return SetResult(result);
         const CVyXMLDataList* children = node->GetChildList();
         if (children) {
