@@ -22,7 +22,7 @@ inline void VyKeepFirstFailure(VyResult& result, VyResult step) {
 
 // Creates a kind-1 node named elementName under parent and, when identifier is not null,
 // its "identifier" attribute with the value as it stands. A null document, or a parent
-// that is not one of the document's nodes: 0x8000000D. node is the new node, null when it
+// that is not one of the document's nodes: K_VYRES_POINTER. node is the new node, null when it
 // could not be made.
 VyResult VyDataCreateRecordNode(CVyXMLData*& node, CVyXMLDocument* document, CVyXMLData* parent,
                                 const char* elementName, const std::string* identifier);
@@ -42,7 +42,7 @@ int VyDataElementDepth(const CVyXMLData* node);
 
 // The text form of what node holds: the markup of a node's children as this system's writer
 // writes them, the value of a leaf element as it stands. The tree does not change. A null
-// child: 0x8000000D (the others are still rendered); else 0.
+// child: K_VYRES_POINTER (the others are still rendered); else 0.
 VyResult VyDataContentText(const CVyXMLData* node, std::string& text);
 
 // Whether text can be written raw as the content of an element named elementName and come
