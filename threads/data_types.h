@@ -24,14 +24,17 @@ const char* VyDataTypeName(int code);
 // gives 28); FALSE and 0 for "TP_UNSPECIFIED" and unknown texts.
 bool VyParseDataTypeName(const std::string& text, int& code);
 
-// A new empty record of the type: TRUE with it; FALSE with null for 0, 20, 31, 33, 34, 44, 45,
-// codes outside 0..72, unregistered codes and when memory is short.
+// A new empty record of the type through its registered create: TRUE with it; FALSE with
+// null for 0, 20, 31, 33, 34, 44, 45, codes outside 0..72, unregistered codes and when
+// memory is short.
 bool CreateDataByType(CVyData*& record, int type);
-// Copies source into destination with the type's assignment; FALSE when a pointer is null, the
-// type is 0, 20, 21, 22, 31, 33, 34, 44, 45 or has no copy registered.
+// Copies source into destination with the copy registered for the type: TRUE; FALSE when a
+// pointer is null, the type is 21 or 22 (never copied), has no record or no registered copy,
+// or the copy refuses (a CVyData destination of another class).
 bool CopyDataByType(const CVyData* source, CVyData* destination, int type);
-// Frees the message's record by its data type and clears the message's data pointer: 0.
-// K_VYRES_POINTER when the message has no record. Data type 0: the pointer is cleared, nothing is
-// destroyed, 0. A type without a deleter: K_VYRES_UNKNOWNTYPE, record and pointer left as
-// they are.
+// Frees the message's record with the free operation registered for its data type and
+// clears the message's data pointer: K_VYRES_OK. K_VYRES_POINTER when the message or its
+// record is missing. Data type 0: the pointer is cleared, nothing is destroyed, K_VYRES_OK.
+// A type without a registered free operation: K_VYRES_UNKNOWNTYPE, record and pointer left
+// as they are.
 VyResult DeleteDataByType(CVyMessage* message);
