@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "data/record_copy.h"
+
 namespace {
 
 constexpr std::uint8_t kFrameMark = 'P';
@@ -347,22 +349,14 @@ VyResult CVyIMSGMessage::Reset(std::int32_t) {
 }
 
 int CVyIMSGMessage::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyIMSGMessage> copy(new (std::nothrow) CVyIMSGMessage(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyBaseTo(*copy);
-    copy->Assign(*this);
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecord(out, *this, GetOwner(), [](const CVyIMSGMessage& source, CVyIMSGMessage& copy) {
+        source.CopyBaseTo(copy);
+        copy.Assign(source);
+    });
 }
 
 int CVyIMSGMessage::CopyTo(CVyData* target) const {
-    auto* message = target && target->GetDataType() == GetDataType() ? dynamic_cast<CVyIMSGMessage*>(target) : nullptr;
-    if (!message) return 0;
-    message->Assign(*this);
-    return 1;
+    return VyCopyRecordTo(target, *this, [](const CVyIMSGMessage& source, CVyIMSGMessage& copy) { copy.Assign(source); });
 }
 
 // ---------------------------------------------------------------------------------------
