@@ -66,6 +66,8 @@ public:
     // Lowers (or restores) the most nodes one Parse may create; K_VYXML_MAX_PARSE_NODES
     // unless set.
     void SetParseNodeLimit(std::size_t maxNodes);
+    void SetTagIndexLimit(std::size_t maxTags);
+    std::size_t GetParseWork() const { return m_parseWork; }
 
     // Index of the first byte at or after from that is one of chars, or -1.
     static long FindFirstOf(const std::string& text, const char* chars, std::size_t from);
@@ -77,7 +79,7 @@ private:
     CVyXMLDataList& KindList(teXMLDataType kind);
 
     // Parser steps; positions index the one text being parsed, [begin, end) is a range of it.
-    CVyXMLData* CreateParsedNode(teXMLDataType kind);  // counts against the parse's node budget
+    CVyXMLData* CreateParsedNode(teXMLDataType kind, std::size_t at);  // counts against the parse's node budget
     // items: how many nodes the content is known to hold, as a hint; 0 when not known.
     CVyXMLDataNode* ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth,
                                  std::size_t items = 0);
@@ -86,6 +88,8 @@ private:
     VyResult AppendParsedItem(CVyXMLDataNode* container, const std::string& text, const TagInfo& tag, int depth);
     VyResult FindNextTag(const std::string& text, std::size_t from, std::size_t end, TagInfo& tag);
     VyResult ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag);
+    VyResult TagProblem(TagInfo& tag, const char* problem);
+    std::string DescribeParseError(const std::string& text) const;
     VyResult ScanClosingTag(const std::string& text, const char* name, std::size_t nameLength, std::size_t from,
                             std::size_t end, std::size_t& closeStart, std::size_t& closeEnd);
     // expected: how many attributes the text seems to hold (a hint for the list's size).
@@ -104,6 +108,7 @@ private:
         std::uint32_t items;                 // tags and texts found directly inside a start tag
         std::uint8_t kind;                   // a teXMLDataType
         bool selfClosed;
+        bool unkeptInside;                   // the content holds tags the index did not keep
         std::uint16_t quotes;                // as TagInfo, at most 0xFFFE
     };
     static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
@@ -120,6 +125,11 @@ private:
     std::size_t m_parseNodeBudget = 0;  // nodes the running Parse may still create
     std::vector<IndexedTag> m_tags;  // in text order; only during Parse
     std::size_t m_tagCursor = 0;      // LookUpTag's position in m_tags
+    std::size_t m_maxIndexedTags = static_cast<std::size_t>(-1);
+    std::size_t m_parseWork = 0;
+    std::size_t m_errorOffset = 0;
+    std::string m_errorReason;
+    void NoteParseError(std::size_t offset, const std::string& reason);
 };
 
 // Entity conversion of the German letters, the section sign and the angle brackets
