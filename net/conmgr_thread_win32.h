@@ -35,13 +35,13 @@
 #include "net/socket_handler_win32.h"
 #include "net/socket_owner.h"
 #include "net/winsock_session_win32.h"
+#include "threads/thread_ids.h"
 #include "threads/win_thread.h"
 
 class CVyLockTable;
 class CVyMessage;
 class CVyMsgDistributor;
 
-constexpr std::uint16_t K_VYTHREAD_CONFIG_SOURCE_ID = 2048;
 constexpr const char* K_VYCONMGR_NAME = "CONMGR";
 // The mode the provider runs the connection manager in.
 constexpr std::int32_t K_VYCONMGR_MODE_PROVIDER = 4;

@@ -29,12 +29,10 @@
 #include <string>
 
 #include "pipes/pipe_threads.h"
+#include "threads/thread_ids.h"
 #include "threads/win_thread_pool.h"
 
-constexpr std::uint16_t K_VYTHREAD_PIPE_MANAGER_ID = 2135;
 constexpr const char* K_VYTHREAD_PIPE_MANAGER_NAME = "PIPE_MANAGER";
-constexpr std::uint16_t K_VYPIPE_WORKER_BASE_ID = 9216;
-constexpr std::uint16_t K_VYPIPE_WORKER_ID_STEP = 16;
 constexpr std::uint32_t K_VYPIPE_MAX_WORKERS = 10;
 constexpr std::uint32_t K_VYPIPE_MANAGER_STEP_MS = 30;
 // What the owners give StopThread, and the pool's kill time-out.

@@ -308,11 +308,7 @@ void CVyWinThreadPool::QuitRemainingWorkers() {
 }
 
 BOOL CVyWinThreadPool::OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (GetMessageId() == 0 || message != GetMessageId()) {
-        return FALSE;
-    }
-    OnThreadMessageEntry(wParam, lParam);
-    return TRUE;
+    return RouteOwnId(message, wParam, lParam);
 }
 
 BOOL CVyWinThreadPool::VyInitInstance() {
