@@ -129,6 +129,8 @@ protected:
     BOOL VyInitInstance() override;
     void VyExitInstance() override;
     VyResult OnVyMsgInfoKillThread(CVyMessage* message) override;
+    // Reaps ended workers; while killing, quits once none is left or the deadline has passed.
+    // FALSE: the pool's timer brings the next pass.
     BOOL RunDoSomething() override;
     // The pool's message map: its own id reaches OnThreadMessageEntry.
     BOOL OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;

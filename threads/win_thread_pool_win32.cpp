@@ -361,5 +361,7 @@ BOOL CVyWinThreadPool::RunDoSomething() {
         }
         m_killDeadline.Stop();
     }
-    return TRUE;
+    // No pass of its own: the pool's timer brings the next one, so the pool waits for its
+    // workers in its message loop instead of spinning until they end or the deadline passes.
+    return FALSE;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "test_thread_win32.h"
@@ -27,6 +29,30 @@ template <typename Condition>
 bool Eventually(Condition condition) {
     return WaitUntilTrue(condition);
 }
+
+// A pool that records what its idle passes answer while it is killing.
+class CRecordingPool : public CVyWinThreadPool {
+public:
+    using CVyWinThreadPool::CVyWinThreadPool;
+    std::vector<BOOL> KillingAnswers() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answers;
+    }
+
+protected:
+    BOOL RunDoSomething() override {
+        const BOOL answer = CVyWinThreadPool::RunDoSomething();
+        if (IsKilling() && GetRunState() != K_VYRUNSTATE_QUITTING) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answers.push_back(answer);
+        }
+        return answer;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<BOOL> m_answers;
+};
 
 class PoolTest : public ::testing::Test {
 protected:
@@ -263,6 +289,26 @@ TEST_F(PoolTest, WorkersThatNeverEndLetThePoolQuitAtTheDeadlineWithoutDeletingTh
     held->OpenGate();
     EXPECT_TRUE(held->WaitEnded(100, 50));
     delete held;
+}
+
+TEST_F(PoolTest, KillingPoolWaitsForItsWorkersWithoutSpinning) {
+    CVyManualClock clock(1000);
+    CVyScopedClock installed(clock);  // the deadline stays ahead
+    CRecordingPool pool(&distributor, kPoolId, 2, "POOL", kBase, 1, 0, FALSE);
+    ASSERT_TRUE(StartPool(pool));
+    auto* worker = new CStubbornWorker(nullptr, 1);
+    ASSERT_EQ(pool.AddWorker(worker), K_VYRES_OK);
+    ASSERT_TRUE(worker->Start());
+
+    ASSERT_EQ(pool.StopThread(0), K_VYRES_OK);
+    // The pool's timer brings these passes; a pass that asked for another would spin.
+    ASSERT_TRUE(Eventually([&] { return pool.KillingAnswers().size() >= 3; }));
+    for (BOOL answer : pool.KillingAnswers()) EXPECT_EQ(answer, FALSE);
+    EXPECT_FALSE(pool.HasEnded());
+
+    clock.Advance(10000 * 13 / 10);
+    ASSERT_TRUE(pool.WaitExitRetry(10, 1000));
+    EXPECT_TRUE(worker->WaitEnded(100, 50));  // told to quit directly at the deadline
 }
 
 }  // namespace
