@@ -6,7 +6,8 @@
 //                         requester gets copies of its request back as CONFIRMATION with
 //                         SUCCEEDED (connected), FAILED (could not connect) or ENDED.
 //   direction 4           open a pipe server named by the peer identity's name; a REQUEST is
-//                         confirmed with SUCCEEDED once the first pipe instance exists.
+//                         confirmed with SUCCEEDED once the first pipe instance exists, or
+//                         with FAILED when another process holds the name already.
 //   direction 1, INFO     hand the message, unchanged, to the thread of pipename, which
 //                         writes it (a client) or routes it to its connections (a server).
 //

@@ -341,7 +341,7 @@ TEST(PipeServerTest, MessageTooLongToKeepIsDroppedAndTheNextArrivesWhole) {
 
 TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOnly) {
     const std::string pipe = PipePath("security");
-    CVyHandle instance(VyCreatePipeInstance(pipe));
+    CVyHandle instance(VyCreatePipeInstance(pipe, true));
     ASSERT_TRUE(instance.IsValid()) << ::GetLastError();
 
     PACL dacl = nullptr;
@@ -351,13 +351,16 @@ TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOn
               static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_NE(dacl, nullptr);  // a null access list would let everyone in
 
+    // The rights as the system spells them, not the product's own constants.
+    constexpr DWORD kClientRights = FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_READ_EA | READ_CONTROL |
+                                    SYNCHRONIZE | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
     struct Expected {
         WELL_KNOWN_SID_TYPE sid;
         DWORD access;
     };
-    const Expected expected[] = {{WinLocalSystemSid, K_VYPIPE_ADMIN_ACCESS},
-                                 {WinBuiltinAdministratorsSid, K_VYPIPE_ADMIN_ACCESS},
-                                 {WinInteractiveSid, K_VYPIPE_USER_ACCESS}};
+    const Expected expected[] = {{WinLocalSystemSid, FILE_ALL_ACCESS},
+                                 {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
+                                 {WinInteractiveSid, kClientRights}};
     ASSERT_EQ(dacl->AceCount, 3u);
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         SCOPED_TRACE(i);
@@ -370,15 +373,51 @@ TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOn
         DWORD size = sizeof(sid);
         ASSERT_TRUE(::CreateWellKnownSid(expected[i].sid, nullptr, sid, &size));
         EXPECT_TRUE(::EqualSid(&allowed->SidStart, sid));
+        if (expected[i].sid == WinInteractiveSid) {
+            // Neither more instances of the pipe nor a say over who has access.
+            EXPECT_EQ(allowed->Mask & (FILE_CREATE_PIPE_INSTANCE | WRITE_DAC | WRITE_OWNER), 0u);
+        }
     }
-    // Interactive users may not change who has access.
-    EXPECT_EQ(K_VYPIPE_USER_ACCESS & (WRITE_DAC | WRITE_OWNER), 0u);
     ::LocalFree(descriptor);
+    // A client asks for no right that interactive users lack.
+    EXPECT_EQ(K_VYPIPE_CLIENT_ACCESS & (GENERIC_WRITE | FILE_CREATE_PIPE_INSTANCE), 0u);
+}
+
+TEST(PipeSecurityTest, FirstInstanceOfANameThatAnotherProcessHoldsFails) {
+    const std::string pipe = PipePath("squatted");
+    CVyHandle squatter(::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(squatter.IsValid()) << ::GetLastError();
+    ::SetLastError(0);
+    CVyHandle first(VyCreatePipeInstance(pipe, true));
+    EXPECT_FALSE(first.IsValid());
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CVyHandle further(VyCreatePipeInstance(pipe, false));  // what joining would have been
+    EXPECT_TRUE(further.IsValid()) << ::GetLastError();
 }
 
 }  // namespace
 
 namespace {
+
+TEST_F(PipeThreadsTest, ServerWhoseNameIsTakenFailsToStartInsteadOfJoiningThePipe) {
+    const std::string pipe = PipePath("taken");
+    CVyHandle squatter(::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(squatter.IsValid()) << ::GetLastError();
+    ASSERT_EQ(user.RequestServer(pipe), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(1, kWaitMs));
+    EXPECT_EQ(user.Confirmations()[0].code, K_VYMSG_CODE_FAILED);
+    EXPECT_TRUE(WaitWorkers(0));  // the server thread has ended and is gone
+
+    // Run on its own, the server thread says why.
+    CVyWThrdPIPEServer server(pipe);
+    server.SetDistributor(&distributor, 2300);
+    ASSERT_TRUE(server.StartRegistered());
+    ASSERT_TRUE(server.WaitExit(kWaitMs));
+    EXPECT_EQ(server.GetLastResult(), K_VYRES_DUPLICATE);
+    EXPECT_EQ(server.GetRunState(), K_VYRUNSTATE_EXITED);
+}
 
 TEST_F(PipeThreadsTest, RequestsThatNameNoPipeThreadAreReleasedUnanswered) {
     const std::size_t live = CVyMessage::LiveCount();
