@@ -13,8 +13,8 @@
 //
 // A thread of the name that has given its last answer (FAILED or ENDED) no longer runs for
 // this: it is waited for and replaced, so a requester that asks again at once is served. A
-// REQUEST that gets no thread (ten run already, or the thread cannot be started) is
-// confirmed with FAILED by the manager.
+// REQUEST that gets no thread (ten run already, the thread cannot be started, or the manager
+// is stopping) is confirmed with FAILED by the manager.
 //
 // The requester becomes the target of what the pipe receives. The manager is a thread pool
 // of at most ten pipe threads, filed under their pipe names on the ids 9216, 9232, ... 9360
@@ -36,7 +36,8 @@
 constexpr const char* K_VYTHREAD_PIPE_MANAGER_NAME = "PIPE_MANAGER";
 constexpr std::uint32_t K_VYPIPE_MAX_WORKERS = 10;
 constexpr std::uint32_t K_VYPIPE_MANAGER_STEP_MS = 30;
-// What the owners give StopThread, and the pool's kill time-out.
+// The pool's kill time-out. An owner waits GetStopWaitMs() for the manager to stop, longer
+// than this: the kill deadline grows with the pipe threads.
 constexpr DWORD K_VYPIPE_MANAGER_KILL_MS = 10000;
 // Longest wait of the manager for a pipe thread that has given its last answer to end.
 constexpr DWORD K_VYPIPE_CLOSING_WAIT_MS = 2000;
@@ -44,8 +45,10 @@ constexpr DWORD K_VYPIPE_CLOSING_WAIT_MS = 2000;
 class CVyWThrdPIPEManager : public CVyWinThreadPool {
 public:
     explicit CVyWThrdPIPEManager(CVyMsgDistributor* distributor);
-    // An owner that deletes a running manager stops it first (up to the kill time-out), so
-    // that neither its thread nor its pipe threads outlive their objects.
+    // Stops a running manager and waits for its end (StopAndWaitForEnd, up to GetStopWaitMs),
+    // so that neither its thread nor its pipe threads outlive their objects; the pool's
+    // destructor waits on for a manager that is stuck. An owner that must not wait so long
+    // uses VyStopAndDeleteThread (threads/thread_stop.h), which leaves a stuck manager allocated.
     ~CVyWThrdPIPEManager() override;
 
     VyResult OnVyMsgRequest(CVyMessage* message) override;
@@ -62,6 +65,8 @@ private:
     // Confirms the thread's pending REQUEST with FAILED from the manager (any other pending
     // message is released).
     void RefusePending(CVyWThrdPIPE* worker);
+    // Confirms a REQUEST with FAILED from the manager; any other message is released.
+    VyResult RefuseRequest(CVyMessage* message);
     // TRUE when no thread of that name is filed any more: one that has ended, or has given
     // its last answer and ends within K_VYPIPE_CLOSING_WAIT_MS, is deleted.
     bool ReplaceClosedWorker(const std::string& pipeName);

@@ -89,7 +89,7 @@ public:
     }
     // The dialog's manager ends with the dialog.
     void VyExitInstance() override {
-        if (m_manager) m_manager->StopThread(K_VYPIPE_MANAGER_KILL_MS);
+        if (m_manager) m_manager->StopThread(m_manager->GetStopWaitMs());
     }
 
 private:
