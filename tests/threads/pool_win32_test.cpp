@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::uint16_t kPoolId = 2164;
+constexpr std::uint16_t kPoolId = K_VYTHREAD_PHONE_POOL_ID;
 constexpr std::uint32_t kBase = 0x4000;
 
 // A worker that ignores kill messages: only a direct quit ends its loop.
