@@ -21,7 +21,8 @@
 //   handle is closed; the buffers and OVERLAPPED live as long as the thread object.
 // - Clients open with identification-level security only, so a process that made the pipe
 //   first cannot act as this process; servers grant access to SYSTEM, Administrators and
-//   interactive users and refuse remote clients (pipes/pipe_security.h).
+//   interactive users (who may not add instances), refuse remote clients, and never join a
+//   pipe whose name another process made first (pipes/pipe_security.h).
 //
 // Windows-only header.
 #pragma once
