@@ -5,6 +5,7 @@
 
 #include "data/record_decimal.h"
 #include "data/record_xml.h"
+#include "tsp/owned_map.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -31,19 +32,7 @@ CVyTAPICallsManager& CVyTAPICallsManager::operator=(const CVyTAPICallsManager& o
 }
 
 VyResult CVyTAPICallsManager::AddCall(std::unique_ptr<CVyTAPICall>& call) {
-    SetResult(K_VYRES_OK);
-    if (!call) {
-        return SetResult(K_VYRES_POINTER);
-    }
-    if (m_calls.size() >= K_VYTAPICALLSMANAGER_MAX_CALLS) {
-        return SetResult(K_VYRES_FULL);
-    }
-    if (m_calls.count(call->hCall) != 0) {
-        return SetResult(K_VYRES_DUPLICATE);
-    }
-    const std::uint32_t handle = call->hCall;
-    m_calls.emplace(handle, std::move(call));
-    return K_VYRES_OK;
+    return SetResult(VyAddOwned(m_calls, K_VYTAPICALLSMANAGER_MAX_CALLS, call ? call->hCall : 0, call));
 }
 
 VyResult CVyTAPICallsManager::NewCall(std::unique_ptr<CVyTAPICall>& out) {
@@ -53,21 +42,11 @@ VyResult CVyTAPICallsManager::NewCall(std::unique_ptr<CVyTAPICall>& out) {
 
 VyResult CVyTAPICallsManager::CreateCall(CVyTAPICall*& out, std::uint32_t handle) {
     out = nullptr;
-    SetResult(K_VYRES_OK);
     if (handle == 0) {
         return SetResult(K_VYRES_FAIL);
     }
-    std::unique_ptr<CVyTAPICall> call(new (std::nothrow) CVyTAPICall());
-    if (!call) {
-        return SetResult(K_VYRES_NOMEMORY);
-    }
-    call->hCall = handle;
-    CVyTAPICall* created = call.get();
-    if (AddCall(call) != K_VYRES_OK) {
-        return m_lastResult;
-    }
-    out = created;
-    return K_VYRES_OK;
+    return SetResult(VyCreateOwned(m_calls, K_VYTAPICALLSMANAGER_MAX_CALLS, handle, out,
+                                   [handle](CVyTAPICall& call) { call.hCall = handle; }));
 }
 
 VyResult CVyTAPICallsManager::FindCall(CVyTAPICall*& out, std::uint32_t handle) {

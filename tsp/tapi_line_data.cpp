@@ -5,6 +5,7 @@
 #include "data/record_decimal.h"
 #include "data/record_fields.h"
 #include "data/record_xml.h"
+#include "tsp/owned_map.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -47,38 +48,17 @@ CVyTAPILineDataManager& CVyTAPILineDataManager::operator=(const CVyTAPILineDataM
 }
 
 VyResult CVyTAPILineDataManager::AddLine(std::unique_ptr<CVyTAPILineData>& line) {
-    SetResult(K_VYRES_OK);
-    if (!line) {
-        return SetResult(K_VYRES_POINTER);
-    }
-    if (m_lines.size() >= K_VYTAPILINEDATAMANAGER_MAX_LINES) {
-        return SetResult(K_VYRES_FULL);
-    }
-    if (m_lines.count(line->identifier) != 0) {
-        return SetResult(K_VYRES_DUPLICATE);
-    }
-    const std::string key = line->identifier;
-    m_lines.emplace(key, std::move(line));
-    return K_VYRES_OK;
+    return SetResult(VyAddOwned(m_lines, K_VYTAPILINEDATAMANAGER_MAX_LINES, line ? line->identifier : std::string(),
+                                line));
 }
 
 VyResult CVyTAPILineDataManager::CreateLine(CVyTAPILineData*& out, const std::string& identifier) {
     out = nullptr;
-    SetResult(K_VYRES_OK);
     if (identifier.empty()) {
         return SetResult(K_VYRES_FAIL);
     }
-    std::unique_ptr<CVyTAPILineData> line(new (std::nothrow) CVyTAPILineData());
-    if (!line) {
-        return SetResult(K_VYRES_NOMEMORY);
-    }
-    line->identifier = identifier;
-    CVyTAPILineData* created = line.get();
-    if (AddLine(line) != K_VYRES_OK) {
-        return m_lastResult;
-    }
-    out = created;
-    return K_VYRES_OK;
+    return SetResult(VyCreateOwned(m_lines, K_VYTAPILINEDATAMANAGER_MAX_LINES, identifier, out,
+                                   [&identifier](CVyTAPILineData& line) { line.identifier = identifier; }));
 }
 
 VyResult CVyTAPILineDataManager::FindLine(CVyTAPILineData*& out, const std::string& identifier) {

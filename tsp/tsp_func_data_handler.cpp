@@ -3,18 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "tsp/keyed_lock_guard.h"
 #include "tsp/tsp_ids.h"
-
-class CVyTSPFuncDataHandler::Guard {
-public:
-    explicit Guard(const CVyKeyedLock& lock) : m_lock(lock) { m_lock.Enter(); }
-    ~Guard() { m_lock.Leave(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    const CVyKeyedLock& m_lock;
-};
 
 CVyTSPFuncDataHandler::~CVyTSPFuncDataHandler() {
     Shutdown();
@@ -56,7 +46,7 @@ std::uint32_t CVyTSPFuncDataHandler::NextFreeKey() {
 }
 
 VyResult CVyTSPFuncDataHandler::Add(CVyTSPFuncData* record, std::uint32_t* key) {
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     const VyResult result = CheckAdd(record);
     if (result != K_VYRES_OK) {
         return result;
@@ -73,7 +63,7 @@ VyResult CVyTSPFuncDataHandler::Add(CVyTSPFuncData* record, std::uint32_t* key) 
 }
 
 VyResult CVyTSPFuncDataHandler::AddUnderKey(CVyTSPFuncData* record, std::uint32_t key) {
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     const VyResult result = CheckAdd(record);
     if (result != K_VYRES_OK) {
         return result;
@@ -91,7 +81,7 @@ VyResult CVyTSPFuncDataHandler::Remove(CVyTSPFuncDataRef& out, std::uint32_t key
     if (!m_lock.IsValid()) {
         return K_VYRES_FAIL;
     }
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     const auto found = m_records.find(key);
     if (found == m_records.end()) {
         return K_VYRES_NOTFOUND;
@@ -109,7 +99,7 @@ VyResult CVyTSPFuncDataHandler::RemoveRecord(CVyTSPFuncDataRef& out, CVyTSPFuncD
     if (!m_lock.IsValid()) {
         return K_VYRES_FAIL;
     }
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     const auto found = m_records.find(record->GetHandlerKey());
     if (found == m_records.end() || found->second != record) {
         return K_VYRES_NOTFOUND;
@@ -123,7 +113,7 @@ CVyTSPFuncDataHandler::Position CVyTSPFuncDataHandler::GetStartPosition() const 
     if (!m_lock.IsValid()) {
         return 0;
     }
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     return m_records.empty() ? 0 : m_records.begin()->first;
 }
 
@@ -132,7 +122,7 @@ CVyTSPFuncDataRef CVyTSPFuncDataHandler::GetNext(Position& position) const {
         position = 0;
         return CVyTSPFuncDataRef();
     }
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     auto found = m_records.lower_bound(position);
     if (found == m_records.end()) {
         position = 0;
@@ -151,7 +141,7 @@ VyResult CVyTSPFuncDataHandler::Reap() {
     // References are dropped after the lock is left: a record's last release deletes it.
     std::vector<CVyTSPFuncDataRef> gone;
     {
-        Guard guard(m_lock);
+        CVyKeyedLockGuard guard(m_lock);
         for (auto it = m_records.begin(); it != m_records.end();) {
             CVyTSPFuncData* record = it->second;
             const bool expired = record->HasExpired();
@@ -175,7 +165,7 @@ std::size_t CVyTSPFuncDataHandler::FailOlderThan(std::uint32_t seconds) {
     }
     std::vector<CVyTSPFuncDataRef> gone;
     {
-        Guard guard(m_lock);
+        CVyKeyedLockGuard guard(m_lock);
         for (auto it = m_records.begin(); it != m_records.end();) {
             if (it->second->IsOlderThan(seconds)) {
                 it->second->Fail(static_cast<LONG>(K_VYLINEERR_OPERATIONFAILED));
@@ -192,7 +182,7 @@ std::size_t CVyTSPFuncDataHandler::FailOlderThan(std::uint32_t seconds) {
 void CVyTSPFuncDataHandler::ReleaseAll() {
     std::vector<CVyTSPFuncDataRef> gone;
     {
-        Guard guard(m_lock);
+        CVyKeyedLockGuard guard(m_lock);
         for (auto& entry : m_records) {
             gone.push_back(CVyTSPFuncDataRef::Adopt(entry.second));
         }
@@ -216,11 +206,11 @@ VyResult CVyTSPFuncDataHandler::Shutdown() {
 }
 
 std::size_t CVyTSPFuncDataHandler::GetCount() const {
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     return m_records.size();
 }
 
 std::uint32_t CVyTSPFuncDataHandler::GetLastKey() const {
-    Guard guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     return m_lastKey;
 }

@@ -73,8 +73,6 @@ public:
     std::uint32_t GetSpareCount() const { return m_spareCount; }
 
 private:
-    // Entered and left around every look at the map.
-    class Guard;
     VyResult CheckAdd(const CVyTSPFuncData* record) const;
     std::uint32_t NextFreeKey();
     void ReleaseAll();

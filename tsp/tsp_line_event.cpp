@@ -1,5 +1,6 @@
 #include "tsp/tsp_line_event.h"
 
+#include "tsp/keyed_lock_guard.h"
 #include "tsp/tsp_callback_gate.h"
 
 namespace {
@@ -89,11 +90,7 @@ VyResult CVyTSPLineEvent::LineEvent(HTAPILINE line, HTAPICALL call, DWORD dwMsg,
     if (m_lockTable != nullptr && !m_lock.IsValid()) {
         return K_VYRES_FAIL;
     }
-    struct Guard {
-        const CVyKeyedLock& lock;
-        explicit Guard(const CVyKeyedLock& l) : lock(l) { lock.Enter(); }
-        ~Guard() { lock.Leave(); }
-    } guard(m_lock);
+    CVyKeyedLockGuard guard(m_lock);
     const LINEEVENT eventProc = m_eventProc;
     return m_gate->Run([&] { eventProc(line, call, dwMsg, dwParam1, dwParam2, dwParam3); });
 }

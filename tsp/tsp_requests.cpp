@@ -103,6 +103,34 @@ LONG CVyTSPRequests::Settle(CVyTSPFuncData& record, bool answered, VyResult& sta
     return record.GetResult();
 }
 
+VyResult CVyTSPRequests::RunCallOnly(LONG* result, TSPFunctionId id, DRV_REQUESTID requestId, HDRVCALL hdCall) {
+    return Run(result, id, [&](CVyTSPFuncData& r) { r.hdCall = hdCall; }, true, requestId);
+}
+
+VyResult CVyTSPRequests::RunUserInfo(LONG* result, TSPFunctionId id, DRV_REQUESTID requestId, HDRVCALL hdCall,
+                                     LPCSTR userUserInfo, DWORD size) {
+    return Run(
+        result, id,
+        [&](CVyTSPFuncData& r) {
+            r.hdCall = hdCall;
+            r.lpsUserUserInfo = userUserInfo;
+            r.dwSize = size;
+        },
+        true, requestId);
+}
+
+VyResult CVyTSPRequests::RunDestination(LONG* result, TSPFunctionId id, DRV_REQUESTID requestId, HDRVCALL hdCall,
+                                        LPCWSTR destAddress, DWORD countryCode) {
+    return Run(
+        result, id,
+        [&](CVyTSPFuncData& r) {
+            r.hdCall = hdCall;
+            r.lpszDestAddress = destAddress;
+            r.dwCountryCode = countryCode;
+        },
+        true, requestId);
+}
+
 VyResult CVyTSPRequests::LineGetCallInfo(LONG* result, HDRVCALL hdCall, LPLINECALLINFO lpCallInfo) {
     return Run(result, K_VYTSPFN_LINEGETCALLINFO, [&](CVyTSPFuncData& r) {
         r.hdCall = hdCall;
@@ -223,14 +251,7 @@ VyResult CVyTSPRequests::LineGetID(LONG* result, HDRVLINE hdLine, DWORD dwAddres
 
 VyResult CVyTSPRequests::LineDrop(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdCall, LPCSTR lpsUserUserInfo,
                                   DWORD dwSize) {
-    return Run(
-        result, K_VYTSPFN_LINEDROP,
-        [&](CVyTSPFuncData& r) {
-            r.hdCall = hdCall;
-            r.lpsUserUserInfo = lpsUserUserInfo;
-            r.dwSize = dwSize;
-        },
-        true, dwRequestID);
+    return RunUserInfo(result, K_VYTSPFN_LINEDROP, dwRequestID, hdCall, lpsUserUserInfo, dwSize);
 }
 
 VyResult CVyTSPRequests::LineGetCallStatus(LONG* result, HDRVCALL hdCall, LPLINECALLSTATUS lpCallStatus) {
@@ -242,46 +263,25 @@ VyResult CVyTSPRequests::LineGetCallStatus(LONG* result, HDRVCALL hdCall, LPLINE
 
 VyResult CVyTSPRequests::LineAnswer(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdCall,
                                     LPCSTR lpsUserUserInfo, DWORD dwSize) {
-    return Run(
-        result, K_VYTSPFN_LINEANSWER,
-        [&](CVyTSPFuncData& r) {
-            r.hdCall = hdCall;
-            r.lpsUserUserInfo = lpsUserUserInfo;
-            r.dwSize = dwSize;
-        },
-        true, dwRequestID);
+    return RunUserInfo(result, K_VYTSPFN_LINEANSWER, dwRequestID, hdCall, lpsUserUserInfo, dwSize);
 }
 
 VyResult CVyTSPRequests::LineRedirect(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdCall,
                                       LPCWSTR lpszDestAddress, DWORD dwCountryCode) {
-    return Run(
-        result, K_VYTSPFN_LINEREDIRECT,
-        [&](CVyTSPFuncData& r) {
-            r.hdCall = hdCall;
-            r.lpszDestAddress = lpszDestAddress;
-            r.dwCountryCode = dwCountryCode;
-        },
-        true, dwRequestID);
+    return RunDestination(result, K_VYTSPFN_LINEREDIRECT, dwRequestID, hdCall, lpszDestAddress, dwCountryCode);
 }
 
 VyResult CVyTSPRequests::LineBlindTransfer(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdCall,
                                            LPCWSTR lpszDestAddress, DWORD dwCountryCode) {
-    return Run(
-        result, K_VYTSPFN_LINEBLINDTRANSFER,
-        [&](CVyTSPFuncData& r) {
-            r.hdCall = hdCall;
-            r.lpszDestAddress = lpszDestAddress;
-            r.dwCountryCode = dwCountryCode;
-        },
-        true, dwRequestID);
+    return RunDestination(result, K_VYTSPFN_LINEBLINDTRANSFER, dwRequestID, hdCall, lpszDestAddress, dwCountryCode);
 }
 
 VyResult CVyTSPRequests::LineHold(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdCall) {
-    return Run(result, K_VYTSPFN_LINEHOLD, [&](CVyTSPFuncData& r) { r.hdCall = hdCall; }, true, dwRequestID);
+    return RunCallOnly(result, K_VYTSPFN_LINEHOLD, dwRequestID, hdCall);
 }
 
 VyResult CVyTSPRequests::LineUnhold(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdCall) {
-    return Run(result, K_VYTSPFN_LINEUNHOLD, [&](CVyTSPFuncData& r) { r.hdCall = hdCall; }, true, dwRequestID);
+    return RunCallOnly(result, K_VYTSPFN_LINEUNHOLD, dwRequestID, hdCall);
 }
 
 VyResult CVyTSPRequests::LineSwapHold(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdActiveCall,
@@ -371,12 +371,5 @@ VyResult CVyTSPRequests::LineSetupTransfer(LONG* result, DRV_REQUESTID dwRequest
 
 VyResult CVyTSPRequests::LineDial(LONG* result, DRV_REQUESTID dwRequestID, HDRVCALL hdCall, LPCWSTR lpszDestAddress,
                                   DWORD dwCountryCode) {
-    return Run(
-        result, K_VYTSPFN_LINEDIAL,
-        [&](CVyTSPFuncData& r) {
-            r.hdCall = hdCall;
-            r.lpszDestAddress = lpszDestAddress;
-            r.dwCountryCode = dwCountryCode;
-        },
-        true, dwRequestID);
+    return RunDestination(result, K_VYTSPFN_LINEDIAL, dwRequestID, hdCall, lpszDestAddress, dwCountryCode);
 }

@@ -103,6 +103,12 @@ private:
     using Fill = std::function<void(CVyTSPFuncData&)>;
     // The steps every request method shares.
     VyResult Run(LONG* result, TSPFunctionId id, const Fill& fill, bool async = false, DRV_REQUESTID requestId = 0);
+    // The shapes several asynchronous requests share.
+    VyResult RunCallOnly(LONG* result, TSPFunctionId id, DRV_REQUESTID requestId, HDRVCALL hdCall);
+    VyResult RunUserInfo(LONG* result, TSPFunctionId id, DRV_REQUESTID requestId, HDRVCALL hdCall,
+                         LPCSTR userUserInfo, DWORD size);
+    VyResult RunDestination(LONG* result, TSPFunctionId id, DRV_REQUESTID requestId, HDRVCALL hdCall,
+                            LPCWSTR destAddress, DWORD countryCode);
     // Posts the record to the TSP manager: the post's result.
     VyResult Post(CVyTSPFuncData& record);
     // After the wait: the entry point's result; status set to 0 when the request was answered.

@@ -2,6 +2,8 @@
 // reaping.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/clock.h"
 #include "foundation/lock_table.h"
 #include "tsp/tsp_func_data_handler.h"
@@ -12,6 +14,12 @@ namespace {
 class FuncDataHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(handler.AttachLock(&table), K_VYRES_OK); }
+    // count new records of the handler, each with the caller's reference.
+    std::vector<CVyTSPFuncDataRef> AddRecords(std::size_t count) {
+        std::vector<CVyTSPFuncDataRef> records(count);
+        for (auto& record : records) EXPECT_EQ(handler.CreateAndAdd(record), K_VYRES_OK);
+        return records;
+    }
 
     CVyManualClock clock{1000};
     CVyScopedClock installed{clock};
@@ -79,8 +87,7 @@ TEST_F(FuncDataHandlerTest, KeysAreStoredSkipInUseValuesAndOnlyGrow) {
 }
 
 TEST_F(FuncDataHandlerTest, RefusesTheRecordAfterMoreThan256) {
-    std::vector<CVyTSPFuncDataRef> held(257);
-    for (auto& record : held) ASSERT_EQ(handler.CreateAndAdd(record), K_VYRES_OK);
+    std::vector<CVyTSPFuncDataRef> held = AddRecords(257);
     CVyTSPFuncDataRef refused;
     EXPECT_EQ(handler.CreateAndAdd(refused), K_VYRES_FULL);
     EXPECT_FALSE(refused);
@@ -97,12 +104,9 @@ TEST_F(FuncDataHandlerTest, NoLockNoRecord) {
 }
 
 TEST_F(FuncDataHandlerTest, ReapingKeepsWhatOthersStillHold) {
-    CVyTSPFuncDataRef waited;
-    CVyTSPFuncDataRef carried;
-    CVyTSPFuncDataRef done;
-    ASSERT_EQ(handler.CreateAndAdd(waited), K_VYRES_OK);
-    ASSERT_EQ(handler.CreateAndAdd(carried), K_VYRES_OK);
-    ASSERT_EQ(handler.CreateAndAdd(done), K_VYRES_OK);
+    std::vector<CVyTSPFuncDataRef> records = AddRecords(3);
+    CVyTSPFuncDataRef& carried = records[1];
+    CVyTSPFuncDataRef& done = records[2];
     // A message still carries this one after its waiter let go.
     CVyTSPFuncData* message = carried.Get();
     message->AddRef();
@@ -117,10 +121,9 @@ TEST_F(FuncDataHandlerTest, ReapingKeepsWhatOthersStillHold) {
 }
 
 TEST_F(FuncDataHandlerTest, ExpiryFailsTheRecordButDeletesNothingHeld) {
-    CVyTSPFuncDataRef quick;
-    CVyTSPFuncDataRef slow;
-    ASSERT_EQ(handler.CreateAndAdd(quick), K_VYRES_OK);
-    ASSERT_EQ(handler.CreateAndAdd(slow), K_VYRES_OK);
+    std::vector<CVyTSPFuncDataRef> records = AddRecords(2);
+    CVyTSPFuncDataRef& quick = records[0];
+    CVyTSPFuncDataRef& slow = records[1];
     quick->RestartTimer(K_VYTSPFUNCDATA_SHORT_TIMEOUT_S);
     clock.Advance(59999);
     handler.Reap();
@@ -140,10 +143,9 @@ TEST_F(FuncDataHandlerTest, ExpiryFailsTheRecordButDeletesNothingHeld) {
 }
 
 TEST_F(FuncDataHandlerTest, WalkHandsOutReferences) {
-    CVyTSPFuncDataRef a;
-    CVyTSPFuncDataRef b;
-    ASSERT_EQ(handler.CreateAndAdd(a), K_VYRES_OK);
-    ASSERT_EQ(handler.CreateAndAdd(b), K_VYRES_OK);
+    std::vector<CVyTSPFuncDataRef> records = AddRecords(2);
+    CVyTSPFuncDataRef& a = records[0];
+    CVyTSPFuncDataRef& b = records[1];
     CVyTSPFuncDataHandler::Position position = handler.GetStartPosition();
     CVyTSPFuncDataRef first = handler.GetNext(position);
     EXPECT_EQ(first.Get(), a.Get());
