@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // Moves item into the map under key: 0. K_VYRES_POINTER for null; K_VYRES_FULL with
 // capacity entries held; K_VYRES_DUPLICATE when the key is present. On failure the caller

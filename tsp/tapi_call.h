@@ -12,7 +12,7 @@
 #include <string>
 
 #include "foundation/ntp_time.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "tsp/call_flags.h"
 
 class CVyXMLData;

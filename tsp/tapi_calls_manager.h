@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "tsp/call_flags.h"
 #include "tsp/tapi_call.h"
 

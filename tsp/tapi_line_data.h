@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 class CVyXMLData;
 

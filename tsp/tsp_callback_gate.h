@@ -21,7 +21,7 @@
 #include <map>
 #include <mutex>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "tsp/tspi_types.h"
 
 class CVyTSPCallbackGate {

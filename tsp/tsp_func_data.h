@@ -26,7 +26,7 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "foundation/timer.h"
 #include "tsp/tspi_types.h"
 

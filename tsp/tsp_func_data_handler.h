@@ -13,7 +13,7 @@
 #include <map>
 
 #include "foundation/lock_table.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "tsp/tsp_func_data.h"
 
 // The handler refuses a record when it holds more than this many already.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 
 // The TSP manager thread: every TSPI request is posted to it.
 constexpr std::uint16_t K_VYTHREAD_TSP_MANAGER_ID = 2136;

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "foundation/lock_table.h"
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "tsp/tspi_types.h"
 
 class CVyTSPCallbackGate;

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "foundation/result_codes.h"
+#include "result/result_codes.h"
 #include "tsp/tsp_func_data.h"
 #include "tsp/tsp_func_data_handler.h"
 #include "tsp/tspi_types.h"
