@@ -8,6 +8,7 @@
 #include "data/record_decimal.h"
 #include "data/record_fields.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -42,7 +43,7 @@ std::string NumberText(std::uint32_t number) {
 // The reading both records share: the identifier when the node has one (a record sent
 // without it keeps its own), then apply(name, decoded value) for each leaf element.
 VyResult ReadSettings(const CVyXMLData* node, std::string& identifier, const VyDataFieldVisitor& apply) {
-    if (node) VyDataReadIdentifier(identifier, node);
+    if (node) VyReadRecordIdentifier(identifier, node);
     return VyDataReadFields(node, apply);
 }
 

@@ -5,6 +5,7 @@
 #include "data/message_slot.h"
 #include "data/record_copy.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -45,20 +46,8 @@ void CVyDataApplication::SetFlagUse(std::int32_t on) {
 }
 
 bool CVyDataApplication::IsWritableApplicationSpecific(const std::string& text) {
-    // Parsed inside an element of its own, the text must come back as exactly that one
-    // element: a stray end tag or an unclosed start tag would otherwise end the element
-    // early or swallow what follows it in the document.
-    CVyXMLDocument scratch;
-    const std::string wrapped = std::string("<") + K_VYDATAAPPLICATION_SPECIFIC_ELEMENT + ">" + text + "</" +
-                                K_VYDATAAPPLICATION_SPECIFIC_ELEMENT + ">";
-    if (VyFailed(scratch.Parse(wrapped))) return false;
-    const CVyXMLDataNode* root = scratch.GetRoot();
-    if (!root || root->Children().size() != 1) return false;
-    const CVyXMLData* element = root->Children().front();
-    if (!element || element->GetName() != K_VYDATAAPPLICATION_SPECIFIC_ELEMENT) return false;
-    // Text that parses on its own may still nest so deep that the document around the record
-    // passes the parser's depth limit and cannot be read at all.
-    return VyDataElementDepth(element) - 1 <= K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH;
+    return VyDataCheckRawContent(text, K_VYDATAAPPLICATION_SPECIFIC_ELEMENT, K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH) ==
+           K_VYRES_OK;
 }
 
 VyResult CVyDataApplication::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* document, CVyXMLData* parent) {
@@ -82,35 +71,11 @@ VyResult CVyDataApplication::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* do
     return SetResult(result);
 }
 
-VyResult CVyDataApplication::RenderContent(const CVyXMLData* element, std::string& text) {
-    text.clear();
-    // A leaf element holds its content as it stood in the text: the writer wrote it raw.
-    if (element->GetKind() == K_VYXML_ELEMENT) {
-        text = element->GetContent();
-        return K_VYRES_OK;
-    }
-    const CVyXMLDataList* children = element->GetChildList();
-    if (!children) return K_VYRES_OK;
-    // Each child is rendered on its own, so the element itself (and the tree it belongs to)
-    // stays as it was.
-    VyResult result = K_VYRES_OK;
-    for (CVyXMLData* child : *children) {
-        if (!child) {
-            VyKeepFirstFailure(result, K_VYRES_POINTER);
-            continue;
-        }
-        VyKeepFirstFailure(result, child->BuildText());
-        text += child->GetText();
-        if (child->GetKind() != K_VYXML_TEXT) child->ClearText();
-    }
-    return result;
-}
-
 VyResult CVyDataApplication::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
     m_moduleName = identifier;
 
@@ -126,7 +91,7 @@ VyResult CVyDataApplication::ReadFromXML(const CVyXMLData* node) {
         if (name == K_VYDATAAPPLICATION_SPECIFIC_ELEMENT &&
             (child->GetKind() == K_VYXML_NODE || child->GetKind() == K_VYXML_ELEMENT)) {
             std::string text;
-            const VyResult rendered = RenderContent(child, text);
+            const VyResult rendered = VyDataContentText(child, text);
             VyKeepFirstFailure(result, rendered);
             if (VySucceeded(rendered)) m_applicationSpecific = text;
             continue;

@@ -108,15 +108,13 @@ public:
     // Frees every held message.
     void RemoveAllMessages();
 
-    // True when text can be written as the content of the application-specific element: it
-    // parses as complete elements, texts and comments that stay inside that element, nested
-    // at most K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH deep.
+    // True when text can be written as the content of the application-specific element and
+    // reads back unchanged (VyDataCheckRawContent of data/record_xml.h, at most
+    // K_VYDATAAPPLICATION_MAX_SPECIFIC_DEPTH deep).
     static bool IsWritableApplicationSpecific(const std::string& text);
 
 private:
     void CopyMembersTo(CVyDataApplication& target) const;
-    // Renders the content of the element read from a document back to text.
-    static VyResult RenderContent(const CVyXMLData* element, std::string& text);
 
     std::string m_name;
     std::string m_moduleName;

@@ -3,7 +3,9 @@
 #include <new>
 #include <utility>
 
+#include "data/record_copy.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "foundation/named_member_list.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -97,7 +99,7 @@ VyResult CVyDataCall::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
     m_identifier = identifier;
 
@@ -152,21 +154,9 @@ void CVyDataCall::CopyMembersTo(CVyDataCall& target) const {
 }
 
 int CVyDataCall::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyDataCall> copy(new (std::nothrow) CVyDataCall(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyMembersTo(*copy);
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecord(out, *this, GetOwner(), &CVyDataCall::CopyMembersTo);
 }
 
 int CVyDataCall::CopyTo(CVyData* target) const {
-    // The class is checked, not only the type number: a record of another class that
-    // claims type 9 must not be written to as a call.
-    CVyDataCall* call = target && target->GetDataType() == GetDataType() ? dynamic_cast<CVyDataCall*>(target) : nullptr;
-    if (!call) return 0;
-    if (call != this) CopyMembersTo(*call);
-    return 1;
+    return VyCopyRecordTo(target, *this, &CVyDataCall::CopyMembersTo);
 }

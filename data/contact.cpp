@@ -189,18 +189,18 @@ std::string* CVyDataContact::TextField(const std::string& name) {
 VyResult CVyDataContact::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
-    // The last nested read reports for all of them.
+    // The first failed nested read reports for all of them.
     VyResult nested = K_VYRES_OK;
     const VyResult walked = VyDataForEachElement(*node, [&](const CVyXMLData& child) {
         const std::string& name = child.GetName();
         if (name == K_VYPHONE_NUMBER_LIST_ELEMENT) {
-            nested = m_numbers.ReadFromXML(&child);
+            VyKeepFirstFailure(nested, m_numbers.ReadFromXML(&child));
         } else if (name == K_VYADDRESS_LIST_ELEMENT) {
-            nested = m_addresses.ReadFromXML(&child);
+            VyKeepFirstFailure(nested, m_addresses.ReadFromXML(&child));
         } else if (name == m_emails.GetElementName()) {
-            nested = m_emails.ReadFromXML(&child);
+            VyKeepFirstFailure(nested, m_emails.ReadFromXML(&child));
         } else if (name == m_urls.GetElementName()) {
-            nested = m_urls.ReadFromXML(&child);
+            VyKeepFirstFailure(nested, m_urls.ReadFromXML(&child));
         } else if (child.GetKind() == K_VYXML_ELEMENT) {
             std::string value;
             child.GetDecodedContent(value);

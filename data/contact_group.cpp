@@ -77,9 +77,9 @@ VyResult CVyDataContactGroup::ReadFromXML(const CVyXMLData* node) {
     const VyResult walked = VyDataForEachElement(*node, [&](const CVyXMLData& child) {
         const std::string& name = child.GetName();
         if (name == K_VYDATACONTACT_ELEMENT) {
-            nested = m_contact.ReadFromXML(&child);
+            VyKeepFirstFailure(nested, m_contact.ReadFromXML(&child));
         } else if (name == m_members.GetElementName()) {
-            nested = m_members.ReadFromXML(&child);
+            VyKeepFirstFailure(nested, m_members.ReadFromXML(&child));
         } else if (child.GetKind() == K_VYXML_ELEMENT) {
             std::string value;
             child.GetDecodedContent(value);

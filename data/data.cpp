@@ -92,8 +92,8 @@ VyResult CVyData::FilterText(std::string& text) {
 
 CVyData* CVyData::CopyByType(CVyData* target, const CVyData* source) {
     if (!target || !source) return target;
-    CVyRecordType entry;
-    if (VyFindRecordType(source->GetDataType(), entry) && entry.copy) entry.copy(target, source);
+    CVyDataTypeOps ops;
+    if (VyFindDataType(source->GetDataType(), ops) && ops.isData && ops.copy) ops.copy(*source, *target);
     return target;
 }
 

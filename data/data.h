@@ -9,8 +9,8 @@
 //
 // Records have no lock and belong to one thread at a time.
 //
-// Records are created by type number through the registration table of
-// data/record_factory.h, which the layers above fill at start-up.
+// Records are created by type number through the record registry of
+// data/record_factory.h, which every layer fills at start-up.
 //
 // Platform-free: no Windows header. The DOM operations exist only in the Windows build;
 // their interface types are only declared here (see data/dom_win32.h).
@@ -52,85 +52,115 @@ constexpr std::int32_t K_VYDT_TP_DTHDLR_DATAVOIPPROFILE = 63;
 constexpr std::int32_t K_VYDT_TP_DTHDLR_DATAADVERTIZEPREFERENCES = 65;
 constexpr std::int32_t K_VYDT_TP_DTHDLR_DATAADVERTIZEENTRY = 66;
 
-// The attribute that names a record in its own-tree form.
-constexpr const char* K_VYDATA_IDENTIFIER_ATTRIBUTE = "identifier";
-
 class CVyData {
 public:
-    // identifier number: the third argument; its text is left empty until SetIdNumber.
+    // A record of dataType (one of the K_VYDT_TP_* numbers) for owner, with the identifier
+    // number idNumber; the number's text stays empty until SetIdNumber. Result K_VYRES_OK,
+    // timer id 0 on milliseconds with a time-out of 1001 ms, word 0, no source name.
     CVyData(std::int32_t dataType, void* owner, std::uint32_t idNumber);
     virtual ~CVyData() = default;
     CVyData(const CVyData&) = delete;
     CVyData& operator=(const CVyData&) = delete;
 
-    // ---- virtual operations. Those that change the record set its result code first to
-    // 0 and return it.
+    // ---- virtual operations. Those that return a VyResult set the record's result code
+    // first to K_VYRES_OK, then to their outcome, and return it; each record's header names
+    // the failures it adds.
 
-    // Sets the data type and clears every field.
+    // Clears every field and keeps dataType as the record's data type. K_VYRES_OK.
     virtual VyResult Reset(std::int32_t dataType) = 0;
-    // The record's identifier text: the key of identifier-keyed handlers.
+    // The record's identifier text (the member each record's header names): the key under
+    // which identifier-keyed data-type handlers keep it.
     virtual std::string GetIdentifier() const = 0;
-    // Nonzero when other is a record of the same data type with the same identifier.
+    // Nonzero when other is not null, has this record's data type and the same identifier
+    // text (byte for byte); 0 otherwise.
     virtual int IsSameIdentifier(const CVyData* other) const = 0;
 #ifdef _WIN32
-    // MSXML DOM form: read from a node; write as an element under parent.
+    // Reads the record from the MSXML DOM node. A null node: K_VYRES_POINTER; a failed COM
+    // call: K_VYRES_NOMEMORY (out of memory), K_VYRES_POINTER (bad argument) or
+    // K_VYRES_FAIL; else K_VYRES_OK.
     virtual VyResult ReadFromDOM(IXMLDOMNode* node) = 0;
+    // Writes the record as an element of document appended to parent. A null document or
+    // parent: K_VYRES_POINTER; a failed COM call as for ReadFromDOM; else K_VYRES_OK.
     virtual VyResult WriteToDOM(IXMLDOMDocument* document, IXMLDOMNode* parent) = 0;
 #endif
-    // Own-tree form: read from a node (kind 1, or kind 2 when it came back without
-    // children); write as a node under parent, which must be one of document's nodes.
-    // outNode receives the record's node (null when none was made).
+    // Reads the record from node of the own XML tree: a kind-1 node, or a kind-2 element
+    // when the node came back from the parser without children. Fields without an element
+    // keep their values (the record is not reset first). A null node: K_VYRES_POINTER; a
+    // missing "identifier" attribute where the record requires one: K_VYRES_NOTFOUND and
+    // nothing read; a failed nested read or a null child: its code; else K_VYRES_OK.
     virtual VyResult ReadFromXML(const CVyXMLData* node) = 0;
+    // Writes the record as a node of document under parent, which must be one of the
+    // document's nodes; outNode receives the record's node, null when none was made. A null
+    // document or a parent outside it: K_VYRES_POINTER; a failed tree operation or nested
+    // write: its code (the other fields are still written where the record's header says
+    // so); else K_VYRES_OK.
     virtual VyResult WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* document, CVyXMLData* parent) = 0;
-    // 1 and a new record of the same class with a copy of the fields, else 0 and null.
+    // 1 and in out a new record of the same class with a copy of the fields; 0 and a null
+    // out when memory is short.
     virtual int Clone(std::unique_ptr<CVyData>& out) const = 0;
-    // Copies this record into target, a record of the same class: 1, else 0 and target
-    // unchanged (null or another type).
+    // Copies this record into target: 1 when target is a record of the same class and data
+    // type (a copy onto itself changes nothing); else 0 and target unchanged (null or
+    // another class).
     virtual int CopyTo(CVyData* target) const = 0;
-    // Nonzero when all fields are equal; most records answer 0.
+    // Nonzero when other holds equal values in all fields; most records answer 0 always.
     virtual int IsEqual(const CVyData* other) const = 0;
 
     // ---- fields.
+
+    // The result code of the last operation (K_VYRES_OK or the failure it gave).
     VyResult GetResult() const { return m_result; }
+    // The record's data type, one of the K_VYDT_TP_* numbers.
     std::int32_t GetDataType() const { return m_dataType; }
 
+    // The identifier number: the key of number-keyed data-type handlers.
     std::uint32_t GetIdNumber() const { return m_idNumber; }
-    // The identifier number as lower-case hexadecimal without prefix ("ff"; "0").
+    // The identifier number as lower-case hexadecimal without prefix ("ff"; "0"); empty
+    // until SetIdNumber.
     const std::string& GetIdNumberText() const { return m_idNumberText; }
-    // Sets the identifier number and its text.
+    // Sets the identifier number to number and its text to number in hexadecimal.
     void SetIdNumber(std::uint32_t number);
 
+    // The owning context; a data-type handler sets its own owner when it takes the record.
     void* GetOwner() const { return m_owner; }
+    // Sets the owning context to owner (not owned; may be null).
     void SetOwner(void* owner) { m_owner = owner; }
 
+    // The name of the source the record came from; a data-type handler sets its own.
     const std::string& GetSourceName() const { return m_sourceName; }
+    // Sets the source name to name.
     void SetSourceName(const std::string& name) { m_sourceName = name; }
 
     // A word for the users of the record; the base gives it no meaning.
     std::int32_t GetWord() const { return m_word; }
+    // Sets that word to word.
     void SetWord(std::int32_t word) { m_word = word; }
 
     // Polled timer of the record: id 0, milliseconds, time-out 1001 ms.
     CVyTimer& GetTimer() { return m_timer; }
-    // The members the record publishes by name.
+    // The members the record publishes by name (not owned by the list).
     CVyNamedPtrList& GetNameList() { return m_nameList; }
     const CVyNamedPtrList& GetNameList() const { return m_nameList; }
 
     // Keeps of text only the bytes 0x20-0x5A, 0x60-0x7A and the German letters (Windows-1252
-    // 0xDF 0xFC 0xDC 0xF6 0xD6 0xE4 0xC4); sets and returns the result code 0.
+    // 0xDF 0xFC 0xDC 0xF6 0xD6 0xE4 0xC4); "[", "_", control bytes and the like are dropped.
+    // Sets and returns K_VYRES_OK.
     VyResult FilterText(std::string& text);
 
     // ---- type numbers.
 
-    // Copies source into target with the copy operation registered for the source's data
-    // type; an unregistered type copies nothing. Returns target.
+    // Copies source into target with the copy operation the record registry
+    // (data/record_factory.h) holds for the source's data type; a type that is not
+    // registered, or whose record is no CVyData, copies nothing. A null target or source
+    // copies nothing. Returns target.
     static CVyData* CopyByType(CVyData* target, const CVyData* source);
-    // "K_VYDT_TP_DTHDLR_DATACALL" for 9 and so on; "K_VYDT_TP_UNSPECIFIED" for any other.
+    // The name text of dataType: "K_VYDT_TP_DTHDLR_DATACALL" for 9 and so on for the 16 types
+    // above; "K_VYDT_TP_UNSPECIFIED" for any other number.
     static const char* DataTypeToName(std::int32_t dataType);
-    // Exact, case-sensitive inverse of DataTypeToName; an unknown text gives 0.
+    // The number whose name text equals name exactly (case-sensitive); 0 for any other text.
     static std::int32_t NameToDataType(const std::string& name);
-    // Writes the names of the flag word into the table's text (see CVyGDIStyle); returns the
-    // table's status (0x80000000 when the word holds bits the table does not name).
+    // Writes the names of the set bits of flagWord, comma-separated, into the table's text
+    // (see CVyGDIStyle). K_VYRES_OK; K_VYRES_FAIL when the word holds bits the table does not
+    // name (the named ones are still written).
     static VyResult FlagWordToNames(CVyGDIStyle& table, std::uint32_t flagWord);
 
 protected:
@@ -166,7 +196,7 @@ private:
     std::string m_sourceName;
 };
 
-// The record's identifier number; 0 for null.
+// The identifier number of record; 0 for a null record.
 std::uint32_t VyGetTypeId(const CVyData* record);
 
 // ---------------------------------------------------------------------------------------

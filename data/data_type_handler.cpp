@@ -5,6 +5,7 @@
 #include "data/record_factory.h"
 #include "data/record_xml.h"
 #include "foundation/critical_section.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -289,12 +290,12 @@ int CVyDataTypeHandler::DeleteRecord(CVyData* record) {
         SetResult(K_VYRES_POINTER);
         return 0;
     }
-    CVyRecordType entry;
-    if (!VyFindRecordType(record->GetDataType(), entry)) {
+    CVyDataTypeOps ops;
+    if (!VyFindDataType(record->GetDataType(), ops) || !ops.isData) {
         SetResult(K_VYRES_UNKNOWNTYPE);
         return 0;
     }
-    delete record;
+    ops.destroy(record);
     SetResult(K_VYRES_OK);
     return 1;
 }
@@ -454,7 +455,7 @@ VyResult CVyDataTypeHandler::ReadFromXML(const CVyXMLData* node) {
     if (!node) return SetResult(K_VYRES_POINTER);
     if (node->GetName() != m_elementName) return SetResult(K_VYRES_OK);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
 
     std::int32_t dataType = m_dataType;

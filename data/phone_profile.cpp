@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "data/secret_store.h"
 #include "foundation/text.h"
 #include "xml/document.h"
@@ -118,7 +119,7 @@ VyResult CVySnomPhoneProfile::ReadFromXML(const CVyXMLData* node) {
     if (!node) return SetResult(K_VYRES_POINTER);
     if (node->GetName() != K_VYSNOM_PHONE_PROFILE_ELEMENT) return SetResult(K_VYRES_OK);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
     m_identifier = VyXMLDecodeEntities(identifier);
 
@@ -167,7 +168,9 @@ VyResult CVySnomPhoneProfile::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* d
     SetResult(K_VYRES_OK);
     outNode = nullptr;
     CVyXMLData* node = nullptr;
-    VyResult result = VyDataCreateRecordNode(node, document, parent, K_VYSNOM_PHONE_PROFILE_ELEMENT, &m_identifier);
+    // The reader decodes the identifier, so it is written encoded: "a&lt;b" keeps its key.
+    const std::string identifier = VyXMLEncodeEntities(m_identifier);
+    VyResult result = VyDataCreateRecordNode(node, document, parent, K_VYSNOM_PHONE_PROFILE_ELEMENT, &identifier);
     if (!node) return SetResult(result);
     outNode = node;
 
@@ -324,7 +327,7 @@ VyResult CVySnomPhoneProfileHandler::ReadFromXML(const CVyXMLData* node) {
     if (!node) return SetResult(K_VYRES_POINTER);
     if (node->GetName() != m_name) return SetResult(K_VYRES_OK);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
     m_identifier = identifier;
 
@@ -339,7 +342,7 @@ VyResult CVySnomPhoneProfileHandler::ReadFromXML(const CVyXMLData* node) {
         if (!IsRecordKind(child) || child->GetName() != K_VYSNOM_PHONE_PROFILE_ELEMENT) continue;
         // Without its identifier a profile cannot be told apart: dropped.
         std::string profileIdentifier;
-        const VyResult identified = VyDataReadIdentifier(profileIdentifier, child);
+        const VyResult identified = VyReadRecordIdentifier(profileIdentifier, child);
         if (identified != K_VYRES_OK) {
             VyKeepFirstFailure(result, identified);
             continue;

@@ -377,23 +377,23 @@ VyResult CVyDataPreferences::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* do
 
 VyResult CVyDataPreferences::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
-    // The start state and the nested reads each report their own outcome; the last one
+    // The start state and the nested reads each report their own outcome; the first failure
     // stands.
     VyResult outcome = K_VYRES_OK;
     const VyResult walked = !node ? K_VYRES_POINTER : VyDataForEachElement(*node, [&](const CVyXMLData& child) {
         const std::string& name = child.GetName();
         if (name == m_f.serverEndpoint.GetElementName()) {
-            outcome = m_f.serverEndpoint.ReadFromXML(&child);
+            VyKeepFirstFailure(outcome, m_f.serverEndpoint.ReadFromXML(&child));
         } else if (name == m_f.devices.GetElementName()) {
-            outcome = m_f.devices.ReadFromXML(&child);
+            VyKeepFirstFailure(outcome, m_f.devices.ReadFromXML(&child));
         } else if (name == m_f.dialHistory.GetElementName()) {
-            outcome = m_f.dialHistory.ReadFromXML(&child);
+            VyKeepFirstFailure(outcome, m_f.dialHistory.ReadFromXML(&child));
         } else if (name == m_f.columnWidths.GetElementName()) {
-            outcome = m_f.columnWidths.ReadFromXML(&child);
+            VyKeepFirstFailure(outcome, m_f.columnWidths.ReadFromXML(&child));
         } else if (child.GetKind() == K_VYXML_ELEMENT) {
             std::string value;
             const bool applied = ApplySetting(name, child.GetDecodedContent(value), false);
-            if (applied && name == K_STARTSTATE) outcome = GetResult();
+            if (applied && name == K_STARTSTATE) VyKeepFirstFailure(outcome, GetResult());
         }
     });
     if (m_f.phoneNumberIn.empty()) SetPhoneNumberIn(m_f.phoneNumberOut);

@@ -15,6 +15,6 @@ class CVyXMLData;
 using VyDataChildVisitor = std::function<void(const CVyXMLData& child)>;
 
 // Visits those children of node in document order; other kinds are skipped. A null child
-// makes the result 0x8000000D and the others are still visited; a node without a child list
-// visits nothing. Returns 0x8000000D or 0.
+// makes the result K_VYRES_POINTER and the others are still visited; a node without a child list
+// visits nothing. Returns K_VYRES_POINTER or 0.
 VyResult VyDataForEachElement(const CVyXMLData& node, const VyDataChildVisitor& visit);

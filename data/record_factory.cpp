@@ -1,6 +1,6 @@
 #include "data/record_factory.h"
 
-#include <map>
+#include <array>
 #include <mutex>
 
 #include "data/advertising.h"
@@ -13,6 +13,7 @@
 #include "data/general_settings.h"
 #include "data/device.h"
 #include "data/host.h"
+#include "data/phone_profile.h"
 #include "data/preferences.h"
 #include "data/server_user.h"
 #include "data/user.h"
@@ -23,7 +24,7 @@ namespace {
 
 struct RecordTable {
     std::mutex lock;
-    std::map<std::int32_t, CVyRecordType> types;
+    std::array<CVyDataTypeOps, K_VYDT_LAST_CODE + 1> slots{};
 };
 
 RecordTable& Table() {
@@ -31,56 +32,76 @@ RecordTable& Table() {
     return table;
 }
 
-int CopyWithCopyTo(CVyData* target, const CVyData* source) { return source->CopyTo(target); }
+// The phone profile is a plain class that copies with CopyFrom.
+CVyDataTypeOps PhoneProfileOps() {
+    CVyDataTypeOps ops = VyDataTypeOpsOf<CVySnomPhoneProfile>();
+    ops.copy = [](const CVyData& source, CVyData& destination) {
+        VyRecordAs<CVySnomPhoneProfile>(&destination)->CopyFrom(*VyRecordAs<CVySnomPhoneProfile>(&source));
+        return true;
+    };
+    return ops;
+}
 
 }  // namespace
 
-VyResult VyRegisterRecordType(std::int32_t dataType, VyRecordCreateFn create, VyRecordCopyFn copy) {
-    if (dataType == K_VYDT_TP_UNSPECIFIED) return K_VYRES_UNKNOWNTYPE;
-    if (!create) return K_VYRES_POINTER;
+bool VyDataTypeHasNoRecord(int code) {
+    switch (code) {
+        case 0:
+        case 20:
+        case 31:
+        case 33:
+        case 34:
+        case 44:
+        case 45:
+            return true;
+        default:
+            return code < 0 || code > K_VYDT_LAST_CODE;
+    }
+}
+
+VyResult VyRegisterDataType(int code, const CVyDataTypeOps& ops) {
+    if (VyDataTypeHasNoRecord(code)) return K_VYRES_UNKNOWNTYPE;
     RecordTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    table.types[dataType] = CVyRecordType{create, copy ? copy : CopyWithCopyTo};
+    table.slots[code] = ops.create ? ops : CVyDataTypeOps{};
     return K_VYRES_OK;
 }
 
-VyResult VyUnregisterRecordType(std::int32_t dataType) {
+bool VyFindDataType(int code, CVyDataTypeOps& ops) {
+    ops = CVyDataTypeOps{};
+    if (VyDataTypeHasNoRecord(code)) return false;
     RecordTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    return table.types.erase(dataType) ? K_VYRES_OK : K_VYRES_UNKNOWNTYPE;
-}
-
-bool VyFindRecordType(std::int32_t dataType, CVyRecordType& entry) {
-    RecordTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    const auto found = table.types.find(dataType);
-    if (found == table.types.end()) return false;
-    entry = found->second;
-    return true;
+    ops = table.slots[code];
+    return ops.create != nullptr;
 }
 
 VyResult VyCreateRecord(std::unique_ptr<CVyData>& out, std::int32_t dataType, void* owner, std::uint32_t idNumber) {
     out.reset();
-    CVyRecordType entry;
-    if (!VyFindRecordType(dataType, entry)) return K_VYRES_UNKNOWNTYPE;
-    out = entry.create(owner, idNumber);
-    return out ? K_VYRES_OK : K_VYRES_NOMEMORY;
+    CVyDataTypeOps ops;
+    if (!VyFindDataType(dataType, ops) || !ops.isData) return K_VYRES_UNKNOWNTYPE;
+    out.reset(ops.create());
+    if (!out) return K_VYRES_NOMEMORY;
+    out->SetOwner(owner);
+    if (idNumber != 0) out->SetIdNumber(idNumber);
+    return K_VYRES_OK;
 }
 
 void VyRegisterDataRecords() {
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACALL, VyCreateRecordOf<CVyDataCall>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACONTACT, VyCreateRecordOf<CVyDataContact>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACONTACTGROUP, VyCreateRecordOf<CVyDataContactGroup>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAISDNCONTROLLER, VyCreateRecordOf<CVyDataISDNController>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAGENERAL, VyCreateRecordOf<CVyDataGeneral>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAAPPLICATION, VyCreateRecordOf<CVyDataApplication>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyCreateRecordOf<CVyDataPreferences>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACOMPUTER, VyCreateRecordOf<CVyDataComputer>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE, VyCreateRecordOf<CVyDataDevice>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyCreateRecordOf<CVyDataVoIPprofile>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAUSER, VyCreateRecordOf<CVyDataUser>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAUSERGROUP, VyCreateRecordOf<CVyDataUserGroup>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATASERVERUSER, VyCreateRecordOf<CVyDataServerUser>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAADVERTIZEPREFERENCES, VyCreateRecordOf<CVyDataAdvertizePreferences>);
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATAADVERTIZEENTRY, VyCreateRecordOf<CVyDataAdvertizeEntry>);
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATACALL, VyDataTypeOpsOf<CVyDataCall>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATACONTACT, VyDataTypeOpsOf<CVyDataContact>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATACONTACTGROUP, VyDataTypeOpsOf<CVyDataContactGroup>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAISDNCONTROLLER, VyDataTypeOpsOf<CVyDataISDNController>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAGENERAL, VyDataTypeOpsOf<CVyDataGeneral>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAAPPLICATION, VyDataTypeOpsOf<CVyDataApplication>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAPREFERENCES, VyDataTypeOpsOf<CVyDataPreferences>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATACOMPUTER, VyDataTypeOpsOf<CVyDataComputer>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATADEVICE, VyDataTypeOpsOf<CVyDataDevice>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAVOIPPROFILE, VyDataTypeOpsOf<CVyDataVoIPprofile>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAUSER, VyDataTypeOpsOf<CVyDataUser>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAUSERGROUP, VyDataTypeOpsOf<CVyDataUserGroup>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATASERVERUSER, VyDataTypeOpsOf<CVyDataServerUser>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAADVERTIZEPREFERENCES, VyDataTypeOpsOf<CVyDataAdvertizePreferences>());
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATAADVERTIZEENTRY, VyDataTypeOpsOf<CVyDataAdvertizeEntry>());
+    VyRegisterDataType(K_VYDATATYPE_SNOM_PHONE_PROFILE, PhoneProfileOps());
 }

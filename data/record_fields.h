@@ -14,7 +14,7 @@ class CVyXMLData;
 using VyDataFieldVisitor = std::function<void(const std::string& name, const std::string& value)>;
 
 // Visits the leaf elements among node's children in document order; other kinds are
-// skipped. A null node 0x8000000D and nothing visited; a null child 0x8000000D while the
+// skipped. A null node K_VYRES_POINTER and nothing visited; a null child K_VYRES_POINTER while the
 // others are still visited. A node without children (a leaf element) visits nothing.
 // Returns the first failure, else 0.
 VyResult VyDataReadFields(const CVyXMLData* node, const VyDataFieldVisitor& visit);

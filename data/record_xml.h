@@ -22,7 +22,7 @@ inline void VyKeepFirstFailure(VyResult& result, VyResult step) {
 
 // Creates a kind-1 node named elementName under parent and, when identifier is not null,
 // its "identifier" attribute with the value as it stands. A null document, or a parent
-// that is not one of the document's nodes: 0x8000000D. node is the new node, null when it
+// that is not one of the document's nodes: K_VYRES_POINTER. node is the new node, null when it
 // could not be made.
 VyResult VyDataCreateRecordNode(CVyXMLData*& node, CVyXMLDocument* document, CVyXMLData* parent,
                                 const char* elementName, const std::string* identifier);
@@ -40,7 +40,15 @@ VyResult VyDataAddField(CVyXMLDocument& document, CVyXMLData* node, const char* 
 // its items and adds no level.
 int VyDataElementDepth(const CVyXMLData* node);
 
-// The value of node's "identifier" attribute as it stands; the attribute may sit on a
-// kind-1 node or a kind-2 element. A null node: 0x8000000D; no attribute: 0x80000024,
-// identifier unchanged.
-VyResult VyDataReadIdentifier(std::string& identifier, const CVyXMLData* node);
+// The text form of what node holds: the markup of a node's children as this system's writer
+// writes them, the value of a leaf element as it stands. The tree does not change. A null
+// child: K_VYRES_POINTER (the others are still rendered); else 0.
+VyResult VyDataContentText(const CVyXMLData* node, std::string& text);
+
+// Whether text can be written raw as the content of an element named elementName and come
+// back unchanged: 0 when it is empty, or when this system's parser reads it completely on
+// its own, it nests at most maxDepth elements deep, the writer gives it back byte for byte
+// (so nothing is dropped or rewritten, such as an attribute in single quotes), and enclosed
+// in that element it reads back as that one element with the same content (so it cannot
+// end the element early or add siblings to it). Else K_VYRES_FAIL.
+VyResult VyDataCheckRawContent(const std::string& text, const char* elementName, int maxDepth);

@@ -4,6 +4,7 @@
 
 #include "data/record_copy.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "data/secret_store.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -16,57 +17,6 @@ constexpr const char* K_AUTHENTICATEID = "authenticateid";
 constexpr const char* K_AUTHENTICATEPASSWORD = "authenticatepassword";
 constexpr const char* K_FLAGUSE = "flaguse";
 constexpr const char* K_XMLEXTENSION = "xmlextension";
-
-// The text form of what node holds: the markup of a node's children, the value of a leaf
-// element as it stands.
-VyResult ContentText(const CVyXMLData* node, std::string& text) {
-    text.clear();
-    if (node->GetKind() != K_VYXML_NODE) {
-        text = node->GetContent();
-        return K_VYRES_OK;
-    }
-    VyResult result = K_VYRES_OK;
-    const CVyXMLDataList* children = node->GetChildList();
-    if (!children) return result;
-    for (const CVyXMLData* child : *children) {
-        if (!child) {
-            VyKeepFirstFailure(result, K_VYRES_POINTER);
-            continue;
-        }
-        // BuildText only fills the item's text cache, which gets its old value back below
-        // (a text node's cache is its content and BuildText leaves it); the tree itself does
-        // not change.
-        CVyXMLData* item = const_cast<CVyXMLData*>(child);
-        const std::string cached = item->GetText();
-        VyKeepFirstFailure(result, item->BuildText());
-        text += item->GetText();
-        item->SetValue(cached);
-    }
-    return result;
-}
-
-// The text form the extension takes in the system's dialect; K_VYRES_FAIL when it does not
-// read completely, nests too deep, or does not read back the same inside its element.
-VyResult NormalizedExtension(const std::string& text, std::string& normalized) {
-    normalized.clear();
-    if (text.empty()) return K_VYRES_OK;
-    CVyXMLDocument alone;
-    if (alone.Parse(text) != K_VYRES_OK || !alone.GetRoot()) return K_VYRES_FAIL;
-    if (VyDataElementDepth(alone.GetRoot()) > K_VYDATAVOIPPROFILE_MAX_EXTENSION_DEPTH) return K_VYRES_FAIL;
-    std::string markup;
-    if (ContentText(alone.GetRoot(), markup) != K_VYRES_OK) return K_VYRES_FAIL;
-
-    const std::string open = std::string("<") + K_XMLEXTENSION + ">";
-    const std::string close = std::string("</") + K_XMLEXTENSION + ">";
-    CVyXMLDocument enclosed;
-    if (enclosed.Parse(open + markup + close) != K_VYRES_OK || !enclosed.GetRoot()) return K_VYRES_FAIL;
-    const CVyXMLDataList& items = enclosed.GetRoot()->Children();
-    if (items.size() != 1 || !items.front() || items.front()->GetName() != K_XMLEXTENSION) return K_VYRES_FAIL;
-    std::string reread;
-    if (ContentText(items.front(), reread) != K_VYRES_OK || reread != markup) return K_VYRES_FAIL;
-    normalized = std::move(markup);
-    return K_VYRES_OK;
-}
 
 }  // namespace
 
@@ -96,8 +46,7 @@ VyResult CVyDataVoIPprofile::Reset(std::int32_t) {
 }
 
 VyResult CVyDataVoIPprofile::CheckXMLExtension(const std::string& text) {
-    std::string normalized;
-    return NormalizedExtension(text, normalized);
+    return VyDataCheckRawContent(text, K_XMLEXTENSION, K_VYDATAVOIPPROFILE_MAX_EXTENSION_DEPTH);
 }
 
 VyResult CVyDataVoIPprofile::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* document, CVyXMLData* parent) {
@@ -119,14 +68,13 @@ VyResult CVyDataVoIPprofile::WriteToXML(CVyXMLData*& outNode, CVyXMLDocument* do
     }
     VyKeepFirstFailure(result, VyDataAddField(*document, node, K_FLAGUSE, m_use.ToText()));
 
-    // The extension is markup and goes out as markup, not encoded: only in the form that
-    // was checked to read back whole.
-    std::string extension;
-    const VyResult checked = NormalizedExtension(m_xmlExtension, extension);
+    // The extension is markup and goes out as markup, not encoded: only when it was checked
+    // to read back whole and unchanged.
+    const VyResult checked = CheckXMLExtension(m_xmlExtension);
     VyKeepFirstFailure(result, checked);
     if (checked == K_VYRES_OK) {
         CVyXMLData* element = nullptr;
-        VyKeepFirstFailure(result, document->AddChildElement(element, node, K_XMLEXTENSION, extension, false));
+        VyKeepFirstFailure(result, document->AddChildElement(element, node, K_XMLEXTENSION, m_xmlExtension, false));
     }
     VyKeepFirstFailure(result, m_sipServer.WriteToXML(document, node));
     VyKeepFirstFailure(result, m_stunServer.WriteToXML(document, node));
@@ -147,7 +95,7 @@ std::string* CVyDataVoIPprofile::TextField(const std::string& name) {
 
 VyResult CVyDataVoIPprofile::ReadXMLExtension(const CVyXMLData* node) {
     std::string text;
-    const VyResult result = ContentText(node, text);
+    const VyResult result = VyDataContentText(node, text);
     if (result == K_VYRES_OK) m_xmlExtension = std::move(text);
     return result;
 }
@@ -156,7 +104,7 @@ VyResult CVyDataVoIPprofile::ReadFromXML(const CVyXMLData* node) {
     SetResult(K_VYRES_OK);
     if (!node) return SetResult(K_VYRES_POINTER);
     std::string identifier;
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) return SetResult(result);
     m_displayName = identifier;
 

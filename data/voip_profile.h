@@ -77,10 +77,9 @@ public:
     int CopyTo(CVyData* target) const override;
     int IsEqual(const CVyData*) const override { return 0; }
 
-    // 0 when text can be written as the XML extension: empty, or markup and character data
-    // that this system's parser reads completely on its own, nested at most
-    // K_VYDATAVOIPPROFILE_MAX_EXTENSION_DEPTH deep, and that reads back the same when
-    // enclosed in the "xmlextension" element. Else K_VYRES_FAIL.
+    // 0 when text can be written as the XML extension and reads back unchanged
+    // (VyDataCheckRawContent of data/record_xml.h, at most
+    // K_VYDATAVOIPPROFILE_MAX_EXTENSION_DEPTH deep); else K_VYRES_FAIL.
     static VyResult CheckXMLExtension(const std::string& text);
 
     const std::string& GetDisplayName() const { return m_displayName; }

@@ -3,13 +3,15 @@
 #include <ws2tcpip.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "foundation/host_resolver.h"
-#include "platform/module_win32.h"
+#include "platform/message_window_win32.h"
 
 namespace {
 
@@ -29,16 +31,12 @@ std::mutex g_socketsMutex;
 std::unordered_map<SOCKET, CSocketEntry> g_sockets;
 std::atomic<unsigned> g_nextNotify{0};
 
-// The window class is registered while any notification window exists, under a name that
-// holds this module's address: a provider DLL that is unloaded and loaded again never finds
-// a class left behind with a window procedure of the old image.
-std::mutex g_classMutex;
-int g_windowCount = 0;
-char g_className[64] = "";
-
 // The calling thread's notification window and the number of its sockets attached to it.
-thread_local HWND t_window = nullptr;
-thread_local int t_windowUsers = 0;
+struct CThreadWindow {
+    CVyMessageWindow window;
+    int users = 0;
+};
+thread_local CThreadWindow* t_window = nullptr;
 
 CVyAsyncSocket* FindSocket(HWND window, UINT message, SOCKET handle) {
     std::lock_guard<std::mutex> lock(g_socketsMutex);
@@ -62,49 +60,32 @@ LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
+CVyWindowClass& NotifyWindowClass() {
+    static CVyWindowClass windowClass("VySocketNotify", &NotifyWindowProc);
+    return windowClass;
+}
+
 HWND AcquireThreadWindow() {
     if (t_window != nullptr) {
-        ++t_windowUsers;
-        return t_window;
+        ++t_window->users;
+        return t_window->window.Get();
     }
-    std::lock_guard<std::mutex> lock(g_classMutex);
-    const HINSTANCE module = VyCurrentModule();
-    if (g_windowCount == 0) {
-        std::snprintf(g_className, sizeof g_className, "VySocketNotify_%p", static_cast<void*>(module));
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = &NotifyWindowProc;
-        windowClass.hInstance = module;
-        windowClass.lpszClassName = g_className;
-        if (::RegisterClassA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-            return nullptr;
-        }
-    }
-    const HWND window = ::CreateWindowExA(0, g_className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
-    if (window == nullptr) {
-        if (g_windowCount == 0) {
-            ::UnregisterClassA(g_className, module);
-        }
-        return nullptr;
-    }
-    ++g_windowCount;
-    t_window = window;
-    t_windowUsers = 1;
-    return window;
+    std::unique_ptr<CThreadWindow> made(new (std::nothrow) CThreadWindow());
+    if (!made || !made->window.Create(NotifyWindowClass())) return nullptr;
+    made->users = 1;
+    t_window = made.release();
+    return t_window->window.Get();
 }
 
 // A window can only be destroyed by its own thread. Released from another thread (after
 // the owning thread has ended), the window went with that thread.
 void ReleaseThreadWindow(HWND window, DWORD windowThreadId) {
-    if (::GetCurrentThreadId() != windowThreadId || window != t_window || --t_windowUsers > 0) {
+    if (::GetCurrentThreadId() != windowThreadId || t_window == nullptr || window != t_window->window.Get() ||
+        --t_window->users > 0) {
         return;
     }
-    std::lock_guard<std::mutex> lock(g_classMutex);
-    ::DestroyWindow(window);
+    std::unique_ptr<CThreadWindow> gone(t_window);
     t_window = nullptr;
-    t_windowUsers = 0;
-    if (--g_windowCount == 0) {
-        ::UnregisterClassA(g_className, VyCurrentModule());
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "net/conmgr_thread_win32.h"
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -8,11 +9,11 @@
 #include "net/socket_thread_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 
 namespace {
 
 constexpr UINT kTimerMs = 100;
-constexpr DWORD kStopWaitMs = 10000;
 constexpr DWORD kStartWaitMs = 10000;
 constexpr DWORD kStartPollMs = 5;
 
@@ -29,7 +30,25 @@ CVyConMgrThrd::CVyConMgrThrd(std::int32_t mode, CVyMsgDistributor* distributor, 
     m_handler.SetMode(mode);
 }
 
-CVyConMgrThrd::~CVyConMgrThrd() = default;
+CVyConMgrThrd::~CVyConMgrThrd() {
+    // The members are freed after this body: a thread still running would use them.
+    if (!StopAndWait(K_VYCONMGR_STOP_WAIT_MS)) ::WaitForSingleObject(GetThreadHandle(), INFINITE);
+}
+
+BOOL CVyConMgrThrd::StopAndWait(DWORD milliseconds) {
+    // An auto-deleting manager is deleted by its own thread, at its very end.
+    if (GetThreadHandle() == nullptr || HasEnded() || ::GetCurrentThreadId() == GetThreadId()) return TRUE;
+    if (StopThread(0) != K_VYRES_OK || ::WaitForSingleObject(GetThreadHandle(), milliseconds) != WAIT_OBJECT_0) {
+        // Its loop did not end by itself: it is ended directly.
+        PostQuit(0);
+        if (::WaitForSingleObject(GetThreadHandle(), CVyWinThreadPool::K_LAST_QUIT_WAIT_MS) != WAIT_OBJECT_0) {
+            TraceLine("CVyConMgrThrd::StopAndWait()",
+                      VyTraceFormat("<%s> Left running [%p]", GetName().c_str(), static_cast<void*>(this)));
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
 
 BOOL CVyConMgrThrd::OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != GetMessageId()) return FALSE;
@@ -50,11 +69,7 @@ void CVyConMgrThrd::VyExitInstance() {
         ::KillTimer(nullptr, m_timer);
         m_timer = 0;
     }
-    CVySocketData* record = nullptr;
-    while (m_handler.GetWaitingQueue().TakeFirst(record) == K_VYRES_OK && record != nullptr) {
-        m_handler.FailRecord(record);
-        record = nullptr;
-    }
+    while (CVySocketDataPtr record = m_handler.GetWaitingQueue().TakeFirst()) m_handler.FailRecord(std::move(record));
     m_winsock.End();
 }
 
@@ -105,6 +120,10 @@ VyResult CVyConMgrThrd::OnVyMsgInfo(CVyMessage* message) {
 }
 
 VyResult CVyConMgrThrd::OnVyMsgInfoKillThread(CVyMessage* message) {
+    if (!m_handler.IsStopping()) {
+        m_killDeadline.SetTimeout(K_VYCONMGR_KILL_TIMEOUT_MS / 1000, K_VYCONMGR_KILL_TIMEOUT_MS % 1000);
+        m_killDeadline.Start();
+    }
     m_handler.BeginStop(message);
     return SetLastResult(K_VYRES_OK);
 }
@@ -160,17 +179,16 @@ VyResult CVyConMgrThrd::HandleIPListRequest(CVyMessage* message) {
         CVyMessage::ReleaseMessage(message);
         return K_VYRES_OK;
     }
-    auto* worker = new (std::nothrow) CVyConMgrThrdWrkThrdGetIP(message);
-    if (worker == nullptr) {
+    std::unique_ptr<CVyConMgrThrdWrkThrdGetIP> worker(new (std::nothrow) CVyConMgrThrdWrkThrdGetIP(message));
+    if (!worker) {
         CVyMessage::ReleaseMessage(message);
         return K_VYRES_NOMEMORY;
     }
     worker->SetDistributor(GetDistributor(), 0);
-    if (!worker->CreateThread()) {
-        // Its destructor releases the request.
-        delete worker;
-        return K_VYRES_FAIL;
-    }
+    // One that does not start goes with the owner, and its destructor releases the request.
+    if (!worker->CreateThread()) return K_VYRES_FAIL;
+    // A started worker deletes itself when done.
+    worker.release();
     return K_VYRES_OK;
 }
 
@@ -214,76 +232,83 @@ VyResult CVyConMgrThrd::HandleSocketData(CVyMessage* message) {
     }
 }
 
-bool CVyConMgrThrd::HandToThread(CVyWThrdSocket* thread, CVySocketData*& record) {
+bool CVyConMgrThrd::HandToThread(CVyWThrdSocket* thread, CVySocketDataPtr& record) {
     if (!IsServingState(thread->GetState())) return false;
     if (thread->QueueSocketData(record) != K_VYRES_OK) return false;
     thread->PostSocketEvent(K_VYMSG_CODE_DATA_PENDING);
     return true;
 }
 
-void CVyConMgrThrd::Wait(CVySocketData* record) {
-    if (record == nullptr) return;
-    CVySocketData* queued = record;
-    if (m_handler.GetWaitingQueue().Add(queued) != K_VYRES_OK) {
-        m_handler.FailRecord(record);
-    }
+void CVyConMgrThrd::Wait(CVySocketDataPtr record) {
+    if (!record) return;
+    if (m_handler.GetWaitingQueue().Add(record) != K_VYRES_OK) m_handler.FailRecord(std::move(record));
 }
 
-void CVyConMgrThrd::Requeue(CVySocketData* record) {
+void CVyConMgrThrd::Requeue(CVySocketDataPtr record) {
     CVyTimer* timer = record->FindTimer(K_VYSOCKETDATA_TIMER_ID);
     const CVyTimer waited = timer != nullptr ? *timer : CVyTimer();
     const bool keep = timer != nullptr;
-    CVySocketData* queued = record;
-    if (m_handler.GetWaitingQueue().Add(queued) != K_VYRES_OK) {
-        m_handler.FailRecord(record);
+    CVySocketData* queued = record.get();
+    if (m_handler.GetWaitingQueue().Add(record) != K_VYRES_OK) {
+        m_handler.FailRecord(std::move(record));
         return;
     }
     // Add starts the 600 s afresh; a record handed back keeps the time it has waited.
-    if (keep) *record->FindTimer(K_VYSOCKETDATA_TIMER_ID) = waited;
+    if (keep) *queued->FindTimer(K_VYSOCKETDATA_TIMER_ID) = waited;
+}
+
+CVySocketDataPtr CVyConMgrThrd::TakeCarryingRequest(CVyMessage* message) {
+    CVySocketDataPtr record = VyTakeSocketData(message);
+    record->SetRequestMessage(message);
+    return record;
 }
 
 VyResult CVyConMgrThrd::SendRecord(CVyMessage* message, CVySocketData* record) {
     std::uint32_t running = 0;
     m_handler.ReapEndedThreads(running);
-    record->SetRequestMessage(message);
-    if (!IsReady()) {
-        const std::uint32_t state = GetRunState();
-        if (state == K_VYRUNSTATE_QUITTING || state == K_VYRUNSTATE_PIPE_CLIENT) {
-            m_handler.FailRecord(record);
-            return K_VYRES_FAIL;
-        }
-        message->SetData(nullptr);
-        Wait(record);
-        return K_VYRES_OK;
-    }
+    if (!IsReady()) return HoldUntilReady(TakeCarryingRequest(message));
     record->RestartTimer(K_VYSOCKETDATA_TIMER_ID, 0, 0);
     CVyWThrdSocket* thread = nullptr;
     m_handler.FindThreadFor(thread, *record);
-    if (thread == nullptr && record->IsDatagram() != 0) {
-        if (!ClientModes()) {
-            m_handler.FailRecord(record);
-            return K_VYRES_FAIL;
-        }
-        // The UDP thread takes the message with its record and sends the record first; the
-        // record is the message's until then.
-        record->SetRequestMessage(nullptr);
-        CVyMessage* request = message;
-        const VyResult result = m_handler.OpenUdp(request);
-        if (request != nullptr) Answer(request, false);
-        return result;
-    }
-    message->SetData(nullptr);
+    // The UDP thread takes the message with its record and sends the record first.
+    if (thread == nullptr && record->IsDatagram() != 0) return SendFirstDatagram(message);
+    // From here the record travels on its own, carrying its request.
+    CVySocketDataPtr owned = TakeCarryingRequest(message);
     if (thread == nullptr) {
-        if (record->GetConnectWhenMissing() != 0 && ClientModes()) {
-            CVySocketData* handed = record;
-            if (m_handler.OpenClient(handed) == K_VYRES_OK && handed == nullptr) return K_VYRES_OK;
-        }
-        Wait(record);
-        return K_VYRES_OK;
+        ConnectOrWait(std::move(owned));
+    } else if (!HandToThread(thread, owned)) {
+        Wait(std::move(owned));
     }
-    CVySocketData* handed = record;
-    if (!HandToThread(thread, handed)) Wait(record);
     return K_VYRES_OK;
+}
+
+VyResult CVyConMgrThrd::HoldUntilReady(CVySocketDataPtr record) {
+    const std::uint32_t state = GetRunState();
+    if (state == K_VYRUNSTATE_QUITTING || state == K_VYRUNSTATE_PIPE_CLIENT) {
+        m_handler.FailRecord(std::move(record));
+        return K_VYRES_FAIL;
+    }
+    Wait(std::move(record));
+    return K_VYRES_OK;
+}
+
+VyResult CVyConMgrThrd::SendFirstDatagram(CVyMessage* message) {
+    if (!ClientModes()) {
+        m_handler.FailRecord(TakeCarryingRequest(message));
+        return K_VYRES_FAIL;
+    }
+    CVyMessage* request = message;
+    const VyResult result = m_handler.OpenUdp(request);
+    if (request != nullptr) Answer(request, false);
+    return result;
+}
+
+void CVyConMgrThrd::ConnectOrWait(CVySocketDataPtr record) {
+    if (record->GetConnectWhenMissing() != 0 && ClientModes() && m_handler.OpenClient(record) == K_VYRES_OK &&
+        !record) {
+        return;
+    }
+    Wait(std::move(record));
 }
 
 VyResult CVyConMgrThrd::ForwardReceived(CVyMessage* message, CVySocketData* record) {
@@ -417,7 +442,7 @@ void CVyConMgrThrd::ServeWaitingRecords() {
     for (CVySocketData* record : records) {
         if (record->HasTimerExpired(K_VYSOCKETDATA_TIMER_ID)) {
             waiting.Remove(record);
-            m_handler.FailRecord(record);
+            m_handler.FailRecord(CVySocketDataPtr(record));
             continue;
         }
         if (!ready) continue;
@@ -429,15 +454,16 @@ void CVyConMgrThrd::ServeWaitingRecords() {
         if (thread != nullptr && IsGoneState(thread->GetState())) continue;
         // Out of the queue before the hand-over: the thread may send and free it at once.
         waiting.Remove(record);
-        CVySocketData* handed = record;
-        bool taken = false;
-        if (thread == nullptr) {
-            taken = m_handler.OpenClient(handed) == K_VYRES_OK && handed == nullptr;
-        } else {
-            taken = HandToThread(thread, handed);
-        }
-        if (!taken) Requeue(record);
+        CVySocketDataPtr handed(record);
+        const bool taken = thread == nullptr ? m_handler.OpenClient(handed) == K_VYRES_OK && !handed
+                                             : HandToThread(thread, handed);
+        if (!taken) Requeue(std::move(handed));
     }
+}
+
+bool CVyConMgrThrd::HasKillDeadlinePassed() {
+    if (!m_handler.IsStopping() || m_handler.IsWindDownDone() || !m_killDeadline.IsRunning()) return false;
+    return m_killDeadline.HasExpired() != 0;
 }
 
 BOOL CVyConMgrThrd::RunDoSomething() {
@@ -447,6 +473,12 @@ BOOL CVyConMgrThrd::RunDoSomething() {
     std::uint32_t running = 0;
     m_handler.ReapEndedThreads(running);
     if (m_handler.IsStopping() && running == 0 && !m_handler.IsWindDownDone()) m_handler.StopThreads();
+    if (HasKillDeadlinePassed()) {
+        TraceLine("CVyConMgrThrd::RunDoSomething()",
+                  VyTraceFormat("<%s> Kill deadline passed, %u socket threads quit directly", GetName().c_str(),
+                                static_cast<unsigned>(m_handler.CountAllThreads())));
+        m_handler.QuitRemainingThreads();
+    }
     if (m_handler.IsWindDownDone() && GetRunState() != K_VYRUNSTATE_QUITTING) {
         ::PostQuitMessage(0);
         SetRunState(K_VYRUNSTATE_QUITTING);
@@ -460,34 +492,38 @@ VyResult VyStartConMgr(CVyConMgrThrd*& slot, CVyMsgDistributor* distributor, CVy
     if (slot != nullptr) {
         if (!slot->HasEnded()) return K_VYRES_FAIL;
         // A manager from an earlier start has ended: make room for a new one.
-        delete slot;
+        std::unique_ptr<CVyConMgrThrd> ended(slot);
         slot = nullptr;
     }
-    auto* conmgr = new (std::nothrow) CVyConMgrThrd(K_VYCONMGR_MODE_PROVIDER, distributor, lockTable,
-                                                    K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME, FALSE);
-    if (conmgr == nullptr) return K_VYRES_NOMEMORY;
+    std::unique_ptr<CVyConMgrThrd> conmgr(new (std::nothrow) CVyConMgrThrd(
+        K_VYCONMGR_MODE_PROVIDER, distributor, lockTable, K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME, FALSE));
+    if (!conmgr) return K_VYRES_NOMEMORY;
     conmgr->GetHandler().GetPortSet().SetFromText(K_VYCONMGR_CLIENT_PORTS);
-    if (!conmgr->CreateThread()) {
-        delete conmgr;
-        return K_VYRES_FAIL;
-    }
+    if (!conmgr->CreateThread()) return K_VYRES_FAIL;
     // The manager is registered (and so can be posted to) once its start-up has run; a
     // caller's first request must not come before that, whatever the load.
     const ULONGLONG deadline = ::GetTickCount64() + kStartWaitMs;
     while (conmgr->GetRunState() < K_VYRUNSTATE_RUNNING && !conmgr->HasEnded() && ::GetTickCount64() < deadline) {
         ::Sleep(kStartPollMs);
     }
-    if (conmgr->HasEnded()) {
-        // Its start-up failed: no manager in the slot.
-        delete conmgr;
-        return K_VYRES_FAIL;
-    }
-    slot = conmgr;
+    // A start-up that failed leaves no manager in the slot.
+    if (conmgr->HasEnded()) return K_VYRES_FAIL;
     conmgr->SetSignal();
+    slot = conmgr.release();
     return K_VYRES_OK;
 }
 
 VyResult VyStopConMgr(CVyConMgrThrd* conmgr) {
     if (conmgr == nullptr) return K_VYRES_FAIL;
-    return conmgr->StopThread(kStopWaitMs) == K_VYRES_OK ? K_VYRES_OK : K_VYRES_FAIL;
+    return conmgr->StopThread(K_VYCONMGR_STOP_WAIT_MS) == K_VYRES_OK ? K_VYRES_OK : K_VYRES_FAIL;
+}
+
+VyResult VyDeleteConMgr(CVyConMgrThrd*& slot) {
+    CVyConMgrThrd* conmgr = slot;
+    slot = nullptr;
+    if (conmgr == nullptr) return K_VYRES_OK;
+    // Deleting one that runs on would free what its thread uses: it stays.
+    if (!conmgr->StopAndWait(K_VYCONMGR_STOP_WAIT_MS)) return K_VYRES_STOPTIMEOUT;
+    std::unique_ptr<CVyConMgrThrd> ended(conmgr);
+    return K_VYRES_OK;
 }

@@ -21,7 +21,14 @@
 //
 // Wind-down on a kill request: listeners stop accepting, waiting records are confirmed
 // FAILED, connections are shut down, then the listeners; when the last socket thread has
-// ended, the message loop ends.
+// ended, the message loop ends. A socket thread that has not ended when the kill deadline
+// (10000 ms on the clock) has passed is made to quit directly and the loop ends all the same.
+//
+// Lifetime: no object that a running thread uses is freed. The destructor stops a thread
+// that still runs and waits for its end; the last clean-up of the socket threads leaves one
+// that does not end allocated and cut off from the handler (see the handler). Owners stop
+// and delete a manager with VyDeleteConMgr, which leaves a manager whose thread does not end
+// allocated rather than wait without end.
 //
 // Windows-only header.
 #pragma once
@@ -35,18 +42,28 @@
 #include "net/socket_handler_win32.h"
 #include "net/socket_owner.h"
 #include "net/winsock_session_win32.h"
+#include "foundation/timer.h"
+#include "threads/thread_ids.h"
 #include "threads/win_thread.h"
+#include "threads/win_thread_pool.h"
 
 class CVyLockTable;
 class CVyMessage;
 class CVyMsgDistributor;
 
-constexpr std::uint16_t K_VYTHREAD_CONFIG_SOURCE_ID = 2048;
 constexpr const char* K_VYCONMGR_NAME = "CONMGR";
 // The mode the provider runs the connection manager in.
 constexpr std::int32_t K_VYCONMGR_MODE_PROVIDER = 4;
 // Local ports outgoing connections bind to.
 constexpr const char* K_VYCONMGR_CLIENT_PORTS = "28000-28028";
+
+// How long the wind-down waits for the socket threads, as a thread pool's kill time-out.
+constexpr std::uint32_t K_VYCONMGR_KILL_TIMEOUT_MS = CVyWinThreadPool::K_DEFAULT_KILL_TIMEOUT_MS;
+// How long owners wait for a stop: past the kill deadline of a pool of its kind
+// (kill time-out x 1.1) and the direct quit that follows it.
+constexpr DWORD K_VYCONMGR_STOP_WAIT_MS =
+    K_VYCONMGR_KILL_TIMEOUT_MS * 11 / 10 + CVyWinThreadPool::K_LAST_QUIT_WAIT_MS;
+static_assert(K_VYCONMGR_STOP_WAIT_MS > K_VYCONMGR_KILL_TIMEOUT_MS, "owners wait past the kill deadline");
 
 // Commands of the connection manager's messages.
 constexpr std::int32_t K_VYCONMGR_CMD_SOCKETDATA = 1;
@@ -64,6 +81,8 @@ public:
     // takes its locks from the table, and runs in the mode.
     CVyConMgrThrd(std::int32_t mode, CVyMsgDistributor* distributor, CVyLockTable* lockTable, std::uint16_t messageId,
                   const char* name, BOOL autoDelete);
+    // A thread that still runs is stopped and waited for (see Lifetime above) before any
+    // member goes.
     ~CVyConMgrThrd() override;
 
     CVyWThrdSocketHandler& GetHandler() { return m_handler; }
@@ -76,6 +95,10 @@ public:
     VyResult OnVyMsgInfo(CVyMessage* message) override;
     VyResult OnVyMsgInfoKillThread(CVyMessage* message) override;
     BOOL RunDoSomething() override;
+
+    // Stops the thread if it runs (the kill message; after the wait, a direct quit) and waits
+    // for its end: TRUE once it has ended or when it never ran; FALSE (traced) when it runs on.
+    BOOL StopAndWait(DWORD milliseconds);
 
     // Asks the configuration source (id 2048) for the record the mode needs.
     VyResult RequestConfiguration();
@@ -104,19 +127,32 @@ private:
     // one (and is gone).
     bool RelayAnswer(CVyMessage* message);
 
-    // Hands a record to its thread's send queue and wakes the thread: TRUE when taken.
-    bool HandToThread(CVyWThrdSocket* thread, CVySocketData*& record);
+    // Steps of a send record. The record leaves its message and carries it as its request.
+    static CVySocketDataPtr TakeCarryingRequest(CVyMessage* message);
+    // Before the configuration: the record waits, or fails once the thread is quitting.
+    VyResult HoldUntilReady(CVySocketDataPtr record);
+    // A datagram for a port without a thread: a UDP thread takes the message and sends its
+    // record first (client modes only; else the record fails).
+    VyResult SendFirstDatagram(CVyMessage* message);
+    // No connection for the record: a new client takes it when the record asks for one (client
+    // modes), else it waits.
+    void ConnectOrWait(CVySocketDataPtr record);
+    // Hands a record to its thread's send queue and wakes the thread: TRUE when taken (the
+    // owner is emptied).
+    bool HandToThread(CVyWThrdSocket* thread, CVySocketDataPtr& record);
     // Queues a record to wait for a connection; one the queue refuses is failed.
-    void Wait(CVySocketData* record);
+    void Wait(CVySocketDataPtr record);
     // Puts a record that could not be handed over back into the waiting queue, keeping the
     // time it has already waited.
-    void Requeue(CVySocketData* record);
+    void Requeue(CVySocketDataPtr record);
     // Confirms a request with the code (a REQUEST) or releases it (anything else).
     void Answer(CVyMessage* message, bool succeeded);
     // The idle pass over the waiting queue.
     void ServeWaitingRecords();
     bool ClientModes() const { return m_mode == 3 || m_mode == 4; }
     bool IsReady() { return IsSignalled(0) != FALSE; }
+    // The kill deadline has passed with socket threads still running.
+    bool HasKillDeadlinePassed();
 
     struct CRoutedRequest {
         std::uint16_t requester = 0;
@@ -125,6 +161,7 @@ private:
     std::map<std::uint32_t, CRoutedRequest> m_routed;
     std::uint32_t m_lastRouteMark = 0;
     UINT_PTR m_timer = 0;
+    CVyTimer m_killDeadline;
     std::int32_t m_mode;
     CVyWThrdSocketHandler m_handler;
     CVyWinsockSession m_winsock;
@@ -137,6 +174,10 @@ private:
 // replaced, so that the provider can start again after a shutdown. K_VYRES_NOMEMORY, or
 // K_VYRES_FAIL when the thread does not start (the slot is then empty).
 VyResult VyStartConMgr(CVyConMgrThrd*& slot, CVyMsgDistributor* distributor, CVyLockTable* lockTable);
-// Stops the manager in the slot, waiting up to 10000 ms: 0, or K_VYRES_FAIL. The object stays
-// in the slot for its owner to delete.
+// Stops the manager, waiting up to K_VYCONMGR_STOP_WAIT_MS: 0 once its thread has ended,
+// else K_VYRES_FAIL (also for null). The object stays for its owner to delete.
 VyResult VyStopConMgr(CVyConMgrThrd* conmgr);
+// Stops the manager in the slot as VyStopConMgr does and deletes it once its thread has
+// ended: 0 (also for an empty slot). A manager whose thread runs on is left allocated
+// (traced) rather than deleted under it: K_VYRES_STOPTIMEOUT. The slot is empty afterwards.
+VyResult VyDeleteConMgr(CVyConMgrThrd*& slot);

@@ -85,11 +85,10 @@ BOOL CVyWThrdSocketClient::RunDoSomething() {
 }
 
 VyResult CVyWThrdSocketClient::ChoosePorts() {
-    if (HasSocket() || GetHost() == nullptr) {
+    CVyMapPort ports;
+    if (HasSocket() || !UseHost([&](IVySocketThreadHost& host) { host.GetClientPorts(ports); })) {
         return SetLastResult(K_VYRES_POINTER);
     }
-    CVyMapPort ports;
-    GetHost()->GetClientPorts(ports);
     m_ports.clear();
     CVyMapPort::Position position;
     std::uint32_t port = 0;

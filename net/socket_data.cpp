@@ -183,6 +183,15 @@ CVySocketData* VySocketDataOfMessage(const CVyMessage* message) {
     return VySocketDataOf(message->GetData());
 }
 
+CVySocketDataPtr VyTakeSocketData(CVyMessage* message) {
+    CVySocketData* record = VySocketDataOfMessage(message);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    message->SetData(nullptr);
+    return CVySocketDataPtr(record);
+}
+
 VyResult VyRegisterSocketDataType() {
     CVyDataTypeOps ops;
     ops.create = []() -> CVyData* { return VySocketDataAsData(new (std::nothrow) CVySocketData()); };
@@ -245,9 +254,6 @@ VyResult CVySocketDataHandler::Unlock() {
 }
 
 void CVySocketDataHandler::DeleteRecords() {
-    for (CVySocketData* record : m_records) {
-        delete record;
-    }
     m_records.clear();
     m_count.store(0);
 }
@@ -264,7 +270,7 @@ VyResult CVySocketDataHandler::Add(CVySocketData*& record) {
         result = K_VYRES_FULL;
     } else {
         record->RestartTimer(K_VYSOCKETDATA_TIMER_ID, static_cast<std::uint32_t>(m_queueLifetime), 0);
-        m_records.push_back(record);
+        m_records.emplace_back(record);
         m_count.store(static_cast<std::int32_t>(m_records.size()));
         record = nullptr;
     }
@@ -280,9 +286,38 @@ VyResult CVySocketDataHandler::Remove(CVySocketData* record) {
     if (VyFailed(locked)) {
         return SetLastResult(locked);
     }
-    m_records.remove(record);
+    // Taken out, not deleted: the caller has it.
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        if (it->get() == record) {
+            it->release();
+            it = m_records.erase(it);
+        } else {
+            ++it;
+        }
+    }
     m_count.store(static_cast<std::int32_t>(m_records.size()));
     return SetLastResult(Unlock());
+}
+
+VyResult CVySocketDataHandler::Add(CVySocketDataPtr& record) {
+    CVySocketData* queued = record.get();
+    const VyResult result = Add(queued);
+    if (queued == nullptr) {
+        record.release();
+    }
+    return result;
+}
+
+CVySocketDataPtr CVySocketDataHandler::TakeFirst() {
+    CVySocketData* record = nullptr;
+    TakeFirst(record);
+    return CVySocketDataPtr(record);
+}
+
+CVySocketDataPtr CVySocketDataHandler::TakeFirstExpired(std::uint32_t timerId) {
+    CVySocketData* record = nullptr;
+    TakeFirstExpired(timerId, record);
+    return CVySocketDataPtr(record);
 }
 
 VyResult CVySocketDataHandler::TakeFirst(CVySocketData*& record) {
@@ -293,7 +328,7 @@ VyResult CVySocketDataHandler::TakeFirst(CVySocketData*& record) {
     }
     VyResult result = K_VYRES_NOTFOUND;
     if (!m_records.empty()) {
-        record = m_records.front();
+        record = m_records.front().release();
         m_records.pop_front();
         m_count.store(static_cast<std::int32_t>(m_records.size()));
         result = K_VYRES_OK;
@@ -310,7 +345,7 @@ VyResult CVySocketDataHandler::TakeFirstExpired(std::uint32_t timerId, CVySocket
     }
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if ((*it)->HasTimerExpired(timerId)) {
-            record = *it;
+            record = it->release();
             record->StopTimer(timerId);
             m_records.erase(it);
             m_count.store(static_cast<std::int32_t>(m_records.size()));
@@ -334,7 +369,7 @@ CVySocketData* CVySocketDataHandler::GetNextRecord(Position& position) {
     if (VyFailed(Lock())) {
         return nullptr;
     }
-    CVySocketData* record = position.IsEnd() ? nullptr : *position.Advance();
+    CVySocketData* record = position.IsEnd() ? nullptr : position.Advance()->get();
     Unlock();
     return record;
 }

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "foundation/position.h"
 #include "result/result_codes.h"
 #include "foundation/timer.h"
+#include "threads/thread_ids.h"
 
 class CVyData;
 class CVyLockTable;
@@ -63,8 +65,6 @@ constexpr std::uint32_t K_VYSOCKETDATA_TIMER_ID = 1;
 constexpr std::uint32_t K_VYSOCKETDATA_INITIAL_LIFETIME_S = 180;
 constexpr std::int32_t K_VYSOCKETDATA_DEFAULT_MS = 2000;
 constexpr std::int32_t K_VYSOCKETDATA_DEFAULT_UDP_PERIOD_MS = 10000;
-// Receiver of received data whose record names no owner.
-constexpr std::uint16_t K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID = 2063;
 
 class CVySocketData {
 public:
@@ -168,6 +168,11 @@ inline CVyData* VySocketDataAsData(CVySocketData* record) { return reinterpret_c
 inline CVySocketData* VySocketDataOf(CVyData* record) { return reinterpret_cast<CVySocketData*>(record); }
 // The socket-data record of a message of data type 42; null for any other message.
 CVySocketData* VySocketDataOfMessage(const CVyMessage* message);
+// Owner of a socket-data record that no message carries: the record goes with it.
+using CVySocketDataPtr = std::unique_ptr<CVySocketData>;
+// Takes the record out of a message of data type 42 into an owner: the message carries it no
+// more. Null (the message unchanged) for any other message.
+CVySocketDataPtr VyTakeSocketData(CVyMessage* message);
 // Fills the data-type slot of type 42; call once at start-up, before the first thread starts.
 VyResult VyRegisterSocketDataType();
 
@@ -177,7 +182,7 @@ constexpr std::int32_t K_VYSOCKETDATA_QUEUE_CAPACITY = 255;
 constexpr std::int32_t K_VYSOCKETDATA_QUEUE_LIFETIME_S = 600;
 
 class CVySocketDataHandler {
-    using Records = std::list<CVySocketData*>;
+    using Records = std::list<CVySocketDataPtr>;
 
 public:
     using Position = CVyPosition<Records::const_iterator>;
@@ -204,13 +209,18 @@ public:
     // caller's pointer is cleared). Null: K_VYRES_POINTER; queue full: K_VYRES_FULL, the
     // record stays with the caller.
     VyResult Add(CVySocketData*& record);
+    // The same for an owned record: taken on success (the owner is emptied), else left.
+    VyResult Add(CVySocketDataPtr& record);
     // Takes the record out without deleting it; one not queued leaves the queue as it is.
     VyResult Remove(CVySocketData* record);
     // Hands out the head; empty: K_VYRES_NOTFOUND and null.
     VyResult TakeFirst(CVySocketData*& record);
+    // The head into an owner; empty queue: null.
+    CVySocketDataPtr TakeFirst();
     // The first record in queue order whose timer of the id has expired, with that timer
     // stopped; none: 0 and null.
     VyResult TakeFirstExpired(std::uint32_t timerId, CVySocketData*& record);
+    CVySocketDataPtr TakeFirstExpired(std::uint32_t timerId);
     // Walk from head to tail: the start position, then one record per GetNextRecord (null
     // at the end). The queue must not change during the walk.
     VyResult GetFirstPosition(Position& position);

@@ -12,6 +12,7 @@
 #include "net/socket_thread_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 #include "threads/win_thread.h"
 
 namespace {
@@ -106,10 +107,19 @@ const CVyWThrdSocketHandler::ThreadMap* CVyWThrdSocketHandler::MapOf(std::int32_
 }
 
 VyResult CVyWThrdSocketHandler::RegisterThread(CVyWThrdSocket* thread) {
-    if (thread == nullptr) return K_VYRES_POINTER;
-    ThreadMap* map = MapOf(TransportOf(thread));
+    std::unique_ptr<CVyWThrdSocket> owned(thread);
+    const VyResult result = FileThread(owned);
+    // Not filed: the thread stays the caller's.
+    owned.release();
+    return result;
+}
+
+VyResult CVyWThrdSocketHandler::FileThread(std::unique_ptr<CVyWThrdSocket>& thread) {
+    if (!thread) return K_VYRES_POINTER;
+    ThreadMap* map = MapOf(TransportOf(thread.get()));
     if (map == nullptr) return K_VYRES_FAIL;
-    return map->emplace(KeyOf(thread), thread).second ? K_VYRES_OK : K_VYRES_DUPLICATE;
+    // try_emplace leaves the owner as it is when the key is taken.
+    return map->try_emplace(KeyOf(thread.get()), std::move(thread)).second ? K_VYRES_OK : K_VYRES_DUPLICATE;
 }
 
 VyResult CVyWThrdSocketHandler::FindThread(CVyWThrdSocket*& thread, const CVyComputerIdent& local,
@@ -119,7 +129,7 @@ VyResult CVyWThrdSocketHandler::FindThread(CVyWThrdSocket*& thread, const CVyCom
     if (map == nullptr) return K_VYRES_FAIL;
     auto found = map->find(VyConnectionKey(local, remote));
     if (found == map->end()) return K_VYRES_NOTINLIST;
-    thread = found->second;
+    thread = found->second.get();
     return K_VYRES_OK;
 }
 
@@ -147,61 +157,56 @@ void CVyWThrdSocketHandler::ForEachThread(Visit visit) const {
     for (std::int32_t transport : {K_VYTRANSPORT_UDP, K_VYTRANSPORT_TCP}) {
         const ThreadMap* map = MapOf(transport);
         if (map == nullptr) continue;
-        for (const auto& entry : *map) visit(entry.second);
+        for (const auto& entry : *map) visit(entry.second.get());
     }
-    for (CVyWThrdSocket* thread : m_unfiled) visit(thread);
+    for (const auto& thread : m_unfiled) visit(thread.get());
 }
 
 // ---- making threads
 
-VyResult CVyWThrdSocketHandler::StartThread(CVyWThrdSocket* thread) {
-    thread->SetAutoDelete(FALSE);
-    thread->SetDistributor(m_distributor, 0);
-    if (!thread->CreateThread()) {
-        delete thread;
-        return K_VYRES_FAIL;
-    }
-    return K_VYRES_OK;
+bool CVyWThrdSocketHandler::StartThread(CVyWThrdSocket& thread) {
+    thread.SetAutoDelete(FALSE);
+    thread.SetDistributor(m_distributor, 0);
+    return thread.CreateThread() != FALSE;
 }
 
 template <typename Thread>
-VyResult CVyWThrdSocketHandler::StartKeepingRequest(Thread* thread, CVyMessage*& request) {
+VyResult CVyWThrdSocketHandler::StartKeepingRequest(std::unique_ptr<Thread> thread, CVyMessage*& request) {
     thread->SetPendingRequest(request);
     thread->SetDistributor(m_distributor, 0);
     if (!thread->CreateThread()) {
-        // The request goes back to the caller, who answers it.
+        // The request goes back to the caller, who answers it; the thread goes.
         request = thread->TakePendingRequest();
-        delete thread;
         return K_VYRES_FAIL;
     }
     request = nullptr;
-    FileOrKeep(thread);
+    FileOrKeep(std::move(thread));
     return K_VYRES_OK;
 }
 
-void CVyWThrdSocketHandler::FileOrKeep(CVyWThrdSocket* thread) {
-    if (RegisterThread(thread) != K_VYRES_OK) {
-        m_unfiled.push_back(thread);
+void CVyWThrdSocketHandler::FileOrKeep(std::unique_ptr<CVyWThrdSocket> thread) {
+    if (FileThread(thread) != K_VYRES_OK) {
+        m_unfiled.push_back(std::move(thread));
     }
 }
 
 VyResult CVyWThrdSocketHandler::StartListener(std::uint32_t port, CVySocketData* record, CVyMessage*& request) {
     CVyComputerIdent local;
     local.SetPort(port);
-    auto* listener = new (std::nothrow) CVyWThrdSocketServerListen(local, this, FALSE);
-    if (listener == nullptr) return K_VYRES_NOMEMORY;
+    std::unique_ptr<CVyWThrdSocketServerListen> listener(new (std::nothrow) CVyWThrdSocketServerListen(local, this, FALSE));
+    if (!listener) return K_VYRES_NOMEMORY;
     listener->SetKind(K_VYSOCKETKIND_LISTEN);
     listener->SetEndPoints(CVyComputerIdent(), local, 0);
     if (record != nullptr) {
         listener->SetFlags(record->GetFlags());
         listener->SetOwner(record->GetOwnerId(), record->GetOwnerCookie());
     }
-    return StartKeepingRequest(listener, request);
+    return StartKeepingRequest(std::move(listener), request);
 }
 
-CVyWThrdSocketClient* CVyWThrdSocketHandler::NewClient(const CVySocketData& record) {
-    auto* client = new (std::nothrow) CVyWThrdSocketClient(record.GetRemote(), this, FALSE);
-    if (client == nullptr) return nullptr;
+std::unique_ptr<CVyWThrdSocketClient> CVyWThrdSocketHandler::NewClient(const CVySocketData& record) {
+    std::unique_ptr<CVyWThrdSocketClient> client(new (std::nothrow) CVyWThrdSocketClient(record.GetRemote(), this, FALSE));
+    if (!client) return nullptr;
     client->SetFlags(record.GetFlags());
     client->SetOwner(record.GetOwnerId(), record.GetOwnerCookie());
     client->SetEndPoints(record.GetRemote(), record.GetLocal(), 0);
@@ -209,17 +214,17 @@ CVyWThrdSocketClient* CVyWThrdSocketHandler::NewClient(const CVySocketData& reco
     return client;
 }
 
-VyResult CVyWThrdSocketHandler::OpenClient(CVySocketData*& record) {
-    if (record == nullptr) return K_VYRES_POINTER;
+VyResult CVyWThrdSocketHandler::OpenClient(CVySocketDataPtr& record) {
+    if (!record) return K_VYRES_POINTER;
     if (HasThread(record->GetLocal(), record->GetRemote(), K_VYTRANSPORT_TCP)) return K_VYRES_DUPLICATE;
-    CVyWThrdSocketClient* client = NewClient(*record);
-    if (client == nullptr) return K_VYRES_POINTER;
-    const VyResult started = StartThread(client);
-    if (started != K_VYRES_OK) return started;
-    FileOrKeep(client);
+    std::unique_ptr<CVyWThrdSocketClient> client = NewClient(*record);
+    if (!client) return K_VYRES_POINTER;
+    if (!StartThread(*client)) return K_VYRES_FAIL;
+    CVyWThrdSocketClient* started = client.get();
+    FileOrKeep(std::move(client));
     // Sent once connected. A record the queue refuses stays with the caller, who keeps it
     // waiting for this thread.
-    client->QueueSocketData(record);
+    started->QueueSocketData(record);
     return K_VYRES_OK;
 }
 
@@ -228,10 +233,11 @@ VyResult CVyWThrdSocketHandler::OpenClientForRequest(CVyWThrdSocket*& thread, CV
     CVySocketData* record = VySocketDataOfMessage(message);
     if (message == nullptr || record == nullptr) return K_VYRES_POINTER;
     if (HasThread(record->GetLocal(), record->GetRemote(), K_VYTRANSPORT_TCP)) return K_VYRES_DUPLICATE;
-    CVyWThrdSocketClient* client = NewClient(*record);
-    if (client == nullptr) return K_VYRES_POINTER;
-    const VyResult result = StartKeepingRequest(client, message);
-    if (result == K_VYRES_OK) thread = client;
+    std::unique_ptr<CVyWThrdSocketClient> client = NewClient(*record);
+    if (!client) return K_VYRES_POINTER;
+    CVyWThrdSocketClient* made = client.get();
+    const VyResult result = StartKeepingRequest(std::move(client), message);
+    if (result == K_VYRES_OK) thread = made;
     return result;
 }
 
@@ -239,20 +245,17 @@ VyResult CVyWThrdSocketHandler::OpenUdp(CVyMessage*& message) {
     CVySocketData* record = VySocketDataOfMessage(message);
     if (message == nullptr || record == nullptr) return K_VYRES_POINTER;
     if (record->GetLocalPort() == 0) return K_VYRES_FAIL;
-    auto* udp = new (std::nothrow) CVyWThrdSocketConnectionless(record->GetLocal(), this, record->GetUdpTimerSwitch(),
-                                                                 record->GetUdpTimerPeriod(), FALSE);
-    if (udp == nullptr) return K_VYRES_NOMEMORY;
+    std::unique_ptr<CVyWThrdSocketConnectionless> udp(new (std::nothrow) CVyWThrdSocketConnectionless(
+        record->GetLocal(), this, record->GetUdpTimerSwitch(), record->GetUdpTimerPeriod(), FALSE));
+    if (!udp) return K_VYRES_NOMEMORY;
     udp->SetFlags(record->GetFlags());
     // What the port receives goes to whoever asked for it.
     udp->SetOwner(message->GetSenderId(), static_cast<std::int32_t>(message->GetSourceRef()));
     udp->SetIdleClose(record->GetUdpTimerSwitch(), record->GetUdpTimerPeriod());
     udp->SetKind(K_VYSOCKETKIND_UDP);
-    if (record->GetOperation() != K_VYSOCKOP_SEND) {
-        // Only a send has a record to go out; the message alone is answered.
-        message->SetData(nullptr);
-        delete record;
-    }
-    return StartKeepingRequest(udp, message);
+    // Only a send has a record to go out; the message alone is answered.
+    if (record->GetOperation() != K_VYSOCKOP_SEND) VyTakeSocketData(message).reset();
+    return StartKeepingRequest(std::move(udp), message);
 }
 
 VyResult CVyWThrdSocketHandler::OpenListener(CVyMessage*& message) {
@@ -291,20 +294,20 @@ void CVyWThrdSocketHandler::SuspendAccepting(CVyWThrdSocket* listener) {
 VyResult CVyWThrdSocketHandler::AdoptAcceptedThread(CVyWThrdSocket* thread) {
     if (thread == nullptr) return K_VYRES_POINTER;
     std::lock_guard<std::mutex> lock(m_adoptedLock);
-    m_adopted.push_back(thread);
+    m_adopted.emplace_back(thread);
     return K_VYRES_OK;
 }
 
 void CVyWThrdSocketHandler::FileAdoptedThreads() {
-    std::vector<CVyWThrdSocket*> adopted;
+    std::vector<std::unique_ptr<CVyWThrdSocket>> adopted;
     {
         std::lock_guard<std::mutex> lock(m_adoptedLock);
         adopted.swap(m_adopted);
     }
-    for (CVyWThrdSocket* thread : adopted) {
-        FileOrKeep(thread);
+    for (auto& thread : adopted) {
         // A connection accepted while the wind-down runs goes down with the others.
         if (m_stopping && IsActiveState(thread->GetState())) thread->RequestShutdown();
+        FileOrKeep(std::move(thread));
     }
 }
 
@@ -312,12 +315,13 @@ void CVyWThrdSocketHandler::RekeyConnectedThreads() {
     for (auto& entry : m_maps) {
         ThreadMap& map = entry.second;
         for (auto it = map.begin(); it != map.end(); ++it) {
-            CVyWThrdSocket* thread = it->second;
-            if (thread->GetState() != K_VYSOCKSTATE_READY) continue;
-            std::string key = KeyOf(thread);
+            if (it->second->GetState() != K_VYSOCKSTATE_READY) continue;
+            std::string key = KeyOf(it->second.get());
             if (key == it->first) continue;
+            std::unique_ptr<CVyWThrdSocket> thread = std::move(it->second);
             map.erase(it);
-            if (!map.emplace(key, thread).second) m_unfiled.push_back(thread);
+            auto filed = map.try_emplace(key, std::move(thread));
+            if (!filed.second) m_unfiled.push_back(std::move(thread));
             return;
         }
     }
@@ -325,7 +329,7 @@ void CVyWThrdSocketHandler::RekeyConnectedThreads() {
 
 void CVyWThrdSocketHandler::ReapEndedThreads(std::uint32_t& count) {
     count = 0;
-    auto reapable = [&count](CVyWThrdSocket* thread) {
+    auto reapable = [&count](const std::unique_ptr<CVyWThrdSocket>& thread) {
         DWORD exitCode = 0;
         const BOOL readable = thread->GetExitCode(&exitCode);
         const bool ended = !readable || exitCode != STILL_ACTIVE;
@@ -340,28 +344,11 @@ void CVyWThrdSocketHandler::ReapEndedThreads(std::uint32_t& count) {
     for (auto& entry : m_maps) {
         ThreadMap& map = entry.second;
         for (auto it = map.begin(); it != map.end();) {
-            if (reapable(it->second)) {
-                delete it->second;
-                it = map.erase(it);
-            } else {
-                ++it;
-            }
+            it = reapable(it->second) ? map.erase(it) : std::next(it);
         }
     }
-    for (auto it = m_unfiled.begin(); it != m_unfiled.end();) {
-        if (reapable(*it)) {
-            delete *it;
-            it = m_unfiled.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    bool adoptionsPending = false;
-    {
-        std::lock_guard<std::mutex> lock(m_adoptedLock);
-        adoptionsPending = !m_adopted.empty();
-    }
-    if (m_stopping && CountAllThreads() == 0 && !adoptionsPending) QuitOwnerLoop();
+    m_unfiled.erase(std::remove_if(m_unfiled.begin(), m_unfiled.end(), reapable), m_unfiled.end());
+    if (m_stopping && CountAllThreads() == 0 && !HasAdoptionsPending()) QuitOwnerLoop();
 }
 
 void CVyWThrdSocketHandler::QuitOwnerLoop() {
@@ -371,19 +358,18 @@ void CVyWThrdSocketHandler::QuitOwnerLoop() {
     if (m_owner == nullptr) ::PostQuitMessage(0);
 }
 
-void CVyWThrdSocketHandler::FailRecord(CVySocketData* record) {
-    if (record == nullptr) return;
+void CVyWThrdSocketHandler::FailRecord(CVySocketDataPtr record) {
+    if (!record) return;
     CVyMessage* request = record->GetRequestMessage();
     if (request != nullptr && request->GetKind() == K_VYMSG_KIND_REQUEST) {
         record->SetRequestMessage(nullptr);
         // The record is deleted here; the confirmation goes without it.
-        if (request->GetData() == VySocketDataAsData(record)) {
+        if (request->GetData() == VySocketDataAsData(record.get())) {
             request->SetData(nullptr);
         }
         request->SetCode(K_VYMSG_CODE_FAILED);
         request->Confirm(K_VYTHREAD_CONMGR_ID, m_distributor, true);
     }
-    delete record;
 }
 
 void CVyWThrdSocketHandler::BeginStop(CVyMessage* message) {
@@ -393,11 +379,7 @@ void CVyWThrdSocketHandler::BeginStop(CVyMessage* message) {
         }
     });
     // Nobody will take the waiting records any more: their requesters hear so now.
-    CVySocketData* record = nullptr;
-    while (m_waiting.TakeFirst(record) == K_VYRES_OK && record != nullptr) {
-        FailRecord(record);
-        record = nullptr;
-    }
+    while (CVySocketDataPtr record = m_waiting.TakeFirst()) FailRecord(std::move(record));
     if (!m_stopping) {
         StopThreads();
         m_stopping = true;
@@ -434,33 +416,59 @@ void CVyWThrdSocketHandler::StopThreads() {
         --allowance;
         const ThreadMap* map = MapOf(transport);
         if (map == nullptr) continue;
-        for (const auto& entry : *map) askConnections(entry.second);
+        for (const auto& entry : *map) askConnections(entry.second.get());
     }
-    for (CVyWThrdSocket* thread : m_unfiled) askConnections(thread);
+    for (const auto& thread : m_unfiled) askConnections(thread.get());
+}
+
+void CVyWThrdSocketHandler::QuitRemainingThreads() {
+    FileAdoptedThreads();
+    ForEachThread([](CVyWThrdSocket* thread) {
+        if (!thread->HasEnded()) thread->PostQuit(0);
+    });
+    QuitOwnerLoop();
 }
 
 void CVyWThrdSocketHandler::DestroyAllThreads() {
-    FileAdoptedThreads();
-    for (auto& entry : m_maps) {
-        for (auto& filed : entry.second) DeleteThread(filed.second);
-        entry.second.clear();
-    }
-    for (CVyWThrdSocket* thread : m_unfiled) DeleteThread(thread);
-    m_unfiled.clear();
+    // A listener may still hand over a connection while the others are deleted; once every
+    // listener is gone or cut off from this handler, no new one comes.
+    do {
+        FileAdoptedThreads();
+        for (auto& entry : m_maps) {
+            for (auto& filed : entry.second) DeleteThread(std::move(filed.second));
+            entry.second.clear();
+        }
+        for (auto& thread : m_unfiled) DeleteThread(std::move(thread));
+        m_unfiled.clear();
+    } while (HasAdoptionsPending());
 }
 
-void CVyWThrdSocketHandler::DeleteThread(CVyWThrdSocket* thread) {
+bool CVyWThrdSocketHandler::HasAdoptionsPending() {
+    std::lock_guard<std::mutex> lock(m_adoptedLock);
+    return !m_adopted.empty();
+}
+
+void CVyWThrdSocketHandler::DeleteThread(std::unique_ptr<CVyWThrdSocket> thread) {
     // A thread object is never deleted under its running thread: it is told to quit first.
     DWORD exitCode = 0;
     if (thread->GetExitCode(&exitCode) && exitCode == STILL_ACTIVE) {
         thread->PostQuit(0);
         if (::WaitForSingleObject(thread->GetThreadHandle(), kDestroyWaitMs) != WAIT_OBJECT_0) {
             // Still running: freeing the object would pull it from under its own thread. It
-            // is left to that thread rather than deleted.
-            return;
+            // is left allocated, and cut off from this handler, which may go away next.
+            thread->DetachHost();
+            TraceLeftRunning(thread.get());
+            thread.release();
         }
     }
-    delete thread;
+}
+
+void CVyWThrdSocketHandler::TraceLeftRunning(const CVyWThrdSocket* thread) {
+    if (m_distributor == nullptr || !VyTraceWanted(K_VYTHREAD_LOG_ID)) return;
+    VyPostTraceLine(m_distributor, m_messageId, K_VYTHREAD_LOG_ID, NextSequenceNumber(),
+                    "CVyWThrdSocketHandler::DestroyAllThreads()",
+                    VyTraceFormat("Left running >%s< [%p]", thread->GetName().c_str(),
+                                  static_cast<const void*>(thread)));
 }
 
 // ---- IVySocketThreadHost

@@ -100,8 +100,9 @@ public:
     CVyData* GetConfiguration(std::int32_t dataType) const;
 
     // ---- the maps.
-    // Files the thread under its key in the map of its transport: 0; K_VYRES_DUPLICATE when
-    // the key is filed already (the thread is not filed); K_VYRES_POINTER for null.
+    // Files the thread under its key in the map of its transport, and owns it from then on:
+    // 0; K_VYRES_DUPLICATE when the key is filed already (the thread is not filed and stays
+    // the caller's); K_VYRES_POINTER for null.
     VyResult RegisterThread(CVyWThrdSocket* thread);
     // The thread filed under the end points' key: 0, else K_VYRES_NOTINLIST and null.
     VyResult FindThread(CVyWThrdSocket*& thread, const CVyComputerIdent& local, const CVyComputerIdent& remote,
@@ -121,7 +122,7 @@ public:
     // An outgoing client for a send record without a TCP connection; the record goes into
     // the new thread's send queue (the caller's pointer is cleared). K_VYRES_POINTER for null,
     // K_VYRES_DUPLICATE when a TCP thread is filed for the record's key.
-    VyResult OpenClient(CVySocketData*& record);
+    VyResult OpenClient(CVySocketDataPtr& record);
     // An outgoing client for a connect request: the thread keeps the request (the caller's
     // pointer is cleared) and confirms it once connected; the thread is handed out.
     VyResult OpenClientForRequest(CVyWThrdSocket*& thread, CVyMessage*& message);
@@ -150,13 +151,17 @@ public:
     void BeginStop(CVyMessage* message);
     // Asks connection threads to shut down; listeners only once no connection thread is left.
     void StopThreads();
+    // The wind-down's deadline has passed: every thread still running is made to quit
+    // directly (WM_QUIT into its own queue), and the wind-down counts as done, so that the
+    // owner's loop ends; the threads stay filed for the last clean-up.
+    void QuitRemainingThreads();
     // Deletes every thread, filed or not, and empties the maps. A thread still running is told
-    // to quit and waited for up to 2 s; one that runs on after that is not deleted.
+    // to quit and waited for up to 2 s; one that runs on after that is not deleted: it is cut
+    // off from this handler (DetachHost), so that it never reaches a destroyed handler.
     void DestroyAllThreads();
 
-    // Confirms the request a record carries with FAILED (if it is a REQUEST) and deletes the
-    // record.
-    void FailRecord(CVySocketData* record);
+    // Confirms the request a record carries with FAILED (if it is a REQUEST); the record goes.
+    void FailRecord(CVySocketDataPtr record);
 
     // ---- IVySocketThreadHost (any thread).
     CVyMsgDistributor* GetDistributor() const override { return m_distributor; }
@@ -170,39 +175,44 @@ public:
     std::uint32_t NextSequenceNumber();
 
 private:
-    using ThreadMap = std::map<std::string, CVyWThrdSocket*>;
+    using ThreadMap = std::map<std::string, std::unique_ptr<CVyWThrdSocket>>;
 
     static std::int32_t TransportOf(const CVyWThrdSocket* thread);
     static std::string KeyOf(const CVyWThrdSocket* thread);
     ThreadMap* MapOf(std::int32_t transport);
     const ThreadMap* MapOf(std::int32_t transport) const;
-    // Gives the new thread its context and starts it; deletes it when it does not start.
-    VyResult StartThread(CVyWThrdSocket* thread);
+    // Files the thread (the owner is emptied), or leaves it with the owner when its key is
+    // taken: RegisterThread's results.
+    VyResult FileThread(std::unique_ptr<CVyWThrdSocket>& thread);
+    // Gives the new thread its context and starts it: false when it does not start.
+    bool StartThread(CVyWThrdSocket& thread);
     // Gives the new thread the request to answer and starts it; one that does not start is
     // deleted and the request given back to the caller. A started one is filed.
     template <typename Thread>
-    VyResult StartKeepingRequest(Thread* thread, CVyMessage*& request);
+    VyResult StartKeepingRequest(std::unique_ptr<Thread> thread, CVyMessage*& request);
     // Files a started thread, or keeps it unfiled.
-    void FileOrKeep(CVyWThrdSocket* thread);
+    void FileOrKeep(std::unique_ptr<CVyWThrdSocket> thread);
     // Calls visit for every thread, filed ones map by map (UDP first), then the unfiled.
     template <typename Visit>
     void ForEachThread(Visit visit) const;
     void QuitOwnerLoop();
     // A new client thread for the record's end points, owner and flags; null without memory.
-    CVyWThrdSocketClient* NewClient(const CVySocketData& record);
+    std::unique_ptr<CVyWThrdSocketClient> NewClient(const CVySocketData& record);
     // A listener on the port, owner and flags from the record (if any), keeping the request
     // (taken from the caller; given back when the thread does not start).
     VyResult StartListener(std::uint32_t port, CVySocketData* record, CVyMessage*& request);
     // Deletes a thread, telling it to quit and waiting for it first when it still runs; one
-    // that does not end in that time is left to its thread.
-    static void DeleteThread(CVyWThrdSocket* thread);
+    // that does not end in that time is left allocated, cut off from this handler (traced).
+    void DeleteThread(std::unique_ptr<CVyWThrdSocket> thread);
+    void TraceLeftRunning(const CVyWThrdSocket* thread);
+    bool HasAdoptionsPending();
     // The listener stops accepting new connections.
     static void SuspendAccepting(CVyWThrdSocket* listener);
 
     std::map<std::int32_t, ThreadMap> m_maps;
-    std::vector<CVyWThrdSocket*> m_unfiled;
+    std::vector<std::unique_ptr<CVyWThrdSocket>> m_unfiled;
     std::mutex m_adoptedLock;
-    std::vector<CVyWThrdSocket*> m_adopted;
+    std::vector<std::unique_ptr<CVyWThrdSocket>> m_adopted;
     CVyMsgDistributor* m_distributor = nullptr;
     std::uint16_t m_messageId = 0;
     CVyWinThread* m_owner = nullptr;

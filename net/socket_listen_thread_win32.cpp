@@ -144,25 +144,45 @@ VyResult CVyWThrdSocketServerListen::AcceptConnection() {
     if (GetState() != K_VYSOCKSTATE_READY || IsAcceptingSuspended() || GetSocket() == nullptr) {
         return SetLastResult(K_VYRES_FAIL);
     }
+    // Without a host no connection could be handed over: it is left waiting. The host stays
+    // reachable until the hand-over is done.
+    VyResult result = K_VYRES_POINTER;
+    UseHost([&](IVySocketThreadHost& host) { result = AcceptFor(host); });
+    return SetLastResult(result);
+}
+
+VyResult CVyWThrdSocketServerListen::AcceptFor(IVySocketThreadHost& host) {
     std::string peerAddress;
     UINT peerPort = 0;
     const SOCKET handle = GetSocket()->AcceptHandle(&peerAddress, &peerPort);
     if (handle == INVALID_SOCKET) {
-        return SetLastResult(K_VYRES_FAIL);
+        return K_VYRES_FAIL;
     }
     SetAcceptedOptions(handle);
 
-    auto* connection = new (std::nothrow) CVyWThrdSocketServerClient(GetHost(), FALSE);
+    std::unique_ptr<CVyWThrdSocketServerClient> connection(new (std::nothrow) CVyWThrdSocketServerClient(&host, FALSE));
     if (connection == nullptr) {
         ::closesocket(handle);
-        return SetLastResult(K_VYRES_NOMEMORY);
+        return K_VYRES_NOMEMORY;
     }
     connection->SetOwner(GetOwnerId(), GetOwnerCookie());
     connection->SetFlags(GetFlags());
-    connection->SetDistributor(GetHost() != nullptr ? GetHost()->GetDistributor() : GetDistributor(), 0);
+    connection->SetDistributor(host.GetDistributor(), 0);
     CVyComputerIdent remote;
     remote.SetAddressText(peerAddress);
     remote.SetPort(peerPort);
+    connection->SetEndPoints(remote, OwnEndOf(handle), 0);
+    connection->SetName(("CVyWThrdSocketServerClient [" + VyEndPointText(remote) + "]").c_str());
+    // From here the connection closes the handle it was given.
+    connection->SetAcceptedHandle(handle);
+    connection->SetState(K_VYSOCKSTATE_ACCEPTED);
+    if (!connection->CreateThread()) {
+        return K_VYRES_FAIL;
+    }
+    return host.AdoptAcceptedThread(connection.release());
+}
+
+CVyComputerIdent CVyWThrdSocketServerListen::OwnEndOf(SOCKET handle) const {
     CVyComputerIdent local = GetLocalEnd();
     sockaddr_in own{};
     int length = sizeof own;
@@ -173,21 +193,7 @@ VyResult CVyWThrdSocketServerListen::AcceptConnection() {
         local.SetAddressText(ownAddress);
         local.SetPort(ownPort);
     }
-    connection->SetEndPoints(remote, local, 0);
-    connection->SetListener(this);
-    connection->SetName(("CVyWThrdSocketServerClient [" + VyEndPointText(remote) + "]").c_str());
-    connection->SetAcceptedHandle(handle);
-    connection->SetState(K_VYSOCKSTATE_ACCEPTED);
-
-    if (!connection->CreateThread()) {
-        delete connection;  // closes the handle it was given
-        return SetLastResult(K_VYRES_FAIL);
-    }
-    if (GetHost() == nullptr) {
-        connection->RequestShutdown();
-        return SetLastResult(K_VYRES_POINTER);
-    }
-    return SetLastResult(GetHost()->AdoptAcceptedThread(connection));
+    return local;
 }
 
 // ---- accepted connection

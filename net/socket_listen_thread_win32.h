@@ -49,6 +49,11 @@ public:
 
 private:
     bool OpenPort();
+    // Accepts the waiting connection, starts its thread and hands it to the host.
+    VyResult AcceptFor(IVySocketThreadHost& host);
+    // The local end of an accepted connection: the listener's, with the address and port
+    // the connection got.
+    CVyComputerIdent OwnEndOf(SOCKET handle) const;
 
     CVyMessage* m_pendingRequest = nullptr;
     std::uint32_t m_listenPort;
@@ -64,8 +69,6 @@ public:
 
     // The accepted connection, handed over before the thread starts; the thread attaches it.
     void SetAcceptedHandle(SOCKET handle) { m_acceptedHandle = handle; }
-    void SetListener(CVyWThrdSocketServerListen* listener) { m_listener = listener; }
-    CVyWThrdSocketServerListen* GetListener() const { return m_listener; }
 
     // Attaches the accepted socket to this thread; FALSE ends the thread.
     BOOL VyInitInstance() override;
@@ -73,5 +76,4 @@ public:
 
 private:
     SOCKET m_acceptedHandle = INVALID_SOCKET;
-    CVyWThrdSocketServerListen* m_listener = nullptr;
 };

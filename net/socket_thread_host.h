@@ -6,7 +6,8 @@
 // Socket threads call these from their own threads: an implementation must be safe for
 // concurrent calls (the sequence counter behind PostToOwner is incremented atomically, and
 // AdoptAcceptedThread hands the thread over to the host's own thread rather than touch the
-// host's maps from the listener's thread).
+// host's maps from the listener's thread). A host that goes away while a thread still runs
+// first cuts that thread off (CVyWThrdSocket::DetachHost): no call reaches it after that.
 //
 // Platform-free header.
 #pragma once

@@ -109,6 +109,10 @@ VyResult CVyWThrdSocket::QueueSocketData(CVySocketData*& record) {
     return SetLastResult(m_sendQueue.Add(record));
 }
 
+VyResult CVyWThrdSocket::QueueSocketData(CVySocketDataPtr& record) {
+    return SetLastResult(m_sendQueue.Add(record));
+}
+
 VyResult CVyWThrdSocket::TakeSocketData(CVySocketData*& record) {
     return SetLastResult(m_sendQueue.TakeFirst(record));
 }
@@ -160,11 +164,7 @@ VyResult CVyWThrdSocket::ReportReceivedData(std::uint16_t receiverId, const char
         return K_VYRES_OK;
     }
     VySocketDataOfMessage(message)->SetTextPayload(data, length);
-    if (m_host == nullptr) {
-        CVyMessage::ReleaseMessage(message);
-        return SetLastResult(K_VYRES_POINTER);
-    }
-    return SetLastResult(m_host->PostToOwner(receiverId, K_VYTHREAD_CONMGR_ID, message));
+    return PostReport(receiverId, message);
 }
 
 VyResult CVyWThrdSocket::ReportReceivedDatagram(std::uint16_t receiverId, const char* data, std::uint32_t length,
@@ -177,11 +177,17 @@ VyResult CVyWThrdSocket::ReportReceivedDatagram(std::uint16_t receiverId, const 
         return K_VYRES_OK;
     }
     VySocketDataOfMessage(message)->SetBinaryPayload(data, length);
-    if (m_host == nullptr) {
+    return PostReport(receiverId, message);
+}
+
+VyResult CVyWThrdSocket::PostReport(std::uint16_t receiverId, CVyMessage* message) {
+    VyResult result = K_VYRES_POINTER;
+    if (!UseHost([&](IVySocketThreadHost& host) {
+            result = host.PostToOwner(receiverId, K_VYTHREAD_CONMGR_ID, message);
+        })) {
         CVyMessage::ReleaseMessage(message);
-        return SetLastResult(K_VYRES_POINTER);
     }
-    return SetLastResult(m_host->PostToOwner(receiverId, K_VYTHREAD_CONMGR_ID, message));
+    return SetLastResult(result);
 }
 
 VyResult CVyWThrdSocket::AcceptConnection() { return SetLastResult(K_VYRES_FAIL); }
@@ -202,11 +208,17 @@ void CVyWThrdSocket::ConfirmSocketData(CVySocketData* record, std::int32_t code)
     request->Confirm(K_VYTHREAD_CONMGR_ID, PostingDistributor(), true);
 }
 
-CVyMsgDistributor* CVyWThrdSocket::PostingDistributor() const {
-    if (GetDistributor() != nullptr || m_host == nullptr) {
-        return GetDistributor();
+CVyMsgDistributor* CVyWThrdSocket::PostingDistributor() {
+    CVyMsgDistributor* distributor = GetDistributor();
+    if (distributor == nullptr) {
+        UseHost([&](IVySocketThreadHost& host) { distributor = host.GetDistributor(); });
     }
-    return m_host->GetDistributor();
+    return distributor;
+}
+
+void CVyWThrdSocket::DetachHost() {
+    std::lock_guard<std::mutex> lock(m_hostLock);
+    m_host = nullptr;
 }
 
 void CVyWThrdSocket::RequestShutdown() { PostSocketEvent(K_VYMSG_CODE_SHUTDOWN); }
@@ -254,130 +266,125 @@ BOOL CVyWThrdSocket::OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lPar
 
 // ---- sending
 
-CVyWThrdSocket::teSendOutcome CVyWThrdSocket::SendSocketData(CVySocketData* record) {
-    const std::int32_t form = record->GetPayloadForm();
-    if (form != K_VYPAYLOAD_TEXT && form != K_VYPAYLOAD_BINARY) {
-        SetLastResult(K_VYRES_FAIL);
-        ConfirmSocketData(record, K_VYMSG_CODE_FAILED);
-        delete record;
-        return kFailed;
-    }
-    if (!m_socket || !m_socket->IsOpen()) {
-        SetLastResult(K_VYRES_SOCKET_SENDFAILED);
-        return kRetry;
-    }
-    const char* data = form == K_VYPAYLOAD_TEXT ? record->GetTextPayload().data()
-                                                : reinterpret_cast<const char*>(record->GetBinaryPayload());
-    const std::size_t length = form == K_VYPAYLOAD_TEXT ? record->GetTextPayload().size() : record->GetBinaryLength();
+void CVyWThrdSocket::SettleRecord(CVySocketDataPtr record, std::int32_t code) {
+    ConfirmSocketData(record.get(), code);
+}
 
-    teSendOutcome outcome = kFailed;
+bool CVyWThrdSocket::PickPayload(const CVySocketData& record, const char*& data, std::size_t& length) {
+    switch (record.GetPayloadForm()) {
+        case K_VYPAYLOAD_TEXT:
+            data = record.GetTextPayload().data();
+            length = record.GetTextPayload().size();
+            return true;
+        case K_VYPAYLOAD_BINARY:
+            data = reinterpret_cast<const char*>(record.GetBinaryPayload());
+            length = record.GetBinaryLength();
+            return true;
+        default:
+            return false;
+    }
+}
+
+CVyWThrdSocket::teSendOutcome CVyWThrdSocket::SendPayload(const CVySocketData& record, const char* data,
+                                                          std::size_t length) {
     if (m_kind == K_VYSOCKETKIND_UDP) {
-        const int count = m_socket->SendTo(data, static_cast<int>(length), record->GetRemotePort(),
-                                           record->GetRemote().GetAddressText().c_str());
-        if (count >= 0 && static_cast<std::size_t>(count) == length) {
-            outcome = kSent;
-        } else if (count == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
-            outcome = kRetry;
-        }
-    } else {
-        switch (m_socket->SendAll(data, length)) {
-            case K_VYSEND_DONE:
-                outcome = kSent;
-                break;
-            case K_VYSEND_PENDING:
-                outcome = kInFlight;
-                break;
-            case K_VYSEND_BUSY:
-                outcome = kRetry;
-                break;
-            case K_VYSEND_FAILED:
-                outcome = kFailed;
-                break;
-        }
+        const int count = m_socket->SendTo(data, static_cast<int>(length), record.GetRemotePort(),
+                                           record.GetRemote().GetAddressText().c_str());
+        if (count >= 0 && static_cast<std::size_t>(count) == length) return kSent;
+        return count == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK ? kRetry : kFailed;
     }
+    switch (m_socket->SendAll(data, length)) {
+        case K_VYSEND_DONE: return kSent;
+        case K_VYSEND_PENDING: return kInFlight;
+        case K_VYSEND_BUSY: return kRetry;
+        case K_VYSEND_FAILED: return kFailed;
+    }
+    return kFailed;
+}
 
+void CVyWThrdSocket::SettleOutcome(CVySocketDataPtr& record, teSendOutcome outcome) {
     switch (outcome) {
         case kSent:
             SetLastResult(K_VYRES_OK);
-            ConfirmSocketData(record, K_VYMSG_CODE_SUCCEEDED);
-            delete record;
+            SettleRecord(std::move(record), K_VYMSG_CODE_SUCCEEDED);
             break;
         case kInFlight:
             SetLastResult(K_VYRES_OK);
-            m_inFlight = record;
+            m_inFlight = std::move(record);
             break;
         case kRetry:
             SetLastResult(K_VYRES_SOCKET_SENDFAILED);
             break;
         case kFailed:
             SetLastResult(K_VYRES_SOCKET_SENDFAILED);
-            ConfirmSocketData(record, K_VYMSG_CODE_FAILED);
-            delete record;
+            SettleRecord(std::move(record), K_VYMSG_CODE_FAILED);
             break;
     }
+}
+
+CVyWThrdSocket::teSendOutcome CVyWThrdSocket::SendSocketData(CVySocketDataPtr& record) {
+    const char* data = nullptr;
+    std::size_t length = 0;
+    if (!PickPayload(*record, data, length)) {
+        SetLastResult(K_VYRES_FAIL);
+        SettleRecord(std::move(record), K_VYMSG_CODE_FAILED);
+        return kFailed;
+    }
+    if (!m_socket || !m_socket->IsOpen()) {
+        SetLastResult(K_VYRES_SOCKET_SENDFAILED);
+        return kRetry;
+    }
+    const teSendOutcome outcome = SendPayload(*record, data, length);
+    SettleOutcome(record, outcome);
     return outcome;
 }
 
 BOOL CVyWThrdSocket::SendNextQueued() {
-    if (m_inFlight != nullptr || m_sendQueue.GetCount() == 0) {
+    if (m_inFlight || m_sendQueue.GetCount() == 0) {
         return FALSE;
     }
-    CVySocketData* record = nullptr;
-    if (VyFailed(TakeSocketData(record)) || record == nullptr) {
+    CVySocketDataPtr record = m_sendQueue.TakeFirst();
+    SetLastResult(m_sendQueue.GetLastResult());
+    if (!record) {
         return FALSE;
     }
     const teSendOutcome outcome = SendSocketData(record);
     if (outcome != kRetry) {
         return outcome == kSent ? TRUE : FALSE;
     }
-    if (record->HasTimerExpired(K_VYSOCKETDATA_TIMER_ID)) {
-        ConfirmSocketData(record, K_VYMSG_CODE_FAILED);
-        delete record;
-        return FALSE;
-    }
-    // Queued again at the tail; its 600 s start anew, as at every queueing.
-    if (VyFailed(QueueSocketData(record))) {
-        ConfirmSocketData(record, K_VYMSG_CODE_FAILED);
-        delete record;
+    // Queued again at the tail, its 600 s anew as at every queueing; failed once they are
+    // over or when the queue refuses it.
+    if (record->HasTimerExpired(K_VYSOCKETDATA_TIMER_ID) || VyFailed(SetLastResult(m_sendQueue.Add(record)))) {
+        SettleRecord(std::move(record), K_VYMSG_CODE_FAILED);
     }
     return FALSE;
 }
 
 BOOL CVyWThrdSocket::OnDataRequest() {
     BOOL sent = FALSE;
-    if (m_inFlight != nullptr && m_socket && !m_socket->HasPendingSend()) {
-        CVySocketData* record = m_inFlight;
-        m_inFlight = nullptr;
-        ConfirmSocketData(record, K_VYMSG_CODE_SUCCEEDED);
-        delete record;
+    if (m_inFlight && m_socket && !m_socket->HasPendingSend()) {
+        SettleRecord(std::move(m_inFlight), K_VYMSG_CODE_SUCCEEDED);
         sent = TRUE;
     }
     return SendNextQueued() || sent;
 }
 
 BOOL CVyWThrdSocket::FailExpiredRecord() {
-    CVySocketData* record = nullptr;
-    TakeExpiredSocketData(K_VYSOCKETDATA_TIMER_ID, record);
-    if (record == nullptr) {
+    CVySocketDataPtr record = m_sendQueue.TakeFirstExpired(K_VYSOCKETDATA_TIMER_ID);
+    SetLastResult(m_sendQueue.GetLastResult());
+    if (!record) {
         return FALSE;
     }
-    ConfirmSocketData(record, K_VYMSG_CODE_FAILED);
-    delete record;
+    SettleRecord(std::move(record), K_VYMSG_CODE_FAILED);
     return TRUE;
 }
 
 void CVyWThrdSocket::FailAllRecords() {
-    if (m_inFlight != nullptr) {
-        CVySocketData* record = m_inFlight;
-        m_inFlight = nullptr;
-        ConfirmSocketData(record, K_VYMSG_CODE_FAILED);
-        delete record;
+    if (m_inFlight) {
+        SettleRecord(std::move(m_inFlight), K_VYMSG_CODE_FAILED);
     }
-    CVySocketData* record = nullptr;
-    while (VySucceeded(m_sendQueue.TakeFirst(record)) && record != nullptr) {
-        ConfirmSocketData(record, K_VYMSG_CODE_FAILED);
-        delete record;
-        record = nullptr;
+    while (CVySocketDataPtr record = m_sendQueue.TakeFirst()) {
+        SettleRecord(std::move(record), K_VYMSG_CODE_FAILED);
     }
 }
 

@@ -91,8 +91,11 @@ public:
     // The end points and the further value the host files the thread with.
     void SetEndPoints(const CVyComputerIdent& remote, const CVyComputerIdent& local, std::int32_t further);
 
+    // The host is going away: from now on the thread reaches it no more (a call in progress
+    // ends first). Reports, hand-overs and look-ups then fail as without a host. Any thread.
+    void DetachHost();
+
     // ---- readable from any thread.
-    IVySocketThreadHost* GetHost() const { return m_host; }
     std::uint32_t GetKind() const { return m_kind; }
     std::uint32_t GetState() const { return m_state.load(); }
     std::uint32_t GetPreviousState() const { return m_previousState.load(); }
@@ -117,6 +120,7 @@ public:
     // 600 s when queued. QueueSocketData takes the record (the pointer is cleared) or leaves
     // it with the caller on failure.
     VyResult QueueSocketData(CVySocketData*& record);
+    VyResult QueueSocketData(CVySocketDataPtr& record);
     VyResult TakeSocketData(CVySocketData*& record);
     VyResult TakeExpiredSocketData(std::uint32_t timerId, CVySocketData*& record);
     std::int32_t GetQueuedCount() const { return m_sendQueue.GetCount(); }
@@ -160,8 +164,10 @@ protected:
     void StartThreadTimer(UINT milliseconds);
     void KillThreadTimer();
 
-    // Sends one record by its payload form (Algorithms of the send path in the source).
-    teSendOutcome SendSocketData(CVySocketData* record);
+    // Sends one record: its payload picked by form, one attempt to send it, the outcome
+    // settled. Sent or failed: confirmed and deleted (the owner is emptied); in flight: kept
+    // by the thread; retry: left with the caller.
+    teSendOutcome SendSocketData(CVySocketDataPtr& record);
     // Sends the next queued record unless one is in flight: TRUE when a record went out
     // completely. A record that cannot go out now is queued again at the tail, or failed
     // once its 600 s are over or the queue is full.
@@ -213,21 +219,44 @@ protected:
     void SetLocalPort(std::uint32_t port);
     void SetRemoteEnd(const CVyComputerIdent& remote);
 
+    // Runs use(host) under the host lock, so that DetachHost cannot pass it meanwhile: false
+    // (use not run) without a host, or once it is detached.
+    template <typename Use>
+    bool UseHost(Use use) {
+        std::lock_guard<std::mutex> lock(m_hostLock);
+        if (m_host == nullptr) return false;
+        use(*m_host);
+        return true;
+    }
+
     CVyTimer& CloseWait() { return m_closeWait; }
     CVyEvent& ConnectedEvent() { return m_connectedEvent; }
 
 private:
-    // The thread's distributor, else the host's.
-    CVyMsgDistributor* PostingDistributor() const;
+    // Confirms the request the record carries with the code; the record goes.
+    void SettleRecord(CVySocketDataPtr record, std::int32_t code);
+    // The bytes of the record's payload by its form; false for a form without bytes to send.
+    static bool PickPayload(const CVySocketData& record, const char*& data, std::size_t& length);
+    // One attempt to send the bytes: to the record's remote end (UDP) or on the stream.
+    teSendOutcome SendPayload(const CVySocketData& record, const char* data, std::size_t length);
+    // Does what the outcome says with the record (see SendSocketData) and sets the last result.
+    void SettleOutcome(CVySocketDataPtr& record, teSendOutcome outcome);
 
+    // The thread's distributor, else the host's.
+    CVyMsgDistributor* PostingDistributor();
+    // Posts a received-data report through the host; released without one (K_VYRES_POINTER).
+    VyResult PostReport(std::uint16_t receiverId, CVyMessage* message);
+
+    // Reached only through UseHost.
+    std::mutex m_hostLock;
     IVySocketThreadHost* m_host;
     std::unique_ptr<CVySocket> m_socket;
     std::atomic<bool> m_hasSocket{false};
     std::atomic<std::uint32_t> m_state{K_VYSOCKSTATE_CREATED};
     std::atomic<std::uint32_t> m_previousState{K_VYSOCKSTATE_CREATED};
     CVySocketDataHandler m_sendQueue;
-    // The record whose tail the socket is still sending; owned.
-    CVySocketData* m_inFlight = nullptr;
+    // The record whose tail the socket is still sending.
+    CVySocketDataPtr m_inFlight;
     mutable std::mutex m_endPointsLock;
     CVyComputerIdent m_remote;
     CVyComputerIdent m_local;

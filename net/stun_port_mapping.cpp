@@ -44,15 +44,13 @@ VyResult CVySTUNPortMappingHandler::Add(CVySTUNPortMapping* mapping) {
 
 VyResult CVySTUNPortMappingHandler::AddCopy(CVySTUNPortMapping*& mapping) {
     SetLastResult(K_VYRES_OK);
-    mapping = new (std::nothrow) CVySTUNPortMapping();
-    if (mapping == nullptr) {
+    std::unique_ptr<CVySTUNPortMapping> made(new (std::nothrow) CVySTUNPortMapping());
+    mapping = made.get();
+    if (!made) {
         return SetLastResult(K_VYRES_NOMEMORY);
     }
-    if (Add(mapping) != K_VYRES_OK) {
-        delete mapping;
-        mapping = nullptr;
-    }
-    return GetLastResult();
+    m_mappings.push_back(std::move(made));
+    return K_VYRES_OK;
 }
 
 VyResult CVySTUNPortMappingHandler::DeleteAll() {

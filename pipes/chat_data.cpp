@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "data/record_copy.h"
+
 namespace {
 
 constexpr std::uint8_t kFrameMark = 'P';
@@ -347,22 +349,14 @@ VyResult CVyIMSGMessage::Reset(std::int32_t) {
 }
 
 int CVyIMSGMessage::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyIMSGMessage> copy(new (std::nothrow) CVyIMSGMessage(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyBaseTo(*copy);
-    copy->Assign(*this);
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecord(out, *this, GetOwner(), [](const CVyIMSGMessage& source, CVyIMSGMessage& copy) {
+        source.CopyBaseTo(copy);
+        copy.Assign(source);
+    });
 }
 
 int CVyIMSGMessage::CopyTo(CVyData* target) const {
-    auto* message = target && target->GetDataType() == GetDataType() ? dynamic_cast<CVyIMSGMessage*>(target) : nullptr;
-    if (!message) return 0;
-    message->Assign(*this);
-    return 1;
+    return VyCopyRecordTo(target, *this, [](const CVyIMSGMessage& source, CVyIMSGMessage& copy) { copy.Assign(source); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -451,32 +445,4 @@ VyResult CVyIMSGMessageList::FindAndRemove(CVyIMSGMessage*& message, std::int32_
     const VyResult result = Find(message, command, type, text, targetId, useTarget, sourceId, useSource, senderName);
     if (result != K_VYRES_OK) return result;
     return Remove(message);
-}
-
-// ---------------------------------------------------------------------------------------
-
-CVyCAPIServerRegistry& CVyCAPIServerRegistry::Instance() {
-    static CVyCAPIServerRegistry registry;
-    return registry;
-}
-
-VyResult CVyCAPIServerRegistry::Register(std::uint32_t key, CVyData* job) {
-    if (!job) return K_VYRES_POINTER;
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_jobs.emplace(key, job).second ? K_VYRES_OK : K_VYRES_FAIL;
-}
-
-VyResult CVyCAPIServerRegistry::Take(std::uint32_t key, CVyData*& job) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    job = nullptr;
-    const auto found = m_jobs.find(key);
-    if (found == m_jobs.end()) return K_VYRES_NOTFOUND;
-    job = found->second;
-    m_jobs.erase(found);
-    return K_VYRES_OK;
-}
-
-std::size_t CVyCAPIServerRegistry::GetCount() const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_jobs.size();
 }

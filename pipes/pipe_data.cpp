@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "data/record_copy.h"
 #include "data/record_xml.h"
 #include "foundation/cstring.h"
 #include "threads/data_types.h"
@@ -289,23 +290,15 @@ VyResult CVyPIPEData::ReadFromText(const std::string& text) {
 }
 
 int CVyPIPEData::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyPIPEData> copy(new (std::nothrow) CVyPIPEData(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyBaseTo(*copy);
-    copy->CopyFrom(*this);
-    copy->m_id = m_id;
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecord(out, *this, GetOwner(), [](const CVyPIPEData& source, CVyPIPEData& copy) {
+        source.CopyBaseTo(copy);
+        copy.CopyFrom(source);
+        copy.m_id = source.m_id;
+    });
 }
 
 int CVyPIPEData::CopyTo(CVyData* target) const {
-    auto* pipeData = target && target->GetDataType() == GetDataType() ? dynamic_cast<CVyPIPEData*>(target) : nullptr;
-    if (!pipeData) return 0;
-    pipeData->CopyFrom(*this);
-    return 1;
+    return VyCopyRecordTo(target, *this, [](const CVyPIPEData& source, CVyPIPEData& copy) { copy.CopyFrom(source); });
 }
 
 VyResult CVyPIPEDataHandler::AddTail(std::unique_ptr<CVyPIPEData>& record) { return Add(record, false); }

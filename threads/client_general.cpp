@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "data/record_copy.h"
+
 CVyDataClientGeneral::CVyDataClientGeneral(void* owner, std::uint32_t idNumber)
     : CVyData(K_VYDT_TP_DTHDLR_DATACLIENTGENERAL, owner, idNumber) {}
 
@@ -40,20 +42,9 @@ void CVyDataClientGeneral::CopyMembersTo(CVyDataClientGeneral& target) const {
 }
 
 int CVyDataClientGeneral::Clone(std::unique_ptr<CVyData>& out) const {
-    std::unique_ptr<CVyDataClientGeneral> copy(new (std::nothrow) CVyDataClientGeneral(GetOwner(), 0));
-    if (!copy) {
-        out.reset();
-        return 0;
-    }
-    CopyMembersTo(*copy);
-    out = std::move(copy);
-    return 1;
+    return VyCloneRecord(out, *this, GetOwner(), &CVyDataClientGeneral::CopyMembersTo);
 }
 
 int CVyDataClientGeneral::CopyTo(CVyData* target) const {
-    auto* settings = target && target->GetDataType() == GetDataType() ? dynamic_cast<CVyDataClientGeneral*>(target)
-                                                                       : nullptr;
-    if (!settings) return 0;
-    if (settings != this) CopyMembersTo(*settings);
-    return 1;
+    return VyCopyRecordTo(target, *this, &CVyDataClientGeneral::CopyMembersTo);
 }

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "data/data.h"
-#include "data/record_factory.h"
 #include "threads/message.h"
+#include "threads/record_types.h"
 
 namespace {
 
@@ -87,30 +87,7 @@ constexpr std::array<const char*, K_VYDT_LAST_CODE + 1> kNames = {
     "COMPUTERIDENT_HANDLER",            // 72
 };
 
-std::array<CVyDataTypeOps, K_VYDT_LAST_CODE + 1> g_slots{};
-
 bool InRange(int code) { return code >= 0 && code <= K_VYDT_LAST_CODE; }
-
-// Codes that name a record nobody makes: no create, copy or delete, and no registration.
-bool HasNoRecord(int code) {
-    switch (code) {
-        case 0:
-        case 20:
-        case 31:
-        case 33:
-        case 34:
-        case 44:
-        case 45:
-            return true;
-        default:
-            return !InRange(code);
-    }
-}
-
-// The records of data/ come from its record factory for every code without a slot of its own.
-bool FindFactoryType(int code, CVyRecordType& entry) {
-    return VyFindRecordType(static_cast<std::int32_t>(code), entry);
-}
 
 }  // namespace
 
@@ -132,45 +109,26 @@ bool VyParseDataTypeName(const std::string& text, int& code) {
     return false;
 }
 
-VyResult VyRegisterDataType(int code, const CVyDataTypeOps& ops) {
-    if (HasNoRecord(code)) {
-        return K_VYRES_UNKNOWNTYPE;
-    }
-    g_slots[code] = ops;
-    return K_VYRES_OK;
-}
-
 bool CreateDataByType(CVyData*& record, int type) {
     record = nullptr;
-    if (HasNoRecord(type)) {
+    CVyDataTypeOps ops;
+    if (!VyFindDataType(type, ops)) {
         return false;
     }
-    if (g_slots[type].create != nullptr) {
-        record = g_slots[type].create();
-        return record != nullptr;
-    }
-    std::unique_ptr<CVyData> made;
-    if (VyFailed(VyCreateRecord(made, type, nullptr, 0))) {
-        return false;
-    }
-    record = made.release();
-    return true;
+    record = ops.create();
+    return record != nullptr;
 }
 
 bool CopyDataByType(const CVyData* source, CVyData* destination, int type) {
-    if (source == nullptr || destination == nullptr || HasNoRecord(type)) {
+    if (source == nullptr || destination == nullptr) {
         return false;
     }
     // The user list and the data-type handler have no assignment.
-    if (type == 21 || type == 22) {
+    if (type == K_VYDT_DTHDLR_DATAUSER_LIST || type == K_VYDT_DTHDLR_DATATYPEHANDLER) {
         return false;
     }
-    if (g_slots[type].create != nullptr) {
-        return g_slots[type].copy != nullptr && g_slots[type].copy(*source, *destination);
-    }
-    CVyRecordType entry;
-    // The factory's copy refuses a destination of another record type.
-    return FindFactoryType(type, entry) && entry.copy(destination, source) != 0;
+    CVyDataTypeOps ops;
+    return VyFindDataType(type, ops) && ops.copy != nullptr && ops.copy(*source, *destination);
 }
 
 VyResult DeleteDataByType(CVyMessage* message) {
@@ -182,17 +140,11 @@ VyResult DeleteDataByType(CVyMessage* message) {
         message->SetData(nullptr);
         return K_VYRES_OK;
     }
-    if (HasNoRecord(type)) {
+    CVyDataTypeOps ops;
+    if (!VyFindDataType(type, ops) || ops.destroy == nullptr) {
         return K_VYRES_UNKNOWNTYPE;
     }
-    CVyRecordType entry;
-    if (g_slots[type].destroy != nullptr) {
-        g_slots[type].destroy(message->GetData());
-    } else if (FindFactoryType(type, entry)) {
-        delete message->GetData();  // a record of data/: its virtual destructor
-    } else {
-        return K_VYRES_UNKNOWNTYPE;
-    }
+    ops.destroy(message->GetData());
     message->SetData(nullptr);
     return K_VYRES_OK;
 }

@@ -27,8 +27,7 @@ VyResult CloneMessage(const CVyMessage* message, CVyMessage*& clone) {
 
 void VyRegisterThreadLayerTypes() {
     VyRegisterDataRecords();
-    // The client settings record is the message layer's own record of data/'s kind.
-    VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATACLIENTGENERAL, VyCreateRecordOf<CVyDataClientGeneral>);
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATACLIENTGENERAL, VyDataTypeOpsOf<CVyDataClientGeneral>());
 
     VyRegisterDataType(K_VYDT_DTHDLR_DATAUSER_LIST, VyDataTypeOpsOf<CVyDataUserList>());
     VyRegisterDataType(K_VYDT_DTHDLR_DATATYPEHANDLER, VyDataTypeOpsOf<CVyDataTypeHandler>());

@@ -2,70 +2,27 @@
 //
 // VyRegisterThreadLayerTypes is the message layer's start-up registration; the application
 // calls it once, before its first thread starts, and the layers above register their own
-// records after it. It
-//   - registers the records of data/ in data/'s record factory (VyRegisterDataRecords), and
-//     this layer's client settings record (5, threads/client_general.h) there too; the
-//     data-type slots fall back to that factory for every code they do not hold themselves,
-//     so both tables always agree on these records;
-//   - fills the slots of the records of the foundation utilities and of the two holders of
-//     this layer (the user list 21 and the pointer-and-type record 41), and of the data-type
+// records after it in the same registry (data/record_factory.h). It
+//   - registers the records of data/ (VyRegisterDataRecords) and this layer's client
+//     settings record (5, threads/client_general.h);
+//   - registers the records of the foundation utilities and of the two holders of this
+//     layer (the user list 21 and the pointer-and-type record 41), and the data-type
 //     handler (22);
 //   - hands data/ the release and clone operations of CVyMessage, so records that own
 //     messages can free and copy them.
 //
 // A record that is not a CVyData is kept behind the message's CVyData pointer as its own
-// type: VyRecordAs<T> gives it back.
+// type: VyRecordAs<T> (data/record_factory.h) gives it back.
 //
 // Platform-free: no Windows header.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <new>
-#include <type_traits>
 #include <vector>
 
 #include "data/data.h"
 #include "threads/data_types.h"
-
-// The record of a message (or slot) as the class its data type stands for.
-template <typename T>
-T* VyRecordAs(CVyData* record) {
-    if constexpr (std::is_base_of_v<CVyData, T>) {
-        return static_cast<T*>(record);
-    } else {
-        return reinterpret_cast<T*>(record);
-    }
-}
-template <typename T>
-const T* VyRecordAs(const CVyData* record) {
-    return VyRecordAs<T>(const_cast<CVyData*>(record));
-}
-// The message's record pointer for a record of the class.
-template <typename T>
-CVyData* VyRecordAsData(T* record) {
-    if constexpr (std::is_base_of_v<CVyData, T>) {
-        return record;
-    } else {
-        return reinterpret_cast<CVyData*>(record);
-    }
-}
-
-// Slot operations of a class with a default constructor; copy by the class's assignment
-// when it has one, else none.
-template <typename T>
-CVyDataTypeOps VyDataTypeOpsOf() {
-    CVyDataTypeOps ops;
-    ops.create = []() -> CVyData* { return VyRecordAsData(new (std::nothrow) T()); };
-    if constexpr (std::is_copy_assignable_v<T>) {
-        ops.copy = [](const CVyData& source, CVyData& destination) {
-            *VyRecordAs<T>(&destination) = *VyRecordAs<T>(&source);
-            return true;
-        };
-    }
-    ops.destroy = [](CVyData* record) { delete VyRecordAs<T>(record); };
-    return ops;
-}
 
 // Code 21: a list of user records (type 1), owned; deleting the list deletes every user.
 // It has no assignment (its copy is refused).

@@ -204,8 +204,9 @@ private:
 };
 
 // The record's lock for a writer of caller memory: while IsOpen(), the entry point still
-// waits and the memory behind the record's pointers is the caller's to write. Send no
-// callback while holding it. Hold it only briefly.
+// waits and the memory behind the record's pointers is the caller's to write. Hold it only
+// briefly, and send no callback and call no request handler while holding it (the handler
+// takes its own lock before a record's).
 class CVyTSPCallerAccess {
 public:
     explicit CVyTSPCallerAccess(CVyTSPFuncData& record) : m_record(record), m_guard(record.m_lock) {}

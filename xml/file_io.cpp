@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "xml/document.h"
 #include "xml/file_store.h"
@@ -28,6 +29,23 @@ bool ReadAll(std::FILE* file, std::string& bytes, bool& tooLarge) {
     }
 }
 
+// "line L, column C" of the byte at offset, both counted from 1.
+std::string PlaceOf(const std::string& bytes, std::size_t offset) {
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (bytes[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+bool StartsWithUtf16Mark(const std::string& bytes) {
+    return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
 }  // namespace
 
 VyResult CVyXMLDocument::LoadFromFile(const std::string& path) {
@@ -44,9 +62,17 @@ VyResult CVyXMLDocument::LoadFromFile(const std::string& path) {
     file.reset();
     if (tooLarge) return SetResult(K_VYRES_FAIL);
     if (bytes.empty()) return SetResult(K_VYRES_FILEEMPTY);
-    // The text ends at the first zero byte; no byte-order mark or encoding is interpreted.
+    // The text is single-byte: a file in UTF-16 or holding a zero byte is refused whole
+    // rather than read up to its first zero byte, which would silently lose the rest.
+    if (StartsWithUtf16Mark(bytes)) {
+        m_errorText = "The file is UTF-16 text (it starts with a byte-order mark); only single-byte text is read.";
+        return SetResult(K_VYRES_FAIL);
+    }
     const std::size_t zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
+    if (zero != std::string::npos) {
+        m_errorText = PlaceOf(bytes, zero) + ": the file holds a zero byte.";
+        return SetResult(K_VYRES_FAIL);
+    }
     return Parse(bytes);
 }
 
@@ -55,9 +81,15 @@ VyResult CVyXMLDocument::SaveToFile(const std::string& path, CVyXMLData* node) {
     if (!node || !IsListed(node)) return SetResult(K_VYRES_POINTER);
     const VyResult built = node->BuildText();
     VyResult result = built;
+    const std::size_t zero = VyFailed(built) ? std::string::npos : node->GetText().find('\0');
     if (VyFailed(built)) {
         // Nothing incomplete is ever written: the old file stays.
         m_errorText = "The document holds a node that cannot be written.";
+    } else if (zero != std::string::npos) {
+        // The loader refuses a file with a zero byte, so writing one would lose the whole
+        // file on the next start: the old file stays.
+        result = K_VYRES_FAIL;
+        m_errorText = PlaceOf(node->GetText(), zero) + ": a value holds a zero byte; the file was not written.";
     } else {
         result = VyXMLReplaceFile(path, node->GetText(), m_errorText);
     }

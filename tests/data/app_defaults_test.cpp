@@ -13,6 +13,7 @@
 
 #include "data/record_factory.h"
 #include "data/secret_store.h"
+#include "xml/document.h"
 #include "foundation/product_info.h"
 
 namespace fs = std::filesystem;
@@ -273,6 +274,39 @@ TEST_F(AppDefaultsFile, AFailedWriteLeavesThePreviousFile) {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"QuellTAPIvox.xml", "settings.xml"}));
     EXPECT_EQ(record.WorkingDocument().GetNodes().size(), 0u);
+}
+
+// A zero byte would cut the file when it is read: it is never written, and a file that holds
+// one (or is UTF-16) is refused whole rather than read up to it.
+TEST_F(AppDefaultsFile, ZeroBytesAreNeverWrittenAndFilesHoldingThemAreRefused) {
+    CVyAPPsnomDefault record;
+    ASSERT_EQ(LoadText(record, K_TWO_PHONES), K_VYRES_OK);
+    const std::string path = PathOf("QuellTAPIvox.xml");
+    ASSERT_EQ(WriteDefaultSettings(path, record), K_VYRES_OK);
+    const std::string before = ReadBytes(path);
+
+    CVySnomPhoneProfile* office = nullptr;
+    ASSERT_EQ(record.PhoneProfiles().Lookup("office", office), 1);
+    office->PhoneEndpoint().Set(std::string("snom\0office", 11), 0xC0A80114u, 8080);
+    EXPECT_EQ(WriteDefaultSettings(path, record), K_VYRES_FAIL);
+    EXPECT_EQ(ReadBytes(path), before);
+
+    std::string withZero = K_TWO_PHONES;
+    withZero.insert(withZero.find("<SNOM_PHONE_PROFILE identifier=\"lab\""), 1, '\0');
+    const std::string utf16 = std::string("\xFF\xFE<\0S\0", 6);
+    for (const std::string& bytes : {withZero, utf16}) {
+        CVyAPPsnomDefault loaded;
+        EXPECT_EQ(LoadText(loaded, bytes), K_VYRES_FAIL);
+        EXPECT_EQ(loaded.PhoneProfiles().GetCount(), 0u) << "no phone is taken from a refused file";
+    }
+
+    CVyXMLDocument document;
+    WriteBytes(PathOf("zero.xml"), std::string("<A>\n<B>x\0</B></A>", 17));
+    EXPECT_EQ(document.LoadFromFile(PathOf("zero.xml")), K_VYRES_FAIL);
+    EXPECT_EQ(document.GetErrorText(), "line 2, column 5: the file holds a zero byte.");
+    WriteBytes(PathOf("utf16.xml"), utf16);
+    EXPECT_EQ(document.LoadFromFile(PathOf("utf16.xml")), K_VYRES_FAIL);
+    EXPECT_NE(document.GetErrorText().find("UTF-16"), std::string::npos) << document.GetErrorText();
 }
 
 TEST_F(AppDefaultsFile, SettingsFileOfTheDataFolder) {

@@ -107,6 +107,8 @@ TEST(DataApplication, ApplicationSpecificTextCannotBreakOrRewriteTheDocument) {
         "x < y",
         "</DATAAPPLICATION>",
         "<!-- hidden -->",
+        // Parses, but would come back as "<a>x</a>".
+        "<a k='v'>x</a>",
     };
     for (const char* text : hostile) {
         EXPECT_FALSE(CVyDataApplication::IsWritableApplicationSpecific(text)) << text;

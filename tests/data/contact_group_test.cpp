@@ -89,6 +89,15 @@ TEST(ContactGroup, EmptyGroupWritesOwnerAndCategoryAndReadsBack) {
     EXPECT_EQ(back.PresentationContact().LastCall().GetSeconds(), K_VYNTP_UNIX_OFFSET);
 }
 
+TEST(ContactGroup, FirstFailedNestedReadReportsThoughTheMembersRead) {
+    // The presentation contact fails (its number list lacks "identifier"); the members read.
+    CVyDataContactGroup group;
+    EXPECT_EQ(ReadText(group, "<DATACONTACTGROUP><DATACONTACT><PHONE_NUMBER_LIST></PHONE_NUMBER_LIST></DATACONTACT>"
+                              "<CONTACT_IDENTIFIER identifier=\"m\"></CONTACT_IDENTIFIER></DATACONTACTGROUP>"),
+              K_VYRES_NOTFOUND);
+    EXPECT_EQ(group.GetResult(), K_VYRES_NOTFOUND);
+}
+
 TEST(ContactGroup, CategoryReadsLeadingDigits) {
     struct Case {
         const char* text;

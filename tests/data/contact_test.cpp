@@ -146,6 +146,16 @@ TEST(Contact, EmptyListsAreNotWrittenAndEmptyNumberListsComeBack) {
     EXPECT_EQ(back.GetLastName(), "Meier");
 }
 
+TEST(Contact, FirstFailedListReportsThoughLaterListsRead) {
+    // The number list lacks its "identifier"; the address list after it reads well.
+    CVyDataContact contact;
+    EXPECT_EQ(ReadText(contact, "<DATACONTACT><lastname>A</lastname><PHONE_NUMBER_LIST></PHONE_NUMBER_LIST>"
+                                "<ADDRESS_LIST identifier=\"a\"></ADDRESS_LIST></DATACONTACT>"),
+              K_VYRES_NOTFOUND);
+    EXPECT_EQ(contact.GetResult(), K_VYRES_NOTFOUND);
+    EXPECT_EQ(contact.GetLastName(), "A");
+}
+
 TEST(Contact, MissingLastCallReadsAs1970) {
     for (const char* text : {"<DATACONTACT><lastname>Meier</lastname></DATACONTACT>",
                              "<DATACONTACT><datetimelastcall>12.5</datetimelastcall></DATACONTACT>"}) {

@@ -103,12 +103,12 @@ TEST(Data, FlagNameTables) {
     EXPECT_EQ(functions.GetStyleValue(), 5u);
 }
 
-// A record of its own class under a type number no real record uses.
-constexpr std::int32_t K_PROBE_TYPE = 200;
+// A record of its own class under a code of the table that no record uses.
+constexpr std::int32_t K_PROBE_TYPE = 37;
 
 class ProbeRecord : public CVyData {
 public:
-    ProbeRecord(void* owner, std::uint32_t idNumber) : CVyData(K_PROBE_TYPE, owner, idNumber) {}
+    explicit ProbeRecord(void* owner = nullptr, std::uint32_t idNumber = 0) : CVyData(K_PROBE_TYPE, owner, idNumber) {}
     VyResult Reset(std::int32_t) override { return K_VYRES_OK; }
     std::string GetIdentifier() const override { return text; }
     int IsSameIdentifier(const CVyData* other) const override { return HasSameIdentifier(other); }
@@ -142,7 +142,7 @@ TEST(RecordFactory, CreatesAndCopiesOnlyRegisteredTypes) {
     EXPECT_EQ(CVyData::CopyByType(&target, &source), &target);
     EXPECT_EQ(target.text, "");  // unregistered: nothing copied
 
-    ASSERT_EQ(VyRegisterRecordType(K_PROBE_TYPE, VyCreateRecordOf<ProbeRecord>), K_VYRES_OK);
+    ASSERT_EQ(VyRegisterDataType(K_PROBE_TYPE, VyDataTypeOpsOf<ProbeRecord>()), K_VYRES_OK);
     int owner = 0;
     ASSERT_EQ(VyCreateRecord(record, K_PROBE_TYPE, &owner, 42), K_VYRES_OK);
     ASSERT_NE(dynamic_cast<ProbeRecord*>(record.get()), nullptr);
@@ -153,16 +153,35 @@ TEST(RecordFactory, CreatesAndCopiesOnlyRegisteredTypes) {
     EXPECT_EQ(CVyData::CopyByType(nullptr, &source), nullptr);
     EXPECT_EQ(CVyData::CopyByType(&target, nullptr), &target);
 
-    EXPECT_EQ(VyUnregisterRecordType(K_PROBE_TYPE), K_VYRES_OK);
-    EXPECT_EQ(VyUnregisterRecordType(K_PROBE_TYPE), K_VYRES_UNKNOWNTYPE);
+    // Empty operations empty the slot.
+    EXPECT_EQ(VyRegisterDataType(K_PROBE_TYPE, CVyDataTypeOps{}), K_VYRES_OK);
+    CVyDataTypeOps ops;
+    EXPECT_FALSE(VyFindDataType(K_PROBE_TYPE, ops));
+    record.reset(new ProbeRecord());
     EXPECT_EQ(VyCreateRecord(record, K_PROBE_TYPE, nullptr, 0), K_VYRES_UNKNOWNTYPE);
+    EXPECT_EQ(record, nullptr);
 }
 
-TEST(RecordFactory, RefusesTypeZeroAndMissingCreator) {
-    EXPECT_EQ(VyRegisterRecordType(0, VyCreateRecordOf<ProbeRecord>), K_VYRES_UNKNOWNTYPE);
-    EXPECT_EQ(VyRegisterRecordType(K_PROBE_TYPE, nullptr), K_VYRES_POINTER);
-    CVyRecordType entry;
-    EXPECT_FALSE(VyFindRecordType(K_PROBE_TYPE, entry));
+TEST(RecordFactory, CodesWithoutRecordAreRefused) {
+    for (int code : {0, 20, 31, 33, 34, 44, 45, -1, 73}) {
+        EXPECT_EQ(VyRegisterDataType(code, VyDataTypeOpsOf<ProbeRecord>()), K_VYRES_UNKNOWNTYPE) << code;
+        CVyDataTypeOps ops;
+        EXPECT_FALSE(VyFindDataType(code, ops)) << code;
+        EXPECT_EQ(ops.create, nullptr) << code;
+    }
+}
+
+TEST(RecordFactory, OnlyCVyDataRecordsAreMadeForHandlers) {
+    // A plain class travels in messages but cannot live in a data-type handler.
+    ASSERT_EQ(VyRegisterDataType(K_PROBE_TYPE, VyDataTypeOpsOf<std::string>()), K_VYRES_OK);
+    std::unique_ptr<CVyData> record;
+    EXPECT_EQ(VyCreateRecord(record, K_PROBE_TYPE, nullptr, 0), K_VYRES_UNKNOWNTYPE);
+    EXPECT_EQ(record, nullptr);
+    ProbeRecord source, target;
+    source.text = "s";
+    EXPECT_EQ(CVyData::CopyByType(&target, &source), &target);
+    EXPECT_EQ(target.text, "");
+    VyRegisterDataType(K_PROBE_TYPE, CVyDataTypeOps{});
 }
 
 TEST(RecordFactory, DataLayerRegistersTheCallRecordButNotClientSettings) {

@@ -15,6 +15,7 @@
 #include "data/call.h"
 #include "data/record_factory.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 #include "xml_text.h"
@@ -25,7 +26,7 @@ namespace {
 // own, as the device lists do: <DATADEVICE><DATADEVICE><DATADEVICE><DATACALL>...
 class DeviceProbe : public CVyData {
 public:
-    DeviceProbe(void* owner, std::uint32_t idNumber) : CVyData(K_VYDT_TP_DTHDLR_DATADEVICE, owner, idNumber) {
+    explicit DeviceProbe(void* owner = nullptr, std::uint32_t idNumber = 0) : CVyData(K_VYDT_TP_DTHDLR_DATADEVICE, owner, idNumber) {
         calls.Init(K_VYDT_TP_DTHDLR_DATACALL, 1, 10, "DATADEVICE");
     }
     VyResult Reset(std::int32_t) override { return SetResult(K_VYRES_OK); }
@@ -36,7 +37,7 @@ public:
     VyResult WriteToDOM(IXMLDOMDocument*, IXMLDOMNode*) override { return K_VYRES_OK; }
 #endif
     VyResult ReadFromXML(const CVyXMLData* node) override {
-        VyResult result = VyDataReadIdentifier(identifier, node);
+        VyResult result = VyReadRecordIdentifier(identifier, node);
         if (result != K_VYRES_OK) return SetResult(result);
         const CVyXMLDataList* children = node->GetChildList();
         if (children) {
@@ -90,20 +91,15 @@ class DataTypeHandler : public ::testing::Test {
 protected:
     void SetUp() override {
         VyRegisterDataRecords();
-        m_hadDevice = VyFindRecordType(K_VYDT_TP_DTHDLR_DATADEVICE, m_device);
-        VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE, VyCreateRecordOf<DeviceProbe>);
+        VyFindDataType(K_VYDT_TP_DTHDLR_DATADEVICE, m_device);
+        VyRegisterDataType(K_VYDT_TP_DTHDLR_DATADEVICE, VyDataTypeOpsOf<DeviceProbe>());
     }
     void TearDown() override {
-        if (m_hadDevice) {
-            VyRegisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE, m_device.create, m_device.copy);
-        } else {
-            VyUnregisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE);
-        }
+        VyRegisterDataType(K_VYDT_TP_DTHDLR_DATADEVICE, m_device);
     }
 
 private:
-    bool m_hadDevice = false;
-    CVyRecordType m_device;
+    CVyDataTypeOps m_device;
 };
 
 TEST_F(DataTypeHandler, LockedIdentifierKeyedAddReplaceRemove) {
@@ -517,7 +513,7 @@ TEST_F(DataTypeHandler, CreateAndDeleteByType) {
     EXPECT_EQ(handler.DeleteRecord(record.release()), 1);
     EXPECT_EQ(handler.DeleteRecord(nullptr), 0);
     EXPECT_EQ(handler.GetResult(), K_VYRES_POINTER);
-    VyUnregisterRecordType(K_VYDT_TP_DTHDLR_DATADEVICE);
+    VyRegisterDataType(K_VYDT_TP_DTHDLR_DATADEVICE, CVyDataTypeOps{});
     DeviceProbe unregistered(nullptr, 0);
     EXPECT_EQ(handler.DeleteRecord(&unregistered), 0);
     EXPECT_EQ(handler.GetResult(), K_VYRES_UNKNOWNTYPE);

@@ -206,6 +206,23 @@ TEST(SnomPhoneProfile, WriteAndReadBackGivesAnEqualProfile) {
     EXPECT_EQ(received.PhoneEndpoint().GetIdentifier(), "ep");
 }
 
+TEST(SnomPhoneProfile, IdentifierKeepsItsKeyThroughTheHandlerText) {
+    // The identifier is decoded on reading and encoded on writing.
+    for (const char* identifier : {"a<b", "B\xFCro & <2>", "\xA7 1"}) {
+        CVySnomPhoneProfileHandler sent;
+        std::unique_ptr<CVySnomPhoneProfile> profile;
+        ASSERT_EQ(sent.CreateProfile(profile), K_VYRES_OK);
+        profile->SetIdentifier(identifier);
+        ASSERT_EQ(sent.AddProfile(std::move(profile)), K_VYRES_OK);
+        const std::string text = WriteHandler(sent);
+
+        CVySnomPhoneProfileHandler received;
+        ASSERT_EQ(ReadHandler(received, text), K_VYRES_OK) << text;
+        CVySnomPhoneProfile* found = nullptr;
+        EXPECT_EQ(received.Lookup(identifier, found), 1) << identifier << " from " << text;
+    }
+}
+
 TEST(SnomPhoneProfile, LoginsAreStoredProtectedAndNeverInClear) {
     CVySnomPhoneProfile sent;
     sent.SetIdentifier("office");

@@ -212,8 +212,8 @@ TEST_F(Preferences, StartStateAndImageId) {
     EXPECT_EQ(p.GetResult(), K_VYRES_FAIL);
     EXPECT_EQ(p.GetStartState(), K_VYSTARTSTATE_OFFLINE);
     EXPECT_EQ(p.GetStartStateText(), "OFFLINE");
-    // A later nested read overwrites the outcome of the start state.
-    EXPECT_EQ(ReadText(p, Wrap("<startstate>x</startstate><DEVICES identifier=\"\"></DEVICES>")), K_VYRES_OK);
+    // A later nested read that succeeds leaves the failed start state reported.
+    EXPECT_EQ(ReadText(p, Wrap("<startstate>x</startstate><DEVICES identifier=\"\"></DEVICES>")), K_VYRES_FAIL);
     p.SetStartState(7);
     EXPECT_EQ(p.GetStartStateText(), "OFFLINE");
 
@@ -228,6 +228,22 @@ TEST_F(Preferences, StartStateAndImageId) {
         ReadText(q, Wrap(std::string("<idimage>") + c.text + "</idimage>"));
         EXPECT_EQ(q.GetIdImage(), c.value) << c.text;
         EXPECT_EQ(q.GetIdImageText(), c.stored) << c.text;
+    }
+}
+
+TEST_F(Preferences, FirstFailureStandsThoughLaterPartsRead) {
+    // A list without "identifier", or a bad start state, followed by a list that reads well.
+    const struct {
+        const char* first;
+        VyResult expected;
+    } cases[] = {
+        {"<DEVICES></DEVICES>", K_VYRES_NOTFOUND},
+        {"<startstate>paused</startstate>", K_VYRES_FAIL},
+    };
+    for (const auto& c : cases) {
+        CVyDataPreferences p;
+        EXPECT_EQ(ReadText(p, Wrap(std::string(c.first) + "<DIALHISTORY identifier=\"h\"></DIALHISTORY>")), c.expected) << c.first;
+        EXPECT_EQ(p.GetResult(), c.expected) << c.first;
     }
 }
 

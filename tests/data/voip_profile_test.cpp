@@ -140,6 +140,8 @@ TEST(DataVoIPprofile, ExtensionThatWouldBreakOrRewriteTheDocumentIsNotWritten) {
         "a < b",
         "<a></b>",
         "<a>1</a></a>",
+        // Parses, but would come back as "<a>x</a>".
+        "<a k='v'>x</a>",
         deep,
     };
     for (const std::string& extension : cases) {
@@ -160,7 +162,7 @@ TEST(DataVoIPprofile, ExtensionThatWouldBreakOrRewriteTheDocumentIsNotWritten) {
         EXPECT_EQ(received.GetIdentifier(), "x");
     }
     // Just deep enough is fine.
-    std::string deepest;
+    std::string deepest = "x";
     for (int i = 0; i < K_VYDATAVOIPPROFILE_MAX_EXTENSION_DEPTH; ++i) deepest = "<n>" + deepest + "</n>";
     EXPECT_EQ(CVyDataVoIPprofile::CheckXMLExtension(deepest), K_VYRES_OK);
 }

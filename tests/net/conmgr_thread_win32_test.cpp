@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/general_settings.h"
 #include "foundation/clock.h"
 #include "foundation/lock_table.h"
 #include "net/conmgr_thread_win32.h"
@@ -156,10 +157,7 @@ protected:
         ASSERT_TRUE(phone.Start());
     }
     void TearDown() override {
-        if (conmgr != nullptr) {
-            VyStopConMgr(conmgr);
-            delete conmgr;
-        }
+        EXPECT_EQ(VyDeleteConMgr(conmgr), K_VYRES_OK);
     }
     void StartConMgr() {
         ASSERT_EQ(VyStartConMgr(conmgr, &distributor, &locks), K_VYRES_OK);
@@ -229,7 +227,9 @@ protected:
         EXPECT_EQ(Send(request), K_VYRES_OK);
         CVyMessage* answer = phone.WaitForMessage(IsConfirmation);
         EXPECT_NE(answer, nullptr);
-        if (answer != nullptr) EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+        if (answer != nullptr) {
+            EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+        }
         return port;
     }
     // The bytes of every received record, in arrival order, once they add up to length.
@@ -551,35 +551,49 @@ TEST_F(ConMgrTest, RefusedConnectIsGivenUpAfterThirtySecondsOfTrying) {
 }
 
 TEST_F(ConMgrTest, ConfigurationAnswerOpensTheDefaultListenerOnceAndLaterOnesAreReleased) {
-    VyRegisterThreadLayerTypes();
-    // A client-side manager that waits for its configuration (nobody answers it but the test).
-    conmgr = new CVyConMgrThrd(3, &distributor, &locks, K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME, FALSE);
+    CRecordingThread fallback(&distributor, K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);
+    ASSERT_TRUE(fallback.Start());
+    // A general configuration names its listening port: one of this test process, so that
+    // what answers there can only be this manager.
+    const std::uint32_t port = FreePort();
+    conmgr = new CVyConMgrThrd(1, &distributor, &locks, K_VYTHREAD_CONMGR_ID, K_VYCONMGR_NAME, FALSE);
     ASSERT_TRUE(conmgr->CreateThread());
     ::Sleep(100);
     EXPECT_FALSE(conmgr->IsSignalled(0));
 
-    auto answer = [&](std::int32_t type) {
+    auto answer = [&](std::uint32_t listenPort) {
         CVyMessage* message = nullptr;
         EXPECT_TRUE(CVyMessage::NewMessage(message));
-        message->Init(K_VYMSG_KIND_REQUEST, VyRecordAsData(new CVyDataClientGeneral(nullptr, 0)), type, 2, 5, 0);
+        auto* general = new CVyDataGeneral(nullptr, 0);
+        general->SetPortNumber(static_cast<std::int32_t>(listenPort));
+        message->Init(K_VYMSG_KIND_REQUEST, VyRecordAsData(general), K_VYDT_CONFIG_GENERAL, 2, 5, 0);
         message->SetSenderId(K_VYTHREAD_CONMGR_ID);
         message->SetReferences(0, 0, 0);
         // Back to the manager as the configuration source's answer.
         return message->Confirm(K_VYTHREAD_CONFIG_SOURCE_ID, &distributor, true);
     };
-    ASSERT_EQ(answer(K_VYDT_CONFIG_CLIENT_GENERAL), K_VYRES_OK);
+    ASSERT_EQ(answer(port), K_VYRES_OK);
     ASSERT_TRUE(::WaitForSingleObject(conmgr->GetSignalEvent(), 5000) == WAIT_OBJECT_0);
-    // The client-general configuration listens on 24024.
+    // Bytes sent to the port come back from the manager's listener (no owner: the default
+    // receiver).
+    // The listener opens its port on its own thread, just after the signal.
     SOCKET peer = INVALID_SOCKET;
-    for (int attempt = 0; attempt < 50 && peer == INVALID_SOCKET; ++attempt) {
-        peer = ConnectLoopback(K_VYDEFAULT_CLIENT_LISTEN_PORT);
+    for (int attempt = 0; attempt < 100 && peer == INVALID_SOCKET; ++attempt) {
+        peer = ConnectLoopback(port);
         if (peer == INVALID_SOCKET) ::Sleep(50);
     }
-    EXPECT_NE(peer, INVALID_SOCKET);
-    if (peer != INVALID_SOCKET) ::closesocket(peer);
+    ASSERT_NE(peer, INVALID_SOCKET);
+    const std::string probe = "probe " + std::to_string(::GetCurrentProcessId());
+    ASSERT_EQ(::send(peer, probe.data(), static_cast<int>(probe.size()), 0), static_cast<int>(probe.size()));
+    CVyMessage* arrived = fallback.WaitForMessage(IsReceived);
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(VySocketDataOfMessage(arrived)->GetTextPayload(), probe);
+    EXPECT_EQ(VySocketDataOfMessage(arrived)->GetLocalPort(), port);
+    ::closesocket(peer);
 
+    // A later configuration changes nothing and is released.
     const std::size_t before = CVyMessage::LiveCount();
-    ASSERT_EQ(answer(K_VYDT_CONFIG_CLIENT_GENERAL), K_VYRES_OK);
+    ASSERT_EQ(answer(FreePort()), K_VYRES_OK);
     const ULONGLONG deadline = ::GetTickCount64() + 5000;
     while (CVyMessage::LiveCount() > before && ::GetTickCount64() < deadline) ::Sleep(10);
     EXPECT_EQ(CVyMessage::LiveCount(), before);
@@ -710,6 +724,67 @@ TEST_F(ConMgrTest, RecordsForAJustAcceptedConnectionFindItBeforeAnyIdlePass) {
     CVyMessage* answer = phone.WaitForMessage(IsConfirmation);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+}
+
+// Deleting a manager whose thread runs stops that thread first: its members are not freed
+// under it.
+TEST_F(ConMgrTest, DeletingARunningManagerEndsItsThreadFirst) {
+    StartConMgr();
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), conmgr->GetThreadHandle(), ::GetCurrentProcess(), &thread, 0,
+                                  FALSE, DUPLICATE_SAME_ACCESS));
+    delete conmgr;
+    conmgr = nullptr;
+    EXPECT_EQ(::WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    ::CloseHandle(thread);
+}
+
+// An accepted connection whose thread ignores its shutdown request and never ends.
+class CDeafConnection : public CVyWThrdSocket {
+public:
+    CDeafConnection(IVySocketThreadHost* host, std::uint32_t remotePort) : CVyWThrdSocket(host, FALSE) {
+        CVyComputerIdent local;
+        local.SetAddressText("127.0.0.1");
+        local.SetPort(24024);
+        CVyComputerIdent remote;
+        remote.SetAddressText("127.0.0.1");
+        remote.SetPort(remotePort);
+        SetKind(K_VYSOCKETKIND_ACCEPTED);
+        SetEndPoints(remote, local, 0);
+        SetState(K_VYSOCKSTATE_READY);
+    }
+    BOOL VyInitInstance() override { return TRUE; }
+    void RequestShutdown() override { ++shutdownRequests; }
+    std::atomic<int> shutdownRequests{0};
+};
+
+// A socket thread that does not end holds the wind-down up only until the kill deadline
+// (10 s on the clock): then it is made to quit and the manager ends, within the owners' wait.
+TEST_F(ConMgrTest, KillDeadlineEndsTheWindDownWhenASocketThreadDoesNotEnd) {
+    CVyManualClock clock(5000000);
+    CVyScopedClock installed(clock);
+    StartConMgr();
+    auto* deaf = new CDeafConnection(&conmgr->GetHandler(), 3012);
+    deaf->SetDistributor(&distributor, 0);
+    ASSERT_TRUE(deaf->CreateThread());
+    HANDLE deafThread = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), deaf->GetThreadHandle(), ::GetCurrentProcess(), &deafThread,
+                                  0, FALSE, DUPLICATE_SAME_ACCESS));
+    ASSERT_EQ(conmgr->GetHandler().AdoptAcceptedThread(deaf), K_VYRES_OK);
+
+    ASSERT_EQ(conmgr->StopThread(0), K_VYRES_OK);
+    const ULONGLONG asked = ::GetTickCount64() + 5000;
+    while (deaf->shutdownRequests.load() == 0 && ::GetTickCount64() < asked) ::Sleep(5);
+    ASSERT_GT(deaf->shutdownRequests.load(), 0);
+    clock.Advance(K_VYCONMGR_KILL_TIMEOUT_MS - 1);
+    ::Sleep(400);
+    EXPECT_FALSE(conmgr->HasEnded());
+    EXPECT_EQ(::WaitForSingleObject(deafThread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    clock.Advance(2);
+    EXPECT_TRUE(conmgr->WaitEnded(50, 100));
+    EXPECT_EQ(::WaitForSingleObject(deafThread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ::CloseHandle(deafThread);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Outgoing client and UDP socket threads against loopback peers.
+// Outgoing client socket threads against loopback peers.
 #include "net/socket_client_thread_win32.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +76,6 @@ std::string FreePorts(std::size_t count, std::vector<UINT>* list = nullptr) {
 
 class ClientThreadTest : public CSocketThreadFixture {
 protected:
-    void TearDown() override {
-        for (CVyWThrdSocket* thread : threads) CTestSocketHost::StopAndDelete(thread);
-    }
-
     // A client thread for 127.0.0.1:port with a connect request from 2062.
     CVyWThrdSocketClient* StartClient(UINT port, const std::string& requestText = "") {
         CVyComputerIdent remote;
@@ -103,8 +99,6 @@ protected:
         EXPECT_TRUE(client->CreateThread());
         return client;
     }
-
-    std::vector<CVyWThrdSocket*> threads;
 };
 
 TEST_F(ClientThreadTest, RequestGoesOutAndTheReplyArrivesInOrderThenTheClose) {
@@ -174,13 +168,9 @@ TEST_F(ClientThreadTest, RefusedConnectIsRetriedOnTheNextLocalPortAndFailsAfter3
 TEST_F(ClientThreadTest, SilentRemoteIsGivenUpAfterThreeSecondsPerAttempt) {
     CVyManualClock clock(3000000);
     CVyScopedClock scoped(clock);
-    const SOCKET full = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
-    VyMakeSocketAddress(kLoopback, 0, address);
-    ::bind(full, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const SOCKET full = BindAnyPort(SOCK_STREAM, kLoopback, address);
     ::listen(full, 0);
-    int length = sizeof address;
-    ::getsockname(full, reinterpret_cast<sockaddr*>(&address), &length);
     std::vector<SOCKET> fillers;
     for (int i = 0; i < 4; ++i) {
         const SOCKET filler = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -239,105 +229,6 @@ TEST_F(ClientThreadTest, ThreadsGiveTheirQueueLocksBack) {
         ASSERT_EQ(host.Locks().GetCount(), before + 2) << i;
     }
     EXPECT_EQ(host.Locks().GetCount(), before);
-}
-
-class UdpThreadTest : public ClientThreadTest {
-protected:
-    CVyWThrdSocketConnectionless* StartUdp(UINT port, CVyMessage* request, std::int32_t idleClose) {
-        CVyComputerIdent local;
-        local.SetPort(port);
-        auto* udp = new CVyWThrdSocketConnectionless(local, &host, idleClose, 10000, FALSE);
-        threads.push_back(udp);
-        udp->SetDistributor(host.GetDistributor(), 0);
-        udp->SetPendingRequest(request);
-        EXPECT_TRUE(udp->CreateThread());
-        return udp;
-    }
-};
-
-TEST_F(UdpThreadTest, OpenRequestIsConfirmedAndDatagramsReachTheRequester) {
-    const UINT port = RefusingLoopbackPort();
-    CVyMessage* open = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_OPEN_UDP);
-    open->SetSourceRef(99);
-    StartUdp(port, open, 0);
-    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 1; }));
-    EXPECT_EQ(host.ConMgr().ConfirmationCodes()[0], K_VYMSG_CODE_SUCCEEDED);
-
-    const SOCKET sender = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in target{};
-    VyMakeSocketAddress(kLoopback, port, target);
-    const std::string datagram = PatternBytes(700);
-    ::sendto(sender, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<sockaddr*>(&target),
-             sizeof target);
-    ASSERT_TRUE(host.ConMgr().WaitSeen([](const auto& seen) {
-        for (const auto& message : seen) {
-            if (message.operation == K_VYSOCKOP_RECEIVED) return true;
-        }
-        return false;
-    }));
-    for (const CSeenSocketMessage& message : host.ConMgr().Seen()) {
-        if (message.operation != K_VYSOCKOP_RECEIVED) continue;
-        EXPECT_EQ(message.binary, datagram);
-        EXPECT_EQ(message.ownerId, K_VYTHREAD_CONMGR_ID);  // the open request's sender
-        EXPECT_EQ(message.cookie, 99);
-        EXPECT_EQ(message.remoteAddress, kLoopback);
-    }
-    ::closesocket(sender);
-}
-
-TEST_F(UdpThreadTest, SendRequestGoesOutAsTheFirstDatagramAndIdleCloseEndsTheThread) {
-    CVyManualClock clock(9000000);
-    CVyScopedClock scoped(clock);
-    const SOCKET receiver = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    VyMakeSocketAddress(kLoopback, 0, address);
-    ::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    ::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
-
-    CVyMessage* send = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_SEND);
-    CVySocketData* record = VySocketDataOfMessage(send);
-    record->SetRequest(kLoopback, ntohs(address.sin_port), "NOTIFY", 2000);
-    record->SetDatagram(1);
-    CVyWThrdSocketConnectionless* udp = StartUdp(RefusingLoopbackPort(), send, 1);
-
-    DWORD timeout = kSocketWaitMs;
-    ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-    char buffer[64];
-    const int count = ::recv(receiver, buffer, sizeof buffer, 0);
-    ASSERT_EQ(count, 6);
-    EXPECT_EQ(std::string(buffer, 6), "NOTIFY");
-    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 1; }));
-    EXPECT_EQ(host.ConMgr().ConfirmationCodes()[0], K_VYMSG_CODE_SUCCEEDED);
-
-    // The idle time starts from the send, just after the thread confirmed it.
-    ::Sleep(200);
-    clock.Advance(9999);
-    ::Sleep(500);
-    EXPECT_FALSE(udp->HasEnded());
-    clock.Advance(2);
-    if (!udp->WaitExit(kSocketWaitMs)) {
-        // The clock moved before the thread got from the confirmation to the start of its
-        // idle time, so that time began 9999 ms later: it ends 10 s after that.
-        clock.Advance(9999);
-        EXPECT_TRUE(udp->WaitExit(kSocketWaitMs));
-    }
-    ::closesocket(receiver);
-}
-
-TEST_F(UdpThreadTest, PortInUseFailsTheOpenRequest) {
-    const SOCKET holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    VyMakeSocketAddress(nullptr, 0, address);
-    ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
-    CVyMessage* open = NewSocketRequest(K_VYTHREAD_CONMGR_ID, K_VYSOCKOP_OPEN_UDP);
-    CVyWThrdSocketConnectionless* udp = StartUdp(ntohs(address.sin_port), open, 0);
-    ASSERT_TRUE(udp->WaitExit(kSocketWaitMs));
-    ASSERT_TRUE(WaitUntil([&] { return host.ConMgr().ConfirmationCodes().size() == 1; }));
-    EXPECT_EQ(host.ConMgr().ConfirmationCodes(), (std::vector<std::int32_t>{K_VYMSG_CODE_FAILED}));
-    ::closesocket(holder);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -205,11 +206,16 @@ public:
         ::SetEvent(m_entered);
         ::WaitForSingleObject(m_release, 20000);
         m_afterRelease = true;  // touches the object after the wait
+        // What a socket thread does with its host once it runs again.
+        m_hostReached = UseHost([](IVySocketThreadHost&) {});
+        m_lateReport = ReportReceivedData(kPhoneId, "late", 4);
         return FALSE;
     }
     HANDLE m_entered = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     bool m_afterRelease = false;
+    bool m_hostReached = true;
+    VyResult m_lateReport = K_VYRES_OK;
 
 private:
     std::atomic<bool>* m_deleted;
@@ -229,6 +235,31 @@ TEST_F(SocketHandlerTest, ThreadThatDoesNotEndIsNotDeletedUnderItsRunningThread)
     ::SetEvent(stuck->m_release);
     ASSERT_EQ(::WaitForSingleObject(stuck->GetThreadHandle(), 5000), WAIT_OBJECT_0);
     EXPECT_TRUE(stuck->m_afterRelease);
+    delete stuck;
+}
+
+// A thread left running by the last clean-up outlives the handler: it must never reach it
+// again (reports and look-ups fail as without a host).
+TEST_F(SocketHandlerTest, ThreadLeftRunningNeverReachesTheDestroyedHandler) {
+    VyRegisterSocketDataType();
+    CRecordingThread phone(&distributor, kPhoneId);
+    ASSERT_TRUE(phone.Start());
+    auto owner = std::make_unique<CVyWThrdSocketHandler>();
+    ASSERT_EQ(owner->Bind(&distributor, 2062, nullptr), K_VYRES_OK);
+    ASSERT_EQ(owner->AttachLock(&locks), K_VYRES_OK);
+    std::atomic<bool> deleted{false};
+    auto* stuck = new CStuckThread(owner.get(), &deleted);
+    ASSERT_TRUE(stuck->CreateThread());
+    ASSERT_EQ(::WaitForSingleObject(stuck->m_entered, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(owner->RegisterThread(stuck), K_VYRES_OK);
+    owner.reset();
+    EXPECT_FALSE(deleted.load());
+
+    ::SetEvent(stuck->m_release);
+    ASSERT_EQ(::WaitForSingleObject(stuck->GetThreadHandle(), 5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(stuck->m_hostReached);
+    EXPECT_EQ(stuck->m_lateReport, K_VYRES_POINTER);
+    EXPECT_EQ(phone.WaitForMessage([](CVyMessage*) { return true; }, 200), nullptr);
     delete stuck;
 }
 
@@ -263,8 +294,9 @@ TEST_F(SocketHandlerTest, SecondConnectForFiledEndPointsMakesNoThread) {
     EXPECT_EQ(handler.OpenClientForRequest(made, request), K_VYRES_DUPLICATE);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(request, message);
-    CVySocketData* record = VySocketDataOfMessage(message);
+    CVySocketDataPtr record = VyTakeSocketData(message);
     EXPECT_EQ(handler.OpenClient(record), K_VYRES_DUPLICATE);
+    EXPECT_NE(record, nullptr);  // still the caller's
     EXPECT_EQ(handler.CountAllThreads(), 1u);
     CVyMessage::ReleaseMessage(message);
 }

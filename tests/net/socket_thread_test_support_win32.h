@@ -242,6 +242,17 @@ inline bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds = kS
     return true;
 }
 
+// A socket of the type bound to a port the system picks on the dotted address (null: all
+// addresses); address is set to its local end.
+inline SOCKET BindAnyPort(int type, const char* at, sockaddr_in& address) {
+    const SOCKET bound = ::socket(AF_INET, type, 0);
+    VyMakeSocketAddress(at, 0, address);
+    ::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    ::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length);
+    return bound;
+}
+
 // A blocking loopback client socket connected to the port; INVALID_SOCKET on failure.
 inline SOCKET ConnectLoopback(UINT port) {
     SOCKET peer = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -288,6 +299,7 @@ inline CVyMessage* NewSocketRequest(std::uint16_t sender, std::int32_t operation
 }
 
 // The fixture of the socket-thread tests: Winsock, the socket-data type and a started host.
+// The threads a test puts into `threads` are stopped and deleted at its end.
 class CSocketThreadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -295,7 +307,11 @@ protected:
         ASSERT_TRUE(session.Start());
         ASSERT_TRUE(host.Start());
     }
+    void TearDown() override {
+        for (CVyWThrdSocket* thread : threads) CTestSocketHost::StopAndDelete(thread);
+    }
 
     CVyWinsockSession session;
     CTestSocketHost host;
+    std::vector<CVyWThrdSocket*> threads;
 };

@@ -1,7 +1,7 @@
 // The records behind the data-type codes once the message layer has registered them: every
-// code 0..72 creates, copies and deletes its record or refuses, the same way through the
-// data-type slots and through data/'s record factory; the client settings record (5); the
-// message operations that records owning messages use.
+// code 0..72 creates, copies and deletes its record or refuses, and every record of this
+// layer and the layers below is registered; the client settings record (5); the message
+// operations that records owning messages use.
 #include "threads/record_types.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "data/application.h"
 #include "threads/client_general.h"
 #include "data/message_slot.h"
+#include "data/phone_profile.h"
 #include "data/record_factory.h"
 #include "foundation/cstring.h"
 #include "threads/message.h"
@@ -22,37 +23,52 @@ protected:
     void SetUp() override { VyRegisterThreadLayerTypes(); }
 };
 
+// Every code of the table in exactly one of these groups.
 const std::set<int> kNoRecordCodes = {0, 20, 31, 33, 34, 44, 45};
-// Made by this layer and the layers below it, whatever the higher layers register.
-const std::set<int> kLowerLayerCodes = {5, 7, 9, 10, 21, 22, 23, 26, 41, 55, 57, 63, 64, 68, 70, 71, 72};
+// No record is assigned to these codes; nothing registers them.
+const std::set<int> kUnassignedCodes = {36, 37};
+// Records of this layer and the layers below it: all must be registered once this layer's
+// start-up registration has run.
+const std::set<int> kLowerLayerCodes = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 21, 22, 23, 26,
+                                        41, 55, 56, 57, 63, 64, 65, 66, 68, 69, 70, 71, 72};
+// Records of the layers above (pipes, sockets, TSP core, jobs, CAPI), registered by them.
+const std::set<int> kHigherLayerCodes = {13, 14, 15, 16, 17, 18, 19, 24, 25, 27, 28, 29, 30, 32, 35, 38, 39,
+                                         40, 42, 43, 46, 47, 48, 49, 50, 51, 52, 53, 54, 58, 59, 60, 61, 62, 67};
 // Created, but without an assignment.
 const std::set<int> kNeverCopied = {21, 22};
 
+TEST_F(RecordTypesTest, EveryCodeBelongsToExactlyOneGroup) {
+    for (int code = 0; code <= K_VYDT_LAST_CODE; ++code) {
+        const std::size_t groups = kNoRecordCodes.count(code) + kUnassignedCodes.count(code) +
+                                   kLowerLayerCodes.count(code) + kHigherLayerCodes.count(code);
+        EXPECT_EQ(groups, 1u) << code;
+    }
+}
+
 TEST_F(RecordTypesTest, EveryCodeCreatesCopiesAndDeletesItsRecordOrRefuses) {
-    for (int code = 0; code <= 72; ++code) {
-        CVyRecordType factoryEntry;
-        const bool inFactory = VyFindRecordType(code, factoryEntry);
+    for (int code = 0; code <= K_VYDT_LAST_CODE; ++code) {
+        CVyDataTypeOps ops;
+        const bool registered = VyFindDataType(code, ops);
         CVyMessage* message = nullptr;
         const bool made = CVyMessage::NewMessageWithData(message, code);
-        if (kNoRecordCodes.count(code) != 0) {
+        EXPECT_EQ(made, registered) << code;
+        if (kNoRecordCodes.count(code) != 0 || kUnassignedCodes.count(code) != 0) {
             EXPECT_FALSE(made) << code;
             EXPECT_EQ(message, nullptr) << code;
             continue;
         }
         if (kLowerLayerCodes.count(code) != 0) {
-            EXPECT_TRUE(made) << code;
+            EXPECT_TRUE(made) << "record of code " << code << " is not registered";
         }
         if (!made) {
-            // Unregistered so far: it behaves like a code without a record.
-            EXPECT_FALSE(inFactory) << code;
+            // A record of a layer above that has not registered: like a code without a record.
             CVyData* record = nullptr;
             EXPECT_FALSE(CreateDataByType(record, code)) << code;
             continue;
         }
         ASSERT_NE(message->GetData(), nullptr) << code;
         EXPECT_EQ(message->GetDataType(), code) << code;
-        if (inFactory) {
-            // A record of data/: the same class as the factory makes.
+        if (ops.isData) {
             EXPECT_EQ(message->GetData()->GetDataType(), code) << code;
         }
         CVyMessage* clone = nullptr;
@@ -71,6 +87,17 @@ TEST_F(RecordTypesTest, EveryCodeCreatesCopiesAndDeletesItsRecordOrRefuses) {
         EXPECT_EQ(message->GetData(), nullptr) << code;
         EXPECT_EQ(CVyMessage::ReleaseMessage(message), K_VYRES_OK) << code;
     }
+}
+
+TEST_F(RecordTypesTest, PhoneProfileCrossesAsAMessageCopy) {
+    CVyMessage* message = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessageWithData(message, static_cast<int>(K_VYDATATYPE_SNOM_PHONE_PROFILE)));
+    VyRecordAs<CVySnomPhoneProfile>(message->GetData())->SetIdentifier("office");
+    CVyMessage* clone = nullptr;
+    ASSERT_EQ(message->Clone(clone), K_VYRES_OK);
+    EXPECT_EQ(VyRecordAs<CVySnomPhoneProfile>(clone->GetData())->GetIdentifier(), "office");
+    EXPECT_EQ(CVyMessage::ReleaseMessage(clone), K_VYRES_OK);
+    EXPECT_EQ(CVyMessage::ReleaseMessage(message), K_VYRES_OK);
 }
 
 TEST_F(RecordTypesTest, CodesAboveTheTableAndUnknownCodesMakeNothing) {

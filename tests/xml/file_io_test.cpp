@@ -120,13 +120,35 @@ TEST_F(FileTest, LoadErrorsLeaveTheDocumentAsItWas) {
     }
 }
 
-TEST_F(FileTest, LoadTakesTheTextUpToTheFirstZeroByteAndKeepsEarlierNodes) {
-    WriteBytes(PathOf("zero.xml"), std::string("<a>1</a>\0<b>2</b>", 17));
+TEST_F(FileTest, LoadRefusesAZeroByteOrUtf16AndLeavesTheDocumentAsItWas) {
+    struct Case {
+        std::string bytes;
+        const char* errorText;
+    } cases[] = {
+        {std::string("<a>1</a>\0<b>2</b>", 17), "line 1, column 9: the file holds a zero byte."},
+        {std::string("\xFF\xFE<\0a\0>\0", 8),
+         "The file is UTF-16 text (it starts with a byte-order mark); only single-byte text is read."},
+        {std::string("\xFE\xFF\0<\0a\0>", 8),
+         "The file is UTF-16 text (it starts with a byte-order mark); only single-byte text is read."},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(PathOf("refused.xml"), c.bytes);
+        CVyXMLDocument doc;
+        ASSERT_EQ(doc.Parse("<x>0</x>"), K_VYRES_OK);
+        EXPECT_EQ(doc.LoadFromFile(PathOf("refused.xml")), K_VYRES_FAIL);
+        EXPECT_EQ(doc.GetErrorText(), c.errorText);
+        EXPECT_EQ(DumpTree(doc.GetRoot()), "root(elem x=\"0\")");
+    }
+}
+
+TEST_F(FileTest, SaveRefusesAZeroByteAndLeavesTheOldFile) {
     CVyXMLDocument doc;
-    ASSERT_EQ(doc.Parse("<x>0</x>"), K_VYRES_OK);
-    ASSERT_EQ(doc.LoadFromFile(PathOf("zero.xml")), K_VYRES_OK);
-    EXPECT_EQ(DumpTree(doc.GetRoot()), "root(elem a=\"1\")");
-    EXPECT_EQ(doc.GetNodes().size(), 4u);  // loading does not clear the document
+    CVyXMLData* element = nullptr;
+    ASSERT_EQ(doc.AddChildElement(element, doc.GetOrCreateRoot(), "a", std::string("1\0" "2", 3), false), K_VYRES_OK);
+    WriteBytes(PathOf("out.xml"), "<a>old</a>");
+    EXPECT_EQ(doc.SaveToFile(PathOf("out.xml")), K_VYRES_FAIL);
+    EXPECT_EQ(doc.GetErrorText(), "line 1, column 5: a value holds a zero byte; the file was not written.");
+    EXPECT_EQ(ReadBytes(PathOf("out.xml")), "<a>old</a>");
 }
 
 TEST_F(FileTest, SaveWritesExactlyTheNodeText) {
