@@ -7,6 +7,7 @@
 #include "data/record_decimal.h"
 #include "data/record_fields.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -150,7 +151,7 @@ VyResult CVyTAPICall::ReadFromXML(const CVyXMLData* node) {
     if (node->GetName() != K_VYTAPICALL_ELEMENT) {
         return K_VYRES_OK;
     }
-    const VyResult result = VyDataReadIdentifier(identifier, node);
+    const VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) {
         return result;
     }

@@ -5,6 +5,7 @@
 
 #include "data/record_decimal.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "tsp/owned_map.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -167,7 +168,7 @@ VyResult CVyTAPICallsManager::ReadFromXML(const CVyXMLData* node) {
     if (node->GetName() != elementName) {
         return K_VYRES_OK;
     }
-    VyResult result = VyDataReadIdentifier(identifier, node);
+    VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) {
         return SetResult(result);
     }

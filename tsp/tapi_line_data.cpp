@@ -5,6 +5,7 @@
 #include "data/record_decimal.h"
 #include "data/record_fields.h"
 #include "data/record_xml.h"
+#include "foundation/record_element.h"
 #include "tsp/owned_map.h"
 #include "xml/document.h"
 #include "xml/node.h"
@@ -16,7 +17,7 @@ VyResult CVyTAPILineData::ReadFromXML(const CVyXMLData* node) {
     if (node->GetName() != K_VYTAPILINEDATA_ELEMENT) {
         return K_VYRES_OK;
     }
-    const VyResult result = VyDataReadIdentifier(identifier, node);
+    const VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) {
         return result;
     }
@@ -159,7 +160,7 @@ VyResult CVyTAPILineDataManager::ReadFromXML(const CVyXMLData* node) {
     if (node->GetName() != elementName) {
         return K_VYRES_OK;
     }
-    const VyResult result = VyDataReadIdentifier(identifier, node);
+    const VyResult result = VyReadRecordIdentifier(identifier, node);
     if (result != K_VYRES_OK) {
         return SetResult(result);
     }

@@ -1,4 +1,5 @@
-// Thread ids and result codes of the TSP core.
+// Result codes of the TSP core; its thread ids come from the system's table
+// (K_VYTHREAD_TSP_MANAGER_ID, K_VYTHREAD_TSP_SERVER_ID in threads/thread_ids.h).
 //
 // Platform-free: no Windows header.
 #pragma once
@@ -6,11 +7,7 @@
 #include <cstdint>
 
 #include "result/result_codes.h"
-
-// The TSP manager thread: every TSPI request is posted to it.
-constexpr std::uint16_t K_VYTHREAD_TSP_MANAGER_ID = 2136;
-// The provider server thread, the TSP manager's peer for line lists and call records.
-constexpr std::uint16_t K_VYTHREAD_TSP_SERVER_ID = 2165;
+#include "threads/thread_ids.h"
 
 // TAPI's result for a request that failed or was never answered (LINEERR_OPERATIONFAILED).
 constexpr VyResult K_VYLINEERR_OPERATIONFAILED = 0x80000048;
