@@ -83,7 +83,10 @@ CVyCallRequestDecision VyDecideCallRequest(std::int32_t functionId, teVyCallWork
         case K_VYTSPFN_LINECLOSECALL:
             return Take(K_VYCALLWORK_CLOSE);
         case K_VYTSPFN_LINEANSWER:
-            return Take(K_VYCALLWORK_ANSWER);
+            // Only an offered call can be answered: anything else would complete as done
+            // while nothing happened.
+            return TakeIf(IsOneOf(tapiState, {K_VYLINECALLSTATE_OFFERING, K_VYLINECALLSTATE_ACCEPTED}),
+                          K_VYCALLWORK_ANSWER);
         case K_VYTSPFN_LINEREDIRECT:
             return TakeIf(tapiState == K_VYLINECALLSTATE_OFFERING, K_VYCALLWORK_REDIRECT);
         case K_VYTSPFN_LINEBLINDTRANSFER:

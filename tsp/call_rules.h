@@ -46,8 +46,10 @@ struct CVyCallRequestDecision {
 // The decision for a request of the TSPI function (its request-record function id) while
 // the call does work and is in the TAPI state. Requests other than call information and
 // status wait while work runs; a lineDrop during a drop or on a held call, and a request
-// whose call state does not fit, is refused with LINEERR_INVALCALLSTATE; a function the call
-// does not serve with LINEERR_OPERATIONUNAVAIL.
+// whose call state does not fit (lineAnswer: offered or accepted; lineRedirect: offered;
+// lineBlindTransfer: connected; lineSwapHold: held; lineCompleteTransfer: ringing back,
+// busy, connected or proceeding, or conference mode; lineDial: dial tone), is refused with
+// LINEERR_INVALCALLSTATE; a function the call does not serve with LINEERR_OPERATIONUNAVAIL.
 CVyCallRequestDecision VyDecideCallRequest(std::int32_t functionId, teVyCallWork work, std::uint32_t tapiState,
                                            std::uint32_t transferMode);
 

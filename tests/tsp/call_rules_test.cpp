@@ -56,6 +56,10 @@ TEST(CallRequestRules, RefusalsWaitsAndTakes) {
          K_VYCALLREQ_ANSWER_INFO, 0, K_VYCALLWORK_NONE},
         {"status during work", K_VYTSPFN_LINEGETCALLSTATUS, K_VYCALLWORK_DROP, kConnected, 0,
          K_VYCALLREQ_ANSWER_STATUS, 0, K_VYCALLWORK_NONE},
+        {"answer on an offered call", K_VYTSPFN_LINEANSWER, K_VYCALLWORK_NONE, K_VYLINECALLSTATE_OFFERING, 0,
+         K_VYCALLREQ_TAKE, 0, K_VYCALLWORK_ANSWER},
+        {"answer on a connected call", K_VYTSPFN_LINEANSWER, K_VYCALLWORK_NONE, kConnected, 0, K_VYCALLREQ_REFUSE,
+         K_VYLINEERR_INVALCALLSTATE, K_VYCALLWORK_NONE},
         {"unhold is checked in its work", K_VYTSPFN_LINEUNHOLD, K_VYCALLWORK_NONE, kConnected, 0, K_VYCALLREQ_TAKE, 0,
          K_VYCALLWORK_UNHOLD},
     };
