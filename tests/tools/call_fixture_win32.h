@@ -62,7 +62,9 @@ protected:
     }
     void TearDown() override {
         calls.InitateKillAll();
+        // A call still waiting for a confirmation that never comes ends with its stop time.
         EXPECT_TRUE(Eventually([&] {
+            clock.Advance(1000);
             calls.KillAllEnded();
             return calls.GetWorkerCount() == 0;
         }));

@@ -226,6 +226,25 @@ TEST_F(CallThreadTest, ADropTheServerLeavesUnansweredFailsAfter28Seconds) {
     EXPECT_EQ(manager.Completions()[0].result, kFailed);
 }
 
+TEST_F(CallThreadTest, ACompletionTheManagerNeverConfirmsEndsItsOperationAfter30Seconds) {
+    manager.SetConfirming(false);
+    CVyTSPCallSNOM* call = StartCall(K_VYCALLKIND_OUTGOING, kConnected);
+    ASSERT_NE(call, nullptr);
+    CVyTSPFuncDataRef hold = NewRequest(call, K_VYTSPFN_LINEHOLD, 34);
+    ASSERT_EQ(HandOver(hold), K_VYRES_OK);
+    ASSERT_TRUE(manager.WaitCompletions(1));
+    LetTicksPass();
+    EXPECT_FALSE(hold->IsAnswered());
+    clock.Advance(CVyTSPCallSNOM::K_REPLY_WAIT_MS);
+    ASSERT_TRUE(hold->WaitDone(kWaitMs));
+    EXPECT_EQ(hold->GetResult(), kWrongState);
+    // The hold went no further, and the call takes its next request.
+    EXPECT_EQ(server.Commands().size(), 0u);
+    EXPECT_EQ(Ask(call, K_VYTSPFN_LINEDROP, 35), 35);
+    ASSERT_TRUE(server.WaitCommands(1));
+    EXPECT_EQ(server.Commands()[0].record.function, 5u);
+}
+
 // ---- call information and status
 
 constexpr unsigned char kPoison = 0xA5;
