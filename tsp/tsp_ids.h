@@ -1,5 +1,4 @@
-// Result codes of the TSP core; its thread ids come from the system's table
-// (K_VYTHREAD_TSP_MANAGER_ID, K_VYTHREAD_TSP_SERVER_ID in threads/thread_ids.h).
+// Result codes of the TSP core; its thread ids are in the one table, threads/thread_ids.h.
 //
 // Platform-free: no Windows header.
 #pragma once

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xml/document.h"
+#include "xml/text_place.h"
 
 // One tag found by FindNextTag/ReadTag. Positions index the parsed text.
 struct CVyXMLDocument::TagInfo {
@@ -173,17 +174,7 @@ VyResult CVyXMLDocument::Parse(const std::string& text) {
 }
 
 std::string CVyXMLDocument::DescribeParseError(const std::string& text) const {
-    // Lines end at line feeds; a column counts bytes from 1.
-    const std::size_t offset = std::min(m_errorOffset, text.size());
-    std::size_t line = 1;
-    std::size_t lineBegin = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineBegin = i + 1;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineBegin + 1) + ": " +
+    return VyTextPlace(text, m_errorOffset) + ": " +
            (m_errorReason.empty() ? std::string("syntax error") : m_errorReason);
 }
 
