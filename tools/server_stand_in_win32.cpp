@@ -1,0 +1,72 @@
+#include "tools/server_stand_in_win32.h"
+
+#include "threads/message.h"
+#include "tsp/tsp_record_types.h"
+
+CVyServerStandIn::CVyServerStandIn(CVyMsgDistributor* distributor, std::uint16_t id)
+    : CVyStandInThread(distributor, id, "SERVER_STAND_IN"), m_defaultReply(K_VYMSG_CODE_SUCCEEDED) {}
+
+void CVyServerStandIn::SetReply(std::uint32_t command, std::int32_t code) {
+    Change([&] { m_replies[command] = code; });
+}
+
+void CVyServerStandIn::SetDefaultReply(std::int32_t code) {
+    Change([&] { m_defaultReply = code; });
+}
+
+std::vector<CVyServerCommand> CVyServerStandIn::Commands() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commands;
+}
+
+std::vector<std::uint32_t> CVyServerStandIn::CommandNumbers() {
+    std::vector<std::uint32_t> numbers;
+    for (const CVyServerCommand& command : Commands()) {
+        numbers.push_back(command.record.function);
+    }
+    return numbers;
+}
+
+bool CVyServerStandIn::WaitCommands(std::size_t count, DWORD milliseconds) {
+    return WaitFor([&] { return m_commands.size() >= count; }, milliseconds);
+}
+
+std::int32_t CVyServerStandIn::ReplyCode(std::uint32_t command) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto reply = m_replies.find(command);
+    return reply != m_replies.end() ? reply->second : m_defaultReply;
+}
+
+VyResult CVyServerStandIn::OnVyMsgRequest(CVyMessage* message) {
+    if (message->GetDataType() != K_VYDT_TAPI_CALL || message->GetData() == nullptr) {
+        return ReleaseNotHandled(message);
+    }
+    CVyServerCommand command;
+    command.sender = message->GetSenderId();
+    command.record = *VyRecordAs<CVyTAPICall>(message->GetData());
+    const std::int32_t code = ReplyCode(command.record.function);
+    Change([&] { m_commands.push_back(command); });
+    if (code == K_SILENT) {
+        CVyMessage::ReleaseMessage(message);
+        return SetLastResult(K_VYRES_OK);
+    }
+    message->SetCode(code);
+    return SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
+}
+
+VyResult CVyServerStandIn::SendState(std::uint16_t receiverId, const CVyTAPICall& record) {
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL)) {
+        return K_VYRES_NOMEMORY;
+    }
+    *VyRecordAs<CVyTAPICall>(message->GetData()) = record;
+    message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TAPI_CALL, 1, 5, 0);
+    return message->Post(receiverId, GetMessageId(), GetDistributor(), NextSequence(), true, false);
+}
+
+VyResult CVyServerStandIn::SendState(std::uint16_t receiverId, std::uint32_t hCall, std::uint32_t state) {
+    CVyTAPICall record;
+    record.hCall = hCall;
+    record.SetState(state);
+    return SendState(receiverId, record);
+}
