@@ -292,7 +292,9 @@ VyResult CVyCAPIFuncData::WriteToXML(CVyXMLDocument* document, CVyXMLData* paren
 }
 
 VyResult CVyCAPIFuncData::ReadFromXML(const CVyXMLData* node) {
-    if (node == nullptr || node->GetChildList() == nullptr) return SetResult(K_VYRES_POINTER);
+    if (node == nullptr) return SetResult(K_VYRES_POINTER);
+    // A leaf element has no children, so no record under it.
+    if (node->GetChildList() == nullptr) return SetResult(K_VYRES_NOTFOUND);
     CVyXMLData* element = nullptr;
     const VyResult found = VyXMLFindByName(element, K_CAPIFUNCDATA_ELEMENT, *node->GetChildList());
     if (element == nullptr) return SetResult(found == K_VYRES_OK ? K_VYRES_NOTFOUND : found);

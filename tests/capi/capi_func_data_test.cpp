@@ -224,6 +224,8 @@ TEST(CapiFuncData, AXmlFormReadsBackTheSameRecord) {
     EXPECT_EQ(record.WriteToXML(&document, document.GetRoot(), 1), K_VYRES_OK);
     EXPECT_EQ(document.GetNodes().size(), nodes);
     EXPECT_EQ(read.ReadFromXML(parsed.GetRoot()), K_VYRES_NOTFOUND);
+    EXPECT_EQ(read.ReadFromXML(nullptr), K_VYRES_POINTER);
+    EXPECT_EQ(read.GetId(), 4711u);
 }
 
 TEST(CapiFuncData, ThePoolIsDecodedByTheTypeSetWhenItIsMet) {
