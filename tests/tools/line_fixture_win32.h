@@ -66,13 +66,13 @@ protected:
     }
 
     // A line opened as the TSP manager opens one; null on failure.
-    CVyTSPLineSNOM* StartLine() {
+    CVyTSPLineSNOM* StartLine(std::uint16_t serverId = K_VYTHREAD_TSP_SERVER_ID) {
         auto line = std::make_unique<CVyTSPLineSNOM>();
         line->SetHandle(VyNextCallHandle());
         line->SetHtLine(HtLine());
         line->SetEventProc(&CVyCallbackRecorder::LineEvent);
         line->SetDeviceId(3);
-        line->SetServerId(K_VYTHREAD_TSP_SERVER_ID);
+        line->SetServerId(serverId);
         line->SetLineName("phone1:201");
         line->SetAddressPart("201");
         line->SetPhoneKey("phone1");

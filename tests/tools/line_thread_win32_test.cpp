@@ -48,6 +48,12 @@ TEST_F(LineThreadTest, MakeCallWritesTheHandleReturnsTheRequestIdAndCompletesOnT
     EXPECT_EQ(call->GetName(), VyCallThreadName(VyCallHandleOf(hdCall)));
     EXPECT_EQ(call->GetMessageId(), line->GetMessageId() + 1);
     EXPECT_EQ(call->GetKind(), K_VYCALLKIND_OUTGOING);
+    // The TSP manager finds the call by the name of its handle, from its own thread.
+    std::uint16_t callId = 0;
+    EXPECT_EQ(line->GetCallMessageId(VyCallThreadName(VyCallHandleOf(hdCall)), callId), K_VYRES_OK);
+    EXPECT_EQ(callId, call->GetMessageId());
+    EXPECT_EQ(line->GetCallMessageId("FFFFFFFF", callId), K_VYRES_FAIL);
+    EXPECT_EQ(callId, 0);
 
     EXPECT_EQ(CompletionOf(11), 0);
     const CVyServerCommand command = server.Commands().at(0);
@@ -322,6 +328,18 @@ TEST_F(LineThreadTest, ASecondForwardWhileOneRunsIsRefusedWithoutCompletion) {
     EXPECT_EQ(CompletionOf(73), 0);
     EXPECT_EQ(server.Forwards().back().code, K_VYMSG_CODE_LOCK);
     EXPECT_EQ(server.Forwards().back().numbers.GetCount(), 0u);
+}
+
+TEST_F(LineThreadTest, AForwardThatCannotBeSentFailsAtOnce) {
+    // A line whose server thread is not there.
+    CVyTSPLineSNOM* lonely = StartLine(2999);
+    ASSERT_NE(lonely, nullptr);
+    ForwardList list(u"55");
+    EXPECT_EQ(Ask(lonely, K_VYTSPFN_LINEFORWARD, 75, [&](CVyTSPFuncData& r) { r.lpForwardList = list.Get(); }),
+              kFailed);
+    LetTicksPass();
+    EXPECT_EQ(recorder.CompletionsOf(75).size(), 0u);
+    EXPECT_EQ(server.Forwards().size(), 0u);
 }
 
 TEST_F(LineThreadTest, ThePhonesForwardingBecomesTheLinesWithAnAddressState) {
