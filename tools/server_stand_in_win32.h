@@ -6,7 +6,10 @@
 // code the test set for that command (SUCCEEDED unless set; REFUSED, FAILED or any other
 // code), or not at all (K_SILENT). Like the real server it hands the record back with the
 // TSP core's handle in hcall. On the test's word it sends a call's state as a VYTAPICALL
-// INFO, the way the server reports the phone's states.
+// INFO, the way the server reports the phone's states, or an incoming call.
+//
+// Forward requests (a CTI_PHONENUMBER_HANDLER REQUEST from a line) are kept as well and
+// confirmed with the code the test set (SUCCEEDED unless set) or not at all.
 //
 // Windows-only header.
 #pragma once
@@ -18,12 +21,19 @@
 #include <vector>
 
 #include "threads/thread_ids.h"
+#include "foundation/phone_number.h"
 #include "tools/stand_in_thread_win32.h"
 #include "tsp/tapi_call.h"
 
 struct CVyServerCommand {
     std::uint16_t sender = 0;
     CVyTAPICall record;
+};
+
+struct CVyServerForward {
+    std::uint16_t sender = 0;
+    std::int32_t code = 0;  // the request's code: 17 (LOCK) when it cancels forwarding
+    CVyCTIPhoneNumberHandler numbers;
 };
 
 class CVyServerStandIn : public CVyStandInThread {
@@ -45,6 +55,19 @@ public:
     // Waits until count commands have come (at most milliseconds): TRUE when they have.
     bool WaitCommands(std::size_t count, DWORD milliseconds = K_WAIT_MS);
 
+    // The code of the confirmation of a forward request; K_SILENT for none.
+    void SetForwardReply(std::int32_t code);
+    std::vector<CVyServerForward> Forwards();
+    bool WaitForwards(std::size_t count, DWORD milliseconds = K_WAIT_MS);
+
+    // Sends an incoming call as the server announces one: a VYTAPICALL INFO with function
+    // code function (14 for a new call), no TSP core's handle yet, the server's own handle in
+    // foreignhandle, the calling number, the line name and the state OFFERING.
+    VyResult SendIncomingCall(std::uint16_t receiverId, std::uint32_t serverHandle, const std::string& callingNumber,
+                              const std::string& lineName, std::uint32_t function = 14);
+    // Sends a phone-number list (forwarding as the phone has it) as an INFO.
+    VyResult SendPhoneNumbers(std::uint16_t receiverId, const CVyCTIPhoneNumberHandler& numbers);
+
     // Sends record as the server's state report of a call: an INFO of type TAPI_CALL
     // (command 1) from the stand-in's id to receiverId. 0 or the post's failure.
     VyResult SendState(std::uint16_t receiverId, const CVyTAPICall& record);
@@ -56,8 +79,12 @@ protected:
 
 private:
     std::int32_t ReplyCode(std::uint32_t command);
+    VyResult OnForwardRequest(CVyMessage* message);
+    VyResult Send(std::uint16_t receiverId, CVyMessage* message);
 
     std::map<std::uint32_t, std::int32_t> m_replies;
     std::int32_t m_defaultReply;
     std::vector<CVyServerCommand> m_commands;
+    std::int32_t m_forwardReply;
+    std::vector<CVyServerForward> m_forwards;
 };

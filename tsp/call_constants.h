@@ -26,19 +26,28 @@ constexpr std::uint32_t K_VYLINECALLSTATE_ONHOLDPENDTRANSFER = 0x2000;
 
 // LINECALLFEATURE_ and LINECALLFEATURE2_ values.
 constexpr std::uint32_t K_VYLINECALLFEATURE_ANSWER = 0x4;
+constexpr std::uint32_t K_VYLINECALLFEATURE_BLINDTRANSFER = 0x8;
 constexpr std::uint32_t K_VYLINECALLFEATURE_COMPLETETRANSF = 0x20;
+constexpr std::uint32_t K_VYLINECALLFEATURE_DIAL = 0x40;
 constexpr std::uint32_t K_VYLINECALLFEATURE_DROP = 0x80;
 constexpr std::uint32_t K_VYLINECALLFEATURE_HOLD = 0x800;
 constexpr std::uint32_t K_VYLINECALLFEATURE_REDIRECT = 0x20000;
 constexpr std::uint32_t K_VYLINECALLFEATURE_SWAPHOLD = 0x4000000;
 constexpr std::uint32_t K_VYLINECALLFEATURE_UNHOLD = 0x8000000;
 constexpr std::uint32_t K_VYLINECALLFEATURE2_TRANSFERNORM = 0x40;
+constexpr std::uint32_t K_VYLINECALLFEATURE2_TRANSFERCONF = 0x80;
+
+// LINECALLORIGIN_OUTBOUND: the origin of the calls the provider places.
+constexpr std::uint32_t K_VYLINECALLORIGIN_OUTBOUND = 0x1;
 
 // LINEMEDIAMODE_INTERACTIVEVOICE: the media mode of every call.
 constexpr std::uint32_t K_VYLINEMEDIAMODE_INTERACTIVEVOICE = 0x4;
 
 // TAPI results of the call requests (LINEERR_ values).
+constexpr std::uint32_t K_VYLINEERR_CALLUNAVAIL = 0x80000005;
+constexpr std::uint32_t K_VYLINEERR_INVALADDRESS = 0x80000010;
 constexpr std::uint32_t K_VYLINEERR_INVALCALLSTATE = 0x8000001C;
+constexpr std::uint32_t K_VYLINEERR_INVALPARAM = 0x80000032;
 constexpr std::uint32_t K_VYLINEERR_NOMEM = 0x80000044;
 constexpr std::uint32_t K_VYLINEERR_OPERATIONUNAVAIL = 0x80000049;
 constexpr std::uint32_t K_VYLINEERR_RESOURCEUNAVAIL = 0x8000004B;

@@ -3,22 +3,13 @@
 #include <cstring>
 
 #include "tsp/call_constants.h"
+#include "tsp/tapi_buffer.h"
 
 namespace {
 
 constexpr std::uint32_t kNeededSize = 4;
 constexpr std::uint32_t kUsedSize = 8;
 constexpr std::uint32_t kFirstMember = 12;
-
-std::uint32_t ReadWord(const void* buffer, std::uint32_t offset) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, static_cast<const unsigned char*>(buffer) + offset, sizeof(value));
-    return value;
-}
-
-void WriteWord(void* buffer, std::uint32_t offset, std::uint32_t value) {
-    std::memcpy(static_cast<unsigned char*>(buffer) + offset, &value, sizeof(value));
-}
 
 std::uint32_t TextBytes(const std::u16string& text) {
     return static_cast<std::uint32_t>((text.size() + 1) * sizeof(char16_t));
@@ -28,10 +19,10 @@ std::uint32_t TextBytes(const std::u16string& text) {
 void WriteText(void* buffer, std::uint32_t offset, const std::u16string& text, std::uint32_t flagsAt) {
     unsigned char* at = static_cast<unsigned char*>(buffer) + offset;
     std::memcpy(at, text.c_str(), TextBytes(text));
-    WriteWord(buffer, flagsAt + 4, TextBytes(text));
-    WriteWord(buffer, flagsAt + 8, offset);
+    VyTapiWriteWord(buffer, flagsAt + 4, TextBytes(text));
+    VyTapiWriteWord(buffer, flagsAt + 8, offset);
     if (!text.empty()) {
-        WriteWord(buffer, flagsAt, K_VYLINECALLPARTYID_ADDRESS);
+        VyTapiWriteWord(buffer, flagsAt, K_VYLINECALLPARTYID_ADDRESS);
     }
 }
 
@@ -59,22 +50,22 @@ std::uint32_t VyCallInfoFullSize(const CVyCallInfoValues& values) {
 }
 
 VyResult VyWriteCallInfo(void* buffer, const CVyCallInfoValues& values) {
-    const std::uint32_t total = ReadWord(buffer, 0);
+    const std::uint32_t total = VyTapiReadWord(buffer, 0);
     if (total < K_VYLINECALLINFO_FIXED_SIZE) {
         return K_VYLINEERR_STRUCTURETOOSMALL;
     }
     std::memset(static_cast<unsigned char*>(buffer) + kFirstMember, 0, K_VYLINECALLINFO_FIXED_SIZE - kFirstMember);
     const std::uint32_t full = VyCallInfoFullSize(values);
-    WriteWord(buffer, kNeededSize, full);
-    WriteWord(buffer, kUsedSize, K_VYLINECALLINFO_FIXED_SIZE);
-    WriteWord(buffer, K_VYCALLINFO_BEARERMODE, 1);  // LINEBEARERMODE_VOICE
-    WriteWord(buffer, K_VYCALLINFO_MEDIAMODE, K_VYLINEMEDIAMODE_INTERACTIVEVOICE);
-    WriteWord(buffer, K_VYCALLINFO_CALLSTATES, K_VYCALLINFO_CALLSTATES_ALL);
-    WriteWord(buffer, K_VYCALLINFO_ORIGIN, values.origin);
-    WriteWord(buffer, K_VYCALLINFO_REASON, 1);  // LINECALLREASON_DIRECT
+    VyTapiWriteWord(buffer, kNeededSize, full);
+    VyTapiWriteWord(buffer, kUsedSize, K_VYLINECALLINFO_FIXED_SIZE);
+    VyTapiWriteWord(buffer, K_VYCALLINFO_BEARERMODE, 1);  // LINEBEARERMODE_VOICE
+    VyTapiWriteWord(buffer, K_VYCALLINFO_MEDIAMODE, K_VYLINEMEDIAMODE_INTERACTIVEVOICE);
+    VyTapiWriteWord(buffer, K_VYCALLINFO_CALLSTATES, K_VYCALLINFO_CALLSTATES_ALL);
+    VyTapiWriteWord(buffer, K_VYCALLINFO_ORIGIN, values.origin);
+    VyTapiWriteWord(buffer, K_VYCALLINFO_REASON, 1);  // LINECALLREASON_DIRECT
     for (std::uint32_t flags : {K_VYCALLINFO_CALLERIDFLAGS, K_VYCALLINFO_CALLEDIDFLAGS, K_VYCALLINFO_CONNECTEDIDFLAGS,
                                 K_VYCALLINFO_REDIRECTIONIDFLAGS, K_VYCALLINFO_REDIRECTINGIDFLAGS}) {
-        WriteWord(buffer, flags, K_VYLINECALLPARTYID_UNAVAILABLE);
+        VyTapiWriteWord(buffer, flags, K_VYLINECALLPARTYID_UNAVAILABLE);
     }
     if (total < full) {
         return K_VYRES_OK;
@@ -82,23 +73,23 @@ VyResult VyWriteCallInfo(void* buffer, const CVyCallInfoValues& values) {
     const std::uint32_t calledOffset = K_VYLINECALLINFO_FIXED_SIZE + VyCallInfoTextRoom(values.callerId);
     WriteText(buffer, K_VYLINECALLINFO_FIXED_SIZE, values.callerId, K_VYCALLINFO_CALLERIDFLAGS);
     WriteText(buffer, calledOffset, values.calledId, K_VYCALLINFO_CALLEDIDFLAGS);
-    WriteWord(buffer, kUsedSize, full);
+    VyTapiWriteWord(buffer, kUsedSize, full);
     return K_VYRES_OK;
 }
 
 VyResult VyWriteCallStatus(void* buffer, const CVyCallStatusValues& values) {
-    if (ReadWord(buffer, 0) < K_VYLINECALLSTATUS_FIXED_SIZE) {
+    if (VyTapiReadWord(buffer, 0) < K_VYLINECALLSTATUS_FIXED_SIZE) {
         return K_VYLINEERR_STRUCTURETOOSMALL;
     }
-    WriteWord(buffer, kNeededSize, K_VYLINECALLSTATUS_FIXED_SIZE);
-    WriteWord(buffer, kUsedSize, K_VYLINECALLSTATUS_FIXED_SIZE);
-    WriteWord(buffer, K_VYCALLSTATUS_CALLSTATE, values.callState);
-    WriteWord(buffer, K_VYCALLSTATUS_CALLSTATEMODE, 0);
-    WriteWord(buffer, K_VYCALLSTATUS_CALLPRIVILEGE, 4);  // LINECALLPRIVILEGE_OWNER
-    WriteWord(buffer, K_VYCALLSTATUS_CALLFEATURES, values.features);
-    WriteWord(buffer, K_VYCALLSTATUS_DEVSPECIFICSIZE, 0);
-    WriteWord(buffer, K_VYCALLSTATUS_DEVSPECIFICSIZE + 4, 0);
-    WriteWord(buffer, K_VYCALLSTATUS_CALLFEATURES2, values.features2);
+    VyTapiWriteWord(buffer, kNeededSize, K_VYLINECALLSTATUS_FIXED_SIZE);
+    VyTapiWriteWord(buffer, kUsedSize, K_VYLINECALLSTATUS_FIXED_SIZE);
+    VyTapiWriteWord(buffer, K_VYCALLSTATUS_CALLSTATE, values.callState);
+    VyTapiWriteWord(buffer, K_VYCALLSTATUS_CALLSTATEMODE, 0);
+    VyTapiWriteWord(buffer, K_VYCALLSTATUS_CALLPRIVILEGE, 4);  // LINECALLPRIVILEGE_OWNER
+    VyTapiWriteWord(buffer, K_VYCALLSTATUS_CALLFEATURES, values.features);
+    VyTapiWriteWord(buffer, K_VYCALLSTATUS_DEVSPECIFICSIZE, 0);
+    VyTapiWriteWord(buffer, K_VYCALLSTATUS_DEVSPECIFICSIZE + 4, 0);
+    VyTapiWriteWord(buffer, K_VYCALLSTATUS_CALLFEATURES2, values.features2);
     std::uint16_t words[8] = {};
     VyUtcSystemTimeWords(values.stateSeconds, values.stateMilliseconds, words);
     std::memcpy(static_cast<unsigned char*>(buffer) + K_VYCALLSTATUS_STATEENTRYTIME, words, sizeof(words));

@@ -102,6 +102,8 @@ public:
     void SetCallId(std::uint32_t callId) { m_callId = callId; }
     // The texts of LINECALLINFO: the caller id first, then the called id (ANSI).
     void SetNumbers(const std::string& callerId, const std::string& calledId);
+    // The phone's own name of the call (its CSTA handle), when the server gave one already.
+    void SetPhoneCallText(const std::string& text) { m_phoneCallText = text; }
     // The LINECALLORIGIN_ value of LINECALLINFO.
     void SetOrigin(std::uint32_t origin) { m_origin = origin; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "call_fixture_win32.h"
+#include "tests/tsp/caller_buffer.h"
 #include "foundation/small_records.h"
 #include "threads/record_types.h"
 #include "tsp/call_info_writer.h"
@@ -247,25 +248,6 @@ TEST_F(CallThreadTest, ACompletionTheManagerNeverConfirmsEndsItsOperationAfter30
 
 // ---- call information and status
 
-constexpr unsigned char kPoison = 0xA5;
-
-struct CallerBuffer {
-    CallerBuffer(std::uint32_t total, std::uint32_t allocated) : bytes(allocated, kPoison) {
-        std::memcpy(bytes.data(), &total, sizeof(total));
-    }
-    std::uint32_t Word(std::uint32_t offset) const {
-        std::uint32_t value = 0;
-        std::memcpy(&value, bytes.data() + offset, sizeof(value));
-        return value;
-    }
-    bool UnchangedFrom(std::uint32_t offset) const {
-        for (std::size_t at = offset; at < bytes.size(); ++at) {
-            if (bytes[at] != kPoison) return false;
-        }
-        return true;
-    }
-    std::vector<unsigned char> bytes;
-};
 
 TEST_F(CallThreadTest, CallInformationBySize) {
     CVyTSPCallSNOM* call = StartCall(K_VYCALLKIND_OUTGOING, kConnected);

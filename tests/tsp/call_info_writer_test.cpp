@@ -3,39 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "caller_buffer.h"
 #include "tsp/call_constants.h"
 #include "tsp/call_info_writer.h"
 
 namespace {
 
-constexpr unsigned char kPoison = 0xA5;
-
-// A buffer of exactly the size the caller gives, poisoned, with dwTotalSize set; the
-// sanitizers see any write past it.
-struct CallerBuffer {
-    explicit CallerBuffer(std::uint32_t totalSize, std::uint32_t allocated = 0)
-        : bytes(allocated > totalSize ? allocated : totalSize, kPoison), total(totalSize) {
-        std::memcpy(bytes.data(), &total, sizeof(total));
-    }
-    std::uint32_t Word(std::uint32_t offset) const {
-        std::uint32_t value = 0;
-        std::memcpy(&value, bytes.data() + offset, sizeof(value));
-        return value;
-    }
-    std::u16string Text(std::uint32_t offset, std::uint32_t size) const {
-        std::u16string text(size / 2, u'\0');
-        std::memcpy(&text[0], bytes.data() + offset, size);
-        return text;
-    }
-    bool UnchangedFrom(std::uint32_t offset) const {
-        for (std::size_t at = offset; at < bytes.size(); ++at) {
-            if (bytes[at] != kPoison) return false;
-        }
-        return true;
-    }
-    std::vector<unsigned char> bytes;
-    std::uint32_t total;
-};
 
 CVyCallInfoValues SampleCall() {
     CVyCallInfoValues values;
