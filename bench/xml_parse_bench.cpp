@@ -1,6 +1,8 @@
 // Parses and writes a generated settings-style document of about 1 MB with CVyXMLDocument
 // and, for comparison, with pugixml; prints MB/s of each and the ratio ours/pugixml.
 // The document uses only what both read alike (no "<--" comments, which pugixml rejects).
+// Every timed run is checked: each parse must succeed with the whole tree, and both writers
+// must give the same text (the input itself), so a contender that does less cannot win.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,11 +39,14 @@ std::string Record(int index) {
     return r;
 }
 
-std::string GenerateDocument() {
-    std::string text = "<?xml version=\"1.0\"?>\n<SNOMMS_DEFAULT>\n\t<languagetag>de</languagetag>\n";
+constexpr const char* kDeclaration = "<?xml version=\"1.0\"?>";
+
+// The document element; the document is the declaration and it, each followed by a line break.
+std::string GenerateElement() {
+    std::string text = "<SNOMMS_DEFAULT>\n\t<languagetag>de</languagetag>\n";
     text += "\t<SNOM_PHONE_PROFILE_HANDLER datatype=\"69\">\n";
     for (int i = 0; text.size() < kTargetBytes; ++i) text += Record(i);
-    text += "\t</SNOM_PHONE_PROFILE_HANDLER>\n</SNOMMS_DEFAULT>\n";
+    text += "\t</SNOM_PHONE_PROFILE_HANDLER>\n</SNOMMS_DEFAULT>";
     return text;
 }
 
@@ -77,52 +82,90 @@ void Row(const char* what, std::size_t bytes, double seconds) {
     std::printf("  %-34s %8.1f MB/s  (%.3f ms)\n", what, bytes / seconds / 1e6, seconds * 1e3);
 }
 
+// Failed checks of the timed runs, by contender.
+int g_failures = 0;
+
+void Check(bool good, const char* what) {
+    if (good) return;
+    if (++g_failures <= 5) std::fprintf(stderr, "check failed: %s\n", what);
+}
+
+// pugixml writes an empty element "<a/>" where ours writes "<a />", and keeps no text outside
+// the document element.
+std::string AsPugixmlWrites(std::string text) {
+    for (std::size_t at = text.find(" />"); at != std::string::npos; at = text.find(" />", at)) text.erase(at, 1);
+    return text;
+}
+
 }  // namespace
 
 int main() {
-    const std::string text = GenerateDocument();
+    const std::string element = GenerateElement();
+    const std::string text = kDeclaration + ("\n" + element) + "\n";
     std::printf("document: %zu bytes, best of %d runs\n", text.size(), kRepetitions);
 
-    // Our parser, checked once: it must read the whole document and write it back unchanged.
+    // The tree ours must build every time: as many nodes as the first parse made.
+    std::size_t nodes = 0;
     {
-        CVyXMLDocument check;
-        if (VyFailed(check.Parse(text)) || VyFailed(check.GetRoot()->BuildText()) ||
-            check.GetRoot()->GetText() != text) {
-            std::fprintf(stderr, "CVyXMLDocument did not round-trip the document\n");
+        CVyXMLDocument first;
+        if (VyFailed(first.Parse(text))) {
+            std::fprintf(stderr, "CVyXMLDocument did not parse the document: %s\n", first.GetErrorText().c_str());
             return 1;
         }
-        std::printf("nodes: %zu\n", check.GetNodes().size());
+        nodes = first.GetNodes().size();
+        std::printf("nodes: %zu\n", nodes);
     }
 
     auto nothing = [] {};
     CVyXMLDocument* ours = nullptr;
     pugi::xml_document* pugi = nullptr;
+    VyResult oursParsed = K_VYRES_OK;
+    pugi::xml_parse_result pugiParsed;
     auto newPugi = [&] { pugi = new pugi::xml_document; };
-    auto deletePugi = [&] { delete pugi; };
+    auto checkPugi = [&] {
+        Check(pugiParsed && pugi->document_element(), "pugixml parse");
+        delete pugi;
+    };
     std::vector<Contender> parse = {
-        {"CVyXMLDocument::Parse", [&] { ours = new CVyXMLDocument; }, [&] { ours->Parse(text); },
-         [&] { delete ours; }},
+        {"CVyXMLDocument::Parse", [&] { ours = new CVyXMLDocument; }, [&] { oursParsed = ours->Parse(text); },
+         [&] {
+             Check(VySucceeded(oursParsed) && ours->GetNodes().size() == nodes, "CVyXMLDocument::Parse");
+             delete ours;
+         }},
         {"pugixml (parse_default)", newPugi,
-         [&] { pugi->load_buffer(text.data(), text.size(), pugi::parse_default); }, deletePugi},
+         [&] { pugiParsed = pugi->load_buffer(text.data(), text.size(), pugi::parse_default); }, checkPugi},
         // Keeps whitespace-only text nodes as ours does: the same tree.
         {"pugixml (parse_default|ws_pcdata)", newPugi,
-         [&] { pugi->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata); },
-         deletePugi},
+         [&] {
+             pugiParsed = pugi->load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+         },
+         checkPugi},
     };
     Race(parse);
 
+    // Both trees hold the values as they stand (ours never decodes while parsing), so both
+    // writers copy them unchanged and must write the input back.
     CVyXMLDocument writeOurs;
     writeOurs.Parse(text);
     pugi::xml_document writePugi;
-    writePugi.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    writePugi.load_buffer(text.data(), text.size(), pugi::parse_ws_pcdata | pugi::parse_declaration);
     StringWriter sink;
+    const std::string expected = kDeclaration + AsPugixmlWrites(element);
     std::vector<Contender> write = {
-        {"CVyXMLData::BuildText", nothing, [&] { writeOurs.GetRoot()->BuildText(); },
-         [&] { writeOurs.GetRoot()->ClearText(); }},
-        {"pugixml save (format_raw)", [&] { sink.text.clear(); },
-         [&] { writePugi.save(sink, "", pugi::format_raw); }, nothing},
+        {"CVyXMLData::BuildText", nothing, [&] { oursParsed = writeOurs.GetRoot()->BuildText(); },
+         [&] {
+             Check(VySucceeded(oursParsed) && writeOurs.GetRoot()->GetText() == text, "CVyXMLData::BuildText");
+             writeOurs.GetRoot()->ClearText();
+         }},
+        {"pugixml save (format_raw|no_escapes)", [&] { sink.text.clear(); },
+         [&] { writePugi.save(sink, "", pugi::format_raw | pugi::format_no_escapes); },
+         [&] { Check(sink.text == expected, "pugixml save"); }},
     };
     Race(write);
+    if (g_failures > 0) {
+        std::fprintf(stderr, "%d checks of the timed runs failed\n", g_failures);
+        return 1;
+    }
 
     std::printf("parse\n");
     for (const Contender& c : parse) Row(c.name, text.size(), c.best);

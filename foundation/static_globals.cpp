@@ -18,3 +18,7 @@ CVyStaticGlobals::CVyStaticGlobals(teVyDeliverable deliverable, VyApplicationFac
       m_lockTable(observer, K_VYLOCKTABLE_DEFAULT_MAXIMUM),
       m_osClass(observer),
       m_productInfo(observer, deliverable) {}
+
+CVyStaticGlobals::~CVyStaticGlobals() {
+    if (m_application) m_application->OnGlobalsEnding();
+}

@@ -31,8 +31,9 @@
 #include "foundation/lock_table.h"
 #include "foundation/product_info.h"
 
-// The process's application object: the provider's own (its class lives in the provider),
-// or, in the service program, a plain one without a name.
+// The process's application object: the provider's own (its class derives from the thread
+// framework's CVyWinApp, threads/win_app.h, and lives in the provider), or, in the service
+// program, a plain one without a name.
 class CVyApplicationObject {
 public:
     explicit CVyApplicationObject(const char* name = nullptr) : m_name(name ? name : "") {}
@@ -40,7 +41,11 @@ public:
     CVyApplicationObject(const CVyApplicationObject&) = delete;
     CVyApplicationObject& operator=(const CVyApplicationObject&) = delete;
 
-    const std::string& GetName() const { return m_name; }
+    virtual const std::string& GetName() const { return m_name; }
+    // Called once when the globals begin to go, before any of them is destroyed: the
+    // application object, which goes last, gives back what it holds in the others (locks of
+    // the lock table). Default: nothing.
+    virtual void OnGlobalsEnding() {}
 
 private:
     const std::string m_name;
@@ -57,7 +62,9 @@ public:
     // A null factory leaves the application object empty.
     CVyStaticGlobals(teVyDeliverable deliverable, VyApplicationFactory makeApplication,
                      VyGlobalsStepObserver observer = nullptr);
-    ~CVyStaticGlobals() = default;
+    // Tells the application object that the globals go (OnGlobalsEnding), then destroys them
+    // in the reverse order.
+    ~CVyStaticGlobals();
     CVyStaticGlobals(const CVyStaticGlobals&) = delete;
     CVyStaticGlobals& operator=(const CVyStaticGlobals&) = delete;
 

@@ -6,10 +6,15 @@
 // attribute whose name holds a double quote (left out, failure reported). But the text it
 // writes must parse to a tree that writes exactly that text again, with no refusal; and when
 // nothing was refused, that tree is the first tree itself.
+//
+// The parser takes tags and end tags from the index its first walk builds, and reads and scans
+// for the rest itself; parsing without the index must give the same tree, result and error.
+// Encoding and decoding must give back any text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "xml/document.h"
 
@@ -57,14 +62,40 @@ bool SameTree(const CVyXMLData* a, const CVyXMLData* b) {
 }
 
 void CheckEntities(const std::string& input) {
-    std::string decoded = input;
-    VyXMLDecodeEntities(decoded);
-    std::string plain;
-    for (char c : input) {
-        if (c != '&') plain += c;
+    std::string roundTrip = VyXMLEncodeEntities(input);
+    if (VyXMLDecodeEntities(roundTrip) != input) Fail("decode(encode(text)) differs", input, roundTrip);
+}
+
+// Same tree, node for node, including empty texts.
+bool IdenticalTree(const CVyXMLData* a, const CVyXMLData* b) {
+    if (!a || !b) return a == b;
+    if (a->GetKind() != b->GetKind() || a->GetName() != b->GetName() || a->GetContent() != b->GetContent() ||
+        a->GetText() != b->GetText()) {
+        return false;
     }
-    std::string roundTrip = VyXMLEncodeEntities(plain);
-    if (VyXMLDecodeEntities(roundTrip) != plain) Fail("decode(encode(text)) differs", plain, roundTrip);
+    for (auto lists : {std::make_pair(a->GetAttributeList(), b->GetAttributeList()),
+                       std::make_pair(a->GetChildList(), b->GetChildList())}) {
+        if (!lists.first) continue;
+        if (lists.first->size() != lists.second->size()) return false;
+        for (std::size_t i = 0; i < lists.first->size(); ++i) {
+            if (!IdenticalTree((*lists.first)[i], (*lists.second)[i])) return false;
+        }
+    }
+    return true;
+}
+
+void CheckIndexAgreesWithScanning(const std::string& input, CVyXMLDocument& indexed, VyResult indexedResult) {
+    CVyXMLDocument scanned;
+    scanned.SetTagIndexLimit(0);
+    const VyResult scannedResult = scanned.Parse(input);
+    if (scannedResult != indexedResult) Fail("the parse without the tag index gives another result", input, "");
+    if (scanned.GetErrorText() != indexed.GetErrorText()) {
+        Fail("the parse without the tag index gives another error", indexed.GetErrorText(), scanned.GetErrorText());
+    }
+    if (scanned.GetNodes().size() != indexed.GetNodes().size() ||
+        !IdenticalTree(scanned.GetRoot(), indexed.GetRoot())) {
+        Fail("the parse without the tag index gives another tree", input, "");
+    }
 }
 
 }  // namespace
@@ -74,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckEntities(input);
 
     CVyXMLDocument first;
-    first.Parse(input);
+    const VyResult parsed = first.Parse(input);
     if (!first.GetRoot()) Fail("no root after parsing", input, "");
+    CheckIndexAgreesWithScanning(input, first, parsed);
     VyResult firstResult = K_VYRES_OK;
     const std::string written = Write(first.GetRoot(), firstResult);
 

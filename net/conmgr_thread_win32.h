@@ -43,6 +43,7 @@
 #include "net/socket_owner.h"
 #include "net/winsock_session_win32.h"
 #include "foundation/timer.h"
+#include "threads/thread_ids.h"
 #include "threads/win_thread.h"
 #include "threads/win_thread_pool.h"
 
@@ -50,7 +51,6 @@ class CVyLockTable;
 class CVyMessage;
 class CVyMsgDistributor;
 
-constexpr std::uint16_t K_VYTHREAD_CONFIG_SOURCE_ID = 2048;
 constexpr const char* K_VYCONMGR_NAME = "CONMGR";
 // The mode the provider runs the connection manager in.
 constexpr std::int32_t K_VYCONMGR_MODE_PROVIDER = 4;

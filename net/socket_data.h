@@ -33,6 +33,7 @@
 #include "foundation/position.h"
 #include "result/result_codes.h"
 #include "foundation/timer.h"
+#include "threads/thread_ids.h"
 
 class CVyData;
 class CVyLockTable;
@@ -64,8 +65,6 @@ constexpr std::uint32_t K_VYSOCKETDATA_TIMER_ID = 1;
 constexpr std::uint32_t K_VYSOCKETDATA_INITIAL_LIFETIME_S = 180;
 constexpr std::int32_t K_VYSOCKETDATA_DEFAULT_MS = 2000;
 constexpr std::int32_t K_VYSOCKETDATA_DEFAULT_UDP_PERIOD_MS = 10000;
-// Receiver of received data whose record names no owner.
-constexpr std::uint16_t K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID = 2063;
 
 class CVySocketData {
 public:

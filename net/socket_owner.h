@@ -14,9 +14,7 @@
 #include <string>
 
 #include "result/result_codes.h"
-
-// The connection manager's message id: the receiver of everything sockets receive.
-constexpr std::uint16_t K_VYTHREAD_CONMGR_ID = 2062;
+#include "threads/thread_ids.h"
 
 class IVySocketOwner {
 public:

@@ -28,7 +28,7 @@ const CVySnomPhoneProfile* ProfileOf(const CVyMessage* message) {
 
 CVyWThrdPoolAPPsnomVOXphone::CVyWThrdPoolAPPsnomVOXphone(CVyMsgDistributor* distributor)
     : CVyWinThreadPool(distributor, K_VYTHREAD_PHONE_POOL_ID, K_VYPHONE_POOL_CAPACITY, K_VYTHREAD_PHONE_POOL_NAME,
-                       K_VYPHONE_FIRST_WORKER_ID, K_VYPHONE_WORKER_ID_STEP, 0, FALSE) {}
+                       K_VYPHONE_WORKER_BASE_ID, K_VYPHONE_WORKER_ID_STEP, 0, FALSE) {}
 
 BOOL CVyWThrdPoolAPPsnomVOXphone::VyInitInstance() {
     m_startTime = VyNowMs();

@@ -1,7 +1,7 @@
 // CVyIMSGMessage: a short message of the chat and notification protocol between two
 // stations (data type 35, "IMSG_MESSAGE"), packed into at most 18 bytes; CVyIMSGMessageList,
-// the list of such messages with a lifetime each; and the registry of CAPI server jobs by
-// key that the chat jobs keep beside the list.
+// the list of such messages with a lifetime each. The chat jobs keep the CAPI server jobs
+// beside the list (pipes/capi_server_registry.h).
 //
 // Packed form (every byte but the first uses 7 bits):
 //   byte 0   "P"
@@ -17,9 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "data/data.h"
@@ -223,21 +221,4 @@ private:
 
     std::list<CVyIMSGMessage*> m_messages;
     VyResult m_result = K_VYRES_OK;
-};
-
-// The CAPI server jobs by 32-bit key, process-wide. The registry does not own the jobs; it
-// only finds them again. It locks, since jobs of several threads use it.
-class CVyCAPIServerRegistry {
-public:
-    static CVyCAPIServerRegistry& Instance();
-
-    // K_VYRES_FAIL when the key is taken (the first job stays); K_VYRES_POINTER for null.
-    VyResult Register(std::uint32_t key, CVyData* job);
-    // Takes the job of the key out: 0 and the job; K_VYRES_NOTFOUND and null when unknown.
-    VyResult Take(std::uint32_t key, CVyData*& job);
-    std::size_t GetCount() const;
-
-private:
-    mutable std::mutex m_lock;
-    std::map<std::uint32_t, CVyData*> m_jobs;
 };

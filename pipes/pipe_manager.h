@@ -6,14 +6,15 @@
 //                         requester gets copies of its request back as CONFIRMATION with
 //                         SUCCEEDED (connected), FAILED (could not connect) or ENDED.
 //   direction 4           open a pipe server named by the peer identity's name; a REQUEST is
-//                         confirmed with SUCCEEDED once the first pipe instance exists.
+//                         confirmed with SUCCEEDED once the first pipe instance exists, or
+//                         with FAILED when another process holds the name already.
 //   direction 1, INFO     hand the message, unchanged, to the thread of pipename, which
 //                         writes it (a client) or routes it to its connections (a server).
 //
 // A thread of the name that has given its last answer (FAILED or ENDED) no longer runs for
 // this: it is waited for and replaced, so a requester that asks again at once is served. A
-// REQUEST that gets no thread (ten run already, or the thread cannot be started) is
-// confirmed with FAILED by the manager.
+// REQUEST that gets no thread (ten run already, the thread cannot be started, or the manager
+// is stopping) is confirmed with FAILED by the manager.
 //
 // The requester becomes the target of what the pipe receives. The manager is a thread pool
 // of at most ten pipe threads, filed under their pipe names on the ids 9216, 9232, ... 9360
@@ -29,15 +30,14 @@
 #include <string>
 
 #include "pipes/pipe_threads.h"
+#include "threads/thread_ids.h"
 #include "threads/win_thread_pool.h"
 
-constexpr std::uint16_t K_VYTHREAD_PIPE_MANAGER_ID = 2135;
 constexpr const char* K_VYTHREAD_PIPE_MANAGER_NAME = "PIPE_MANAGER";
-constexpr std::uint16_t K_VYPIPE_WORKER_BASE_ID = 9216;
-constexpr std::uint16_t K_VYPIPE_WORKER_ID_STEP = 16;
 constexpr std::uint32_t K_VYPIPE_MAX_WORKERS = 10;
 constexpr std::uint32_t K_VYPIPE_MANAGER_STEP_MS = 30;
-// What the owners give StopThread, and the pool's kill time-out.
+// The pool's kill time-out. An owner waits GetStopWaitMs() for the manager to stop, longer
+// than this: the kill deadline grows with the pipe threads.
 constexpr DWORD K_VYPIPE_MANAGER_KILL_MS = 10000;
 // Longest wait of the manager for a pipe thread that has given its last answer to end.
 constexpr DWORD K_VYPIPE_CLOSING_WAIT_MS = 2000;
@@ -45,8 +45,10 @@ constexpr DWORD K_VYPIPE_CLOSING_WAIT_MS = 2000;
 class CVyWThrdPIPEManager : public CVyWinThreadPool {
 public:
     explicit CVyWThrdPIPEManager(CVyMsgDistributor* distributor);
-    // An owner that deletes a running manager stops it first (up to the kill time-out), so
-    // that neither its thread nor its pipe threads outlive their objects.
+    // Stops a running manager and waits for its end (StopAndWaitForEnd, up to GetStopWaitMs),
+    // so that neither its thread nor its pipe threads outlive their objects; the pool's
+    // destructor waits on for a manager that is stuck. An owner that must not wait so long
+    // uses VyStopAndDeleteThread (threads/thread_stop.h), which leaves a stuck manager allocated.
     ~CVyWThrdPIPEManager() override;
 
     VyResult OnVyMsgRequest(CVyMessage* message) override;
@@ -63,6 +65,8 @@ private:
     // Confirms the thread's pending REQUEST with FAILED from the manager (any other pending
     // message is released).
     void RefusePending(CVyWThrdPIPE* worker);
+    // Confirms a REQUEST with FAILED from the manager; any other message is released.
+    VyResult RefuseRequest(CVyMessage* message);
     // TRUE when no thread of that name is filed any more: one that has ended, or has given
     // its last answer and ends within K_VYPIPE_CLOSING_WAIT_MS, is deleted.
     bool ReplaceClosedWorker(const std::string& pipeName);

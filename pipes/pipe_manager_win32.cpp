@@ -13,7 +13,8 @@ CVyWThrdPIPEManager::CVyWThrdPIPEManager(CVyMsgDistributor* distributor)
 }
 
 CVyWThrdPIPEManager::~CVyWThrdPIPEManager() {
-    if (GetThreadHandle() != nullptr && !HasEnded()) StopThread(K_VYPIPE_MANAGER_KILL_MS);
+    // Before the manager's own part goes: its thread routes through it until it has ended.
+    StopAndWaitForEnd();
 }
 
 VyResult CVyWThrdPIPEManager::OnVyMsgRequest(CVyMessage* message) { return HandlePipeRecord(message); }
@@ -51,8 +52,9 @@ VyResult CVyWThrdPIPEManager::HandlePipeRecord(CVyMessage* message) {
 }
 
 VyResult CVyWThrdPIPEManager::OpenClient(CVyMessage* message, CVyPIPEData& record) {
-    if (IsKilling() || !ReplaceClosedWorker(record.GetPipeName())) {
-        // A connection to that pipe runs already (or the manager stops): no answer.
+    if (IsKilling()) return RefuseRequest(message);
+    if (!ReplaceClosedWorker(record.GetPipeName())) {
+        // A connection to that pipe runs already: no answer.
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_OK);
     }
@@ -71,7 +73,8 @@ VyResult CVyWThrdPIPEManager::OpenClient(CVyMessage* message, CVyPIPEData& recor
 
 VyResult CVyWThrdPIPEManager::OpenServer(CVyMessage* message, CVyPIPEData& record) {
     const std::string pipeName = record.GetPeerIdentity().GetName();
-    if (IsKilling() || pipeName.empty() || !ReplaceClosedWorker(pipeName)) {
+    if (IsKilling()) return RefuseRequest(message);
+    if (pipeName.empty() || !ReplaceClosedWorker(pipeName)) {
         CVyMessage::ReleaseMessage(message);
         return SetLastResult(K_VYRES_OK);
     }
@@ -114,13 +117,16 @@ VyResult CVyWThrdPIPEManager::StartWorker(CVyWThrdPIPE* worker) {
 
 void CVyWThrdPIPEManager::RefusePending(CVyWThrdPIPE* worker) {
     CVyMessage* pending = worker->TakePendingRequest();
-    if (pending == nullptr) return;
-    if (pending->GetKind() != K_VYMSG_KIND_REQUEST) {
-        CVyMessage::ReleaseMessage(pending);
-        return;
+    if (pending != nullptr) RefuseRequest(pending);
+}
+
+VyResult CVyWThrdPIPEManager::RefuseRequest(CVyMessage* message) {
+    if (message->GetKind() != K_VYMSG_KIND_REQUEST) {
+        CVyMessage::ReleaseMessage(message);
+        return SetLastResult(K_VYRES_OK);
     }
-    pending->SetCode(K_VYMSG_CODE_FAILED);
-    pending->Confirm(GetMessageId(), GetDistributor(), true);
+    message->SetCode(K_VYMSG_CODE_FAILED);
+    return SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
 }
 
 bool CVyWThrdPIPEManager::ReplaceClosedWorker(const std::string& pipeName) {

@@ -1,9 +1,17 @@
 // How this system makes and opens named pipes, so that neither end can be taken over.
 //
 // A pipe server grants access to three accounts only: SYSTEM and the Administrators full
-// access, interactive users read and write (what a client needs to connect). Network users
-// are refused twice: they are not in the list, and the pipe refuses remote clients. Nobody
-// else may connect, and only the full-access accounts may change the security descriptor.
+// access, interactive users what a client needs: read, write data, and write attributes (to
+// set the message read mode). Interactive users may not create further instances of the pipe
+// (on a pipe that right, FILE_CREATE_PIPE_INSTANCE, is FILE_APPEND_DATA, a part of generic
+// write), so another local user cannot add instances to a server's pipe and take its
+// clients. Network users are refused twice: they are not in the list, and the pipe refuses
+// remote clients. Nobody else may connect, and only the full-access accounts may change the
+// security descriptor.
+//
+// A server makes its first instance with FILE_FLAG_FIRST_PIPE_INSTANCE: when the name is
+// taken already (a process made the pipe before the server started), that fails instead of
+// joining the other process's pipe.
 //
 // A client opens the pipe with identification-level security: the server learns who the
 // client is but cannot act as it, so a process that creates the pipe before the real server
@@ -19,7 +27,9 @@
 
 // Access of the three accounts of a pipe server's access list.
 constexpr DWORD K_VYPIPE_ADMIN_ACCESS = FILE_ALL_ACCESS;
-constexpr DWORD K_VYPIPE_USER_ACCESS = FILE_GENERIC_READ | FILE_GENERIC_WRITE;
+constexpr DWORD K_VYPIPE_USER_ACCESS = FILE_GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
+// What a client asks for when it opens a pipe: no more than K_VYPIPE_USER_ACCESS.
+constexpr DWORD K_VYPIPE_CLIENT_ACCESS = GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
 // Buffer sizes of a pipe instance.
 constexpr DWORD K_VYPIPE_INSTANCE_BUFFER_BYTES = 4096;
 #ifndef PIPE_REJECT_REMOTE_CLIENTS
@@ -48,8 +58,10 @@ private:
 };
 
 // A new overlapped, duplex, message-mode instance of the pipe with that security; remote
-// clients are refused. INVALID_HANDLE_VALUE (and the system's error) on failure.
-HANDLE VyCreatePipeInstance(const std::string& pipeName);
-// Opens the client end for overlapped reading and writing with identification-level
-// security. INVALID_HANDLE_VALUE (and the system's error) on failure.
+// clients are refused. firstInstance: the pipe must not exist yet (another process's instance
+// of the name fails with ERROR_ACCESS_DENIED). INVALID_HANDLE_VALUE (and the system's error)
+// on failure.
+HANDLE VyCreatePipeInstance(const std::string& pipeName, bool firstInstance);
+// Opens the client end for overlapped reading and writing (K_VYPIPE_CLIENT_ACCESS) with
+// identification-level security. INVALID_HANDLE_VALUE (and the system's error) on failure.
 HANDLE VyOpenPipeClient(const std::string& pipeName);

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/handle.h"
+
 namespace {
 
 // Room for one well-known SID.
@@ -51,19 +53,31 @@ CVyPipeSecurity::CVyPipeSecurity() {
 
 CVyPipeSecurity::~CVyPipeSecurity() = default;
 
-HANDLE VyCreatePipeInstance(const std::string& pipeName) {
+HANDLE VyCreatePipeInstance(const std::string& pipeName, bool firstInstance) {
     CVyPipeSecurity security;
     if (!security.IsValid()) {
         ::SetLastError(ERROR_INVALID_SECURITY_DESCR);
         return INVALID_HANDLE_VALUE;
     }
-    return ::CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                              PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                              PIPE_UNLIMITED_INSTANCES, K_VYPIPE_INSTANCE_BUFFER_BYTES,
-                              K_VYPIPE_INSTANCE_BUFFER_BYTES, 0, security.GetAttributes());
+    const DWORD first = firstInstance ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0;
+    CVyHandle pipe(::CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
+                                     PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                     PIPE_UNLIMITED_INSTANCES, K_VYPIPE_INSTANCE_BUFFER_BYTES,
+                                     K_VYPIPE_INSTANCE_BUFFER_BYTES, 0, security.GetAttributes()));
+    if (!pipe.IsValid()) return INVALID_HANDLE_VALUE;
+    if (!firstInstance) return pipe.Release();
+    // Not every system honours the flag (wine ignores it): a first instance that finds other
+    // instances of its name has joined another pipe, and is given up as the flag would have.
+    DWORD instances = 0;
+    if (::GetNamedPipeHandleStateA(pipe.Get(), nullptr, &instances, nullptr, nullptr, nullptr, 0) && instances > 1) {
+        pipe.Close();
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return pipe.Release();
 }
 
 HANDLE VyOpenPipeClient(const std::string& pipeName) {
-    return ::CreateFileA(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    return ::CreateFileA(pipeName.c_str(), K_VYPIPE_CLIENT_ACCESS, 0, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
 }

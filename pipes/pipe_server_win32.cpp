@@ -27,6 +27,18 @@ CVyWThrdPIPEServer::~CVyWThrdPIPEServer() {
 }
 
 BOOL CVyWThrdPIPEServer::VyInitInstance() {
+    // The first instance is made here, as the first of its name: a name that another process
+    // holds already ends the start with FAILED to the requester instead of joining its pipe.
+    if (!MakeInstance(true)) {
+        const DWORD error = ::GetLastError();
+        SetLastResult(error == ERROR_ACCESS_DENIED ? K_VYRES_DUPLICATE : K_VYRES_FAIL);
+        TraceFailure("CVyWThrdPIPEServer::VyInitInstance()",
+                     error == ERROR_ACCESS_DENIED ? "pipe name taken by another server" : "cannot make the pipe",
+                     error);
+        MarkClosing();
+        ConfirmPending(K_VYMSG_CODE_FAILED, false);
+        return FALSE;
+    }
     StartStepTimer();
     return TRUE;
 }
@@ -100,7 +112,9 @@ VyResult CVyWThrdPIPEServer::OnVyMsgInfoKillThread(CVyMessage* message) {
 BOOL CVyWThrdPIPEServer::RunDoSomething() {
     if (GetRunState() == K_VYRUNSTATE_QUITTING) return FALSE;
     if (GetRunState() != K_VYRUNSTATE_PIPE_CLIENT) {
-        if (!m_pipe.IsValid()) MakeInstance();
+        // Without an instance or a connection of its own the server holds no part of the pipe
+        // any more: the next instance must again be the first of its name.
+        if (!m_pipe.IsValid()) MakeInstance(!HasRunningConnection());
         if (m_pipe.IsValid()) WaitForClient();
     }
     DeleteEndedConnections();
@@ -114,13 +128,15 @@ BOOL CVyWThrdPIPEServer::RunDoSomething() {
     return FALSE;
 }
 
-void CVyWThrdPIPEServer::MakeInstance() {
-    CVyHandle pipe(VyCreatePipeInstance(GetPipeName()));
+bool CVyWThrdPIPEServer::MakeInstance(bool firstInstance) {
+    CVyHandle pipe(VyCreatePipeInstance(GetPipeName(), firstInstance));
     if (!pipe.IsValid()) {
+        const DWORD error = ::GetLastError();
         // The next step tries again; the failure is traced once.
-        if (!m_instanceFailed) TraceFailure("CVyWThrdPIPEServer::RunDoSomething()", "cannot make a pipe instance", ::GetLastError());
+        if (!m_instanceFailed) TraceFailure("CVyWThrdPIPEServer::RunDoSomething()", "cannot make a pipe instance", error);
         m_instanceFailed = true;
-        return;
+        ::SetLastError(error);
+        return false;
     }
     m_instanceFailed = false;
     m_pipe = std::move(pipe);
@@ -128,6 +144,15 @@ void CVyWThrdPIPEServer::MakeInstance() {
     ::SetNamedPipeHandleState(m_pipe.Get(), &mode, nullptr, nullptr);
     // The first instance exists: the open request is answered (and nothing more is owed).
     ConfirmPending(K_VYMSG_CODE_SUCCEEDED, false);
+    return true;
+}
+
+bool CVyWThrdPIPEServer::HasRunningConnection() const {
+    std::lock_guard<std::mutex> guard(m_connectionsLock);
+    for (const Connection& connection : m_connections) {
+        if (!connection.thread->HasEnded()) return true;
+    }
+    return false;
 }
 
 void CVyWThrdPIPEServer::WaitForClient() {
@@ -168,7 +193,7 @@ void CVyWThrdPIPEServer::Accept() {
     // The next instance is made before anything else: a client that comes while this
     // connection's thread starts (or while it is sent away) finds an instance waiting
     // instead of a busy pipe.
-    MakeInstance();
+    MakeInstance(false);
     const std::uint16_t id = FreeConnectionId();
     if (id == 0) {
         // All connection ids are taken: this client is sent away.

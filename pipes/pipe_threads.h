@@ -21,7 +21,8 @@
 //   handle is closed; the buffers and OVERLAPPED live as long as the thread object.
 // - Clients open with identification-level security only, so a process that made the pipe
 //   first cannot act as this process; servers grant access to SYSTEM, Administrators and
-//   interactive users and refuse remote clients (pipes/pipe_security.h).
+//   interactive users (who may not add instances), refuse remote clients, and never join a
+//   pipe whose name another process made first (pipes/pipe_security.h).
 //
 // Windows-only header.
 #pragma once
@@ -213,6 +214,9 @@ public:
     // Stops and waits for connection threads still running.
     ~CVyWThrdPIPEServer() override;
 
+    // Makes the first instance of the pipe name and confirms the open request SUCCEEDED. When
+    // the name is taken already (or the instance cannot be made): FAILED to the requester, last
+    // result K_VYRES_DUPLICATE (name taken) or K_VYRES_FAIL, and the thread ends.
     BOOL VyInitInstance() override;
     void VyExitInstance() override;
     // A PIPEDATA of direction 1 goes to the first connection of its module name, or, with an
@@ -231,10 +235,14 @@ private:
         std::uint16_t id = 0;
     };
 
-    void MakeInstance();
+    // Makes the waiting instance (firstInstance: as the first of its name); false with the
+    // system's error when it cannot be made.
+    bool MakeInstance(bool firstInstance);
     void WaitForClient();
     void Accept();
     void DeleteEndedConnections();
+    // TRUE while a connection thread runs (and so holds an instance of the pipe).
+    bool HasRunningConnection() const;
     // A free id of the nine above the server's own; 0 when all are taken.
     std::uint16_t FreeConnectionId() const;
     void CloseInstance();

@@ -49,6 +49,12 @@ VyResult CVyMsgDistributor::Init(CVyLockTable* lockTable) {
     return K_VYRES_OK;
 }
 
+void CVyMsgDistributor::ReleaseLocks() {
+    m_initialised.store(false);
+    m_mapLock.Release();
+    m_queueLock.Release();
+}
+
 VyResult CVyMsgDistributor::Register(std::uint16_t id, std::uint32_t kind, std::uintptr_t target,
                                      const std::string& name) {
     {

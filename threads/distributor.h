@@ -67,6 +67,9 @@ public:
     // distributor): 0, also when initialised already. K_VYRES_POINTER for a null table; when
     // a lock cannot be had, the table's result and the first lock is given back.
     VyResult Init(CVyLockTable* lockTable);
+    // Gives both locks back to their table before the table goes; the distributor takes no
+    // lock and counts no sequence numbers from then on (as before Init).
+    void ReleaseLocks();
     bool IsInitialised() const { return m_initialised.load(); }
 
     // K_VYRES_FAIL when the id is registered already (the first registration stays);

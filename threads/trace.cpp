@@ -21,7 +21,7 @@ void VySetFrameworkTrace(bool on) { g_traceOn.store(on); }
 bool VyIsFrameworkTraceOn() { return g_traceOn.load(); }
 
 bool VyTraceWanted(std::int32_t logThreadId) {
-    return g_traceOn.load() && logThreadId >= K_VYTRACE_LOWEST_LOG_ID && logThreadId <= 0xFFFF;
+    return g_traceOn.load() && logThreadId >= K_VYTHREAD_LOWEST_LOG_ID && logThreadId <= 0xFFFF;
 }
 
 VyResult VyPostTraceLine(CVyMsgDistributor* distributor, std::uint16_t senderId, std::int32_t logThreadId,

@@ -13,11 +13,10 @@
 #include <string>
 
 #include "result/result_codes.h"
+#include "threads/thread_ids.h"
 
 class CVyMsgDistributor;
 
-// Lowest id that receives trace lines.
-constexpr std::int32_t K_VYTRACE_LOWEST_LOG_ID = 2048;
 // Data type of the record a trace line carries.
 constexpr int K_VYDT_BUFF_1024 = 68;
 

@@ -1,11 +1,20 @@
 // The application object of the framework: it owns the process's message distributor and
-// takes part in message routing like a framework thread, under a message id of its own.
+// takes part in message routing like a framework thread, under a message id of its own. The
+// routing, the default handlers and the registration are those of threads/msg_thread_base.h;
+// the application has no SIGNAL handler (a SIGNAL is released with K_VYRES_UNKNOWNKIND), routes
+// live messages without the validity test, and ends at once on a kill request.
+//
+// It is the process's one application object: the static globals (foundation/static_globals.h)
+// own it as their first step, built first and destroyed last. The provider's application
+// object derives from it and is what the provider's VyCreateProviderApplication returns; the
+// service program's is a plain CVyApplicationObject.
 //
 // The application runs on the thread that calls InitInstance: the provider calls it at its
 // first entry, with no message loop of its own; a program (or a test) starts it on a thread
 // of its own with CreateThread and its message loop. StopThread asks that thread to quit.
 //
-// The distributor takes its locks from the process-wide lock table (VyProcessLockTable).
+// The distributor takes its locks from the process-wide lock table, the static globals' one
+// (VyProcessLockTable), and gives them back when the globals begin to go.
 //
 // Windows-only header.
 #pragma once
@@ -17,18 +26,18 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/event_win32.h"
 #include "foundation/lock_table.h"
+#include "foundation/static_globals.h"
 #include "result/result_codes.h"
 #include "platform/handle.h"
-#include "platform/ui_thread.h"
 #include "threads/distributor.h"
-#include "threads/win_thread.h"
+#include "threads/msg_thread_base.h"
 
-// The process-wide lock table; lives until the process ends.
+// The process-wide lock table: the static globals' lock table (the deliverable's globals unit
+// defines them).
 CVyLockTable& VyProcessLockTable();
 
-class CVyWinApp : public CVyUIThread {
+class CVyWinApp : public CVyMsgThreadBase, public CVyApplicationObject {
 public:
     // Id 0, empty names; the distributor is made with the application.
     CVyWinApp();
@@ -40,74 +49,39 @@ public:
     // come in time (also after a wait of 0, so StopThread(0) on a running application answers
     // K_VYRES_STOPTIMEOUT once it has asked).
     virtual VyResult StopThread(DWORD milliseconds);
-    virtual BOOL VyInitInstance();
-    virtual void VyExitInstance();
-    // Routes a framework message by kind; SIGNAL and unknown kinds are released with
-    // K_VYRES_UNKNOWNKIND. The pointer is checked against the live messages before it is read.
-    virtual VyResult OnThreadMessage(std::int32_t kind, CVyMessage* message);
-    virtual void OnThreadMessageEntry(WPARAM wParam, LPARAM lParam);
-    virtual VyResult OnVyMsgRequest(CVyMessage* message);
-    virtual VyResult OnVyMsgConf(CVyMessage* message);
-    virtual VyResult OnVyMsgInfo(CVyMessage* message);
-    // Releases the message, ends the application thread's loop (run state 3): 0.
-    virtual VyResult OnVyMsgInfoKillThread(CVyMessage* message);
-    virtual VyResult OnVyMsgLog(CVyMessage* message);
-    virtual BOOL VyCanStart();
-    virtual void VyStep();
-    virtual BOOL RunDoSomething();
     virtual void SetMessageId(std::uint16_t messageId);
 
-    // Initialises the distributor, registers the calling thread under the message id (when
-    // not 0) with the first name, then VyInitInstance; TRUE gives run state 2.
+    // Initialises the distributor with the process-wide lock table, registers the calling
+    // thread under the message id (when not 0) with the name, then VyInitInstance; TRUE gives
+    // run state 2.
     BOOL InitInstance() override;
     // VyExitInstance, unregisters the id, releases framework messages still queued, run
     // state 4, sets the exit event.
     int ExitInstance() override;
-    BOOL PreTranslateMessage(MSG* message) override;
-    BOOL OnIdle(LONG count) override;
+    // The distributor gives its locks back to the lock table, which goes before the
+    // application; from then on it takes no lock.
+    void OnGlobalsEnding() override;
 
     CVyMsgDistributor& GetDistributor() { return m_distributor; }
-    std::uint16_t GetMessageId() const { return m_messageId; }
-    VyResult GetLastResult() const { return m_lastResult.load(); }
-    std::uint32_t GetRunState() const { return m_runState.load(); }
-    // The name under which the application registers, and a second text.
-    const std::string& GetName() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
+    // The name under which the application registers (also its application-object name).
+    const std::string& GetName() const override { return CVyMsgThreadBase::GetName(); }
+    void SetName(const std::string& name) { CVyMsgThreadBase::SetName(name.c_str()); }
     const std::string& GetSecondName() const { return m_secondName; }
     void SetSecondName(const std::string& name) { m_secondName = name; }
-    std::int32_t GetSequenceCounter() const { return m_sequenceCounter.load(); }
-    BOOL IsIdRouting() const { return m_idRouting; }
-    void SetIdRouting(BOOL idRouting) { m_idRouting = idRouting; }
     // The folder paths that the derived application fills (eight texts).
     std::string& FolderPath(std::size_t index) { return m_folderPaths.at(index); }
     // The thread that ran InitInstance (0 before).
     DWORD GetAppThreadId() const { return m_appThreadId.load(); }
-    HANDLE GetExitEvent() const { return m_exitEvent.GetHandle(); }
-    HANDLE GetSignalEvent() const { return m_signalEvent.GetHandle(); }
 
 protected:
-    VyResult SetLastResult(VyResult result) {
-        m_lastResult.store(result);
-        return result;
-    }
-    void SetRunState(std::uint32_t state) { m_runState.store(state); }
+    // Releases the message and posts WM_QUIT to the application thread.
+    VyResult OnKillRequest(CVyMessage* message) override;
     // Thread messages whose number is the application's id reach OnThreadMessageEntry.
     BOOL OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    VyResult ReleaseNotHandled(CVyMessage* message);
-
     CVyMsgDistributor m_distributor;
-    std::atomic<std::int32_t> m_sequenceCounter{0};
-    std::atomic<VyResult> m_lastResult{K_VYRES_OK};
-    CVyEvent m_signalEvent;
-    CVyEvent m_exitEvent;
-    std::uint16_t m_messageId = 0;
-    std::string m_name;
     std::string m_secondName;
-    std::atomic<std::uint32_t> m_runState{K_VYRUNSTATE_CREATED};
-    BOOL m_idRouting = FALSE;
-    UINT_PTR m_timerId = 0;
     std::uint32_t m_further1 = 0;
     std::uint32_t m_further2 = 0;
     std::array<std::string, 8> m_folderPaths;

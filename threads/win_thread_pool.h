@@ -56,7 +56,10 @@ public:
     CVyWinThreadPool(CVyMsgDistributor* distributor, std::uint16_t messageId, std::uint32_t maximum,
                      const char* name, std::uint32_t baseId, std::int32_t step, std::uint32_t killTimeoutMs,
                      BOOL autoDelete);
-    // Deletes every worker whose thread has ended or never ran (see the header comment).
+    // Stops the pool's own thread first (StopAndWaitForEnd) and, should it still run, waits for
+    // its end: nothing the pool thread uses is freed under it. Then deletes every worker whose
+    // thread has ended or never ran (see the header comment). A derived pool calls
+    // StopAndWaitForEnd in its own destructor, before its own part goes.
     ~CVyWinThreadPool() override;
 
     // Sets the same members as the full constructor on a constructed pool and clears the
@@ -109,6 +112,17 @@ public:
     // and whose thread has ended.
     void KillAllEnded();
 
+    // The kill deadline for that many workers: kill time-out x (1.1 + 0.2 x workers), in whole
+    // milliseconds.
+    std::uint64_t GetKillDeadlineMs(std::size_t workers) const;
+    // How long an owner waits for the pool to stop: the kill deadline with the most workers the
+    // pool takes, the pauses of reaping them and a second to spare.
+    DWORD GetStopWaitMs() const;
+    // Stops the pool's thread and waits for its end, up to GetStopWaitMs (VyStopThreadAndWaitEnd):
+    // TRUE when it has ended or never ran, or when called on the pool's own thread (which is
+    // ending then).
+    BOOL StopAndWaitForEnd();
+
     // Holds the pool's lock for the life of the returned object (see the header comment).
     std::unique_lock<std::recursive_mutex> LockWorkers() { return std::unique_lock<std::recursive_mutex>(m_lock); }
 
@@ -129,6 +143,8 @@ protected:
     BOOL VyInitInstance() override;
     void VyExitInstance() override;
     VyResult OnVyMsgInfoKillThread(CVyMessage* message) override;
+    // Reaps ended workers; while killing, quits once none is left or the deadline has passed.
+    // FALSE: the pool's timer brings the next pass.
     BOOL RunDoSomething() override;
     // The pool's message map: its own id reaches OnThreadMessageEntry.
     BOOL OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;

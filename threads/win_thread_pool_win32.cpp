@@ -1,6 +1,7 @@
 #include "threads/win_thread_pool.h"
 
 #include "threads/message.h"
+#include "threads/thread_stop.h"
 #include "threads/trace.h"
 
 namespace {
@@ -34,7 +35,29 @@ CVyWinThreadPool::CVyWinThreadPool(CVyMsgDistributor* distributor, std::uint16_t
       m_maximum(maximum),
       m_killTimeoutMs(KillTimeoutOrDefault(killTimeoutMs)) {}
 
-CVyWinThreadPool::~CVyWinThreadPool() { KillAll(); }
+CVyWinThreadPool::~CVyWinThreadPool() {
+    if (!StopAndWaitForEnd()) {
+        // Freeing the maps and workers under the running pool thread would crash the process:
+        // a stuck pool holds its owner here instead.
+        TraceLine(kKillAll, VyTraceFormat("<%s> still running: waiting for its end", GetName().c_str()));
+        ::WaitForSingleObject(GetThreadHandle(), INFINITE);
+    }
+    KillAll();
+}
+
+std::uint64_t CVyWinThreadPool::GetKillDeadlineMs(std::size_t workers) const {
+    return static_cast<std::uint64_t>(m_killTimeoutMs) * (11 + 2 * static_cast<std::uint64_t>(workers)) / 10;
+}
+
+DWORD CVyWinThreadPool::GetStopWaitMs() const {
+    const std::uint64_t wait = GetKillDeadlineMs(m_maximum) + static_cast<std::uint64_t>(m_maximum) * kReapPauseMs + 1000;
+    return wait < INFINITE ? static_cast<DWORD>(wait) : INFINITE - 1;
+}
+
+BOOL CVyWinThreadPool::StopAndWaitForEnd() {
+    if (GetThreadHandle() != nullptr && ::GetCurrentThreadId() == GetThreadId()) return TRUE;
+    return VyStopThreadAndWaitEnd(*this, GetStopWaitMs()) ? TRUE : FALSE;
+}
 
 VyResult CVyWinThreadPool::Configure(CVyMsgDistributor* distributor, std::uint16_t messageId, std::uint32_t maximum,
                                      std::uint32_t baseId, std::int32_t step, std::uint32_t killTimeoutMs,
@@ -308,11 +331,7 @@ void CVyWinThreadPool::QuitRemainingWorkers() {
 }
 
 BOOL CVyWinThreadPool::OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (GetMessageId() == 0 || message != GetMessageId()) {
-        return FALSE;
-    }
-    OnThreadMessageEntry(wParam, lParam);
-    return TRUE;
+    return RouteOwnId(message, wParam, lParam);
 }
 
 BOOL CVyWinThreadPool::VyInitInstance() {
@@ -337,9 +356,7 @@ VyResult CVyWinThreadPool::OnVyMsgInfoKillThread(CVyMessage* message) {
         return SetLastResult(K_VYRES_OK);
     }
     InitateKillAll();
-    // kill time-out x (1.1 + 0.2 x workers), in whole milliseconds.
-    const std::uint64_t workers = GetWorkerCount();
-    const std::uint64_t deadlineMs = static_cast<std::uint64_t>(m_killTimeoutMs) * (11 + 2 * workers) / 10;
+    const std::uint64_t deadlineMs = GetKillDeadlineMs(GetWorkerCount());
     m_killDeadline.SetTimeout(static_cast<std::uint32_t>(deadlineMs / 1000), static_cast<std::uint32_t>(deadlineMs % 1000));
     m_killDeadline.Start();
     // Set last: another thread that sees the flag sees the deadline running from its start.
@@ -365,5 +382,7 @@ BOOL CVyWinThreadPool::RunDoSomething() {
         }
         m_killDeadline.Stop();
     }
-    return TRUE;
+    // No pass of its own: the pool's timer brings the next one, so the pool waits for its
+    // workers in its message loop instead of spinning until they end or the deadline passes.
+    return FALSE;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 CVyXMLDocument::CVyXMLDocument() = default;
 
@@ -13,6 +14,24 @@ bool CVyXMLDocument::IsListed(const CVyXMLData* node) const { return node && m_s
 CVyXMLDataList& CVyXMLDocument::KindList(teXMLDataType kind) { return m_kindLists[kind]; }
 
 namespace {
+
+// Is target the node itself or linked somewhere below it? Walks the child lists without
+// recursion, each node once, so a tree that already holds a cycle is walked to an end too.
+bool IsAtOrBelow(const CVyXMLData* target, const CVyXMLData* node) {
+    std::vector<const CVyXMLData*> pending{node};
+    std::unordered_set<const CVyXMLData*> seen;
+    while (!pending.empty()) {
+        const CVyXMLData* next = pending.back();
+        pending.pop_back();
+        if (next == target) return true;
+        const CVyXMLDataList* children = next->GetChildList();
+        if (!children || children->empty() || !seen.insert(next).second) continue;
+        for (const CVyXMLData* child : *children) {
+            if (child) pending.push_back(child);
+        }
+    }
+    return false;
+}
 
 // Every kind has CVyXMLData as its only base, so the node's address is the slot's.
 CVyXMLData* ConstructNode(void* slot, teXMLDataType kind, std::uint32_t sequenceNumber) {
@@ -59,6 +78,8 @@ VyResult CVyXMLDocument::AppendChild(CVyXMLData* parent, CVyXMLData* child) {
             if (childKind == K_VYXML_ATTRIBUTE) {
                 parent->GetAttributeList()->push_back(child);
             } else {
+                // A node linked under itself or under one of its descendants makes a cycle.
+                if (IsAtOrBelow(parent, child)) return SetResult(K_VYRES_FAIL);
                 parent->GetChildList()->push_back(child);
             }
             return SetResult(K_VYRES_OK);

@@ -1,6 +1,7 @@
 // Entity conversion of the German letters, the section sign and the angle brackets.
 // The ampersand is left alone in both directions: peers send "&amp;", "&quot;" and the like
-// and expect them back unchanged.
+// and expect them back unchanged. Only an ampersand that would begin an entity the decoder
+// reads ("&#65;", "&lt;") is written "&#38;", which every reader decodes back to "&".
 #include <cstring>
 
 #include "xml/document.h"
@@ -55,12 +56,31 @@ bool DecodeNamed(const std::string& text, std::size_t amp, unsigned char& byte, 
     return false;
 }
 
+// The entity the decoder reads at the "&" at amp, if any: its byte and length.
+bool DecodeAt(const std::string& text, std::size_t amp, unsigned char& byte, std::size_t& length) {
+    const bool numeric = amp + 1 < text.size() && text[amp + 1] == '#';
+    return numeric ? DecodeNumeric(text, amp, byte, length) : DecodeNamed(text, amp, byte, length);
+}
+
+bool BeginsEntity(const std::string& text, std::size_t amp) {
+    unsigned char byte = 0;
+    std::size_t length = 0;
+    return DecodeAt(text, amp, byte, length);
+}
+
 }  // namespace
 
 std::string VyXMLEncodeEntities(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&') {
+            // What follows an ampersand is copied as it stands (none of those bytes is encoded),
+            // so it begins an entity in the written text exactly when it does here.
+            out += BeginsEntity(text, i) ? "&#38;" : "&";
+            continue;
+        }
         const char* entity = EntityOf(static_cast<unsigned char>(c));
         if (entity) {
             out += '&';
@@ -82,8 +102,7 @@ std::string& VyXMLDecodeEntities(std::string& text) {
         out.append(text, copied, amp - copied);
         unsigned char byte = 0;
         std::size_t length = 0;
-        const bool numeric = amp + 1 < text.size() && text[amp + 1] == '#';
-        if (numeric ? DecodeNumeric(text, amp, byte, length) : DecodeNamed(text, amp, byte, length)) {
+        if (DecodeAt(text, amp, byte, length)) {
             out += static_cast<char>(byte);
             copied = amp + length;
         } else {

@@ -6,6 +6,7 @@
 
 #include "xml/document.h"
 #include "xml/file_store.h"
+#include "xml/text_place.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ bool ReadAll(std::FILE* file, std::string& bytes, bool& tooLarge) {
         }
         if (got < sizeof chunk) return std::ferror(file) == 0;
     }
-}
-
-// "line L, column C" of the byte at offset, both counted from 1.
-std::string PlaceOf(const std::string& bytes, std::size_t offset) {
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (bytes[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
 bool StartsWithUtf16Mark(const std::string& bytes) {
@@ -70,7 +58,7 @@ VyResult CVyXMLDocument::LoadFromFile(const std::string& path) {
     }
     const std::size_t zero = bytes.find('\0');
     if (zero != std::string::npos) {
-        m_errorText = PlaceOf(bytes, zero) + ": the file holds a zero byte.";
+        m_errorText = VyTextPlace(bytes, zero) + ": the file holds a zero byte.";
         return SetResult(K_VYRES_FAIL);
     }
     return Parse(bytes);
@@ -89,7 +77,7 @@ VyResult CVyXMLDocument::SaveToFile(const std::string& path, CVyXMLData* node) {
         // The loader refuses a file with a zero byte, so writing one would lose the whole
         // file on the next start: the old file stays.
         result = K_VYRES_FAIL;
-        m_errorText = PlaceOf(node->GetText(), zero) + ": a value holds a zero byte; the file was not written.";
+        m_errorText = VyTextPlace(node->GetText(), zero) + ": a value holds a zero byte; the file was not written.";
     } else {
         result = VyXMLReplaceFile(path, node->GetText(), m_errorText);
     }

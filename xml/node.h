@@ -85,11 +85,15 @@ protected:
     // Appends " name=\"value\"" of every attribute in list order to out; K_VYRES_FAIL when an
     // entry is null or an attribute cannot be written (the others are still written).
     VyResult AppendAttributeTexts(const CVyXMLDataList& attributes, std::string& out) const;
+    // True (and nothing written) when an element at depth would be nested too deep.
+    static bool TooDeep(int depth);
 
     // Appends the node's serialised text to out, the whole subtree into one buffer;
-    // K_VYRES_FAIL as BuildText. BuildText puts what it writes into the text form.
-    virtual VyResult WriteTo(std::string& out) const = 0;
-    static VyResult WriteNode(const CVyXMLData& node, std::string& out) { return node.WriteTo(out); }
+    // K_VYRES_FAIL as BuildText. BuildText puts what it writes into the text form. depth: the
+    // named elements around the node within what is being written; an element that would be
+    // nested deeper than the parser reads back is refused, which also ends a linked cycle.
+    virtual VyResult WriteTo(std::string& out, int depth) const = 0;
+    static VyResult WriteNode(const CVyXMLData& node, std::string& out, int depth) { return node.WriteTo(out, depth); }
     VyResult BuildTextByWriting();
 
     std::string m_text;
@@ -132,7 +136,7 @@ public:
     VyResult BuildText() override { return BuildTextByWriting(); }
 
 protected:
-    VyResult WriteTo(std::string& out) const override;
+    VyResult WriteTo(std::string& out, int depth) const override;
 
 private:
     CVyXMLDataList m_children;    // kinds 1, 2, 4, 5, 6 in document order
@@ -156,7 +160,7 @@ public:
     VyResult BuildText() override { return BuildTextByWriting(); }
 
 protected:
-    VyResult WriteTo(std::string& out) const override;
+    VyResult WriteTo(std::string& out, int depth) const override;
 
 private:
     std::string m_value;
@@ -177,7 +181,7 @@ public:
     VyResult BuildText() override { return BuildTextByWriting(); }
 
 protected:
-    VyResult WriteTo(std::string& out) const override;
+    VyResult WriteTo(std::string& out, int depth) const override;
 
 private:
     std::string m_value;
@@ -195,7 +199,7 @@ public:
     VyResult BuildText() override { return BuildTextByWriting(); }
 
 protected:
-    VyResult WriteTo(std::string& out) const override;
+    VyResult WriteTo(std::string& out, int depth) const override;
 
 private:
     CVyXMLDataList m_attributes;
@@ -208,7 +212,7 @@ public:
     VyResult BuildText() override { return K_VYRES_OK; }
 
 protected:
-    VyResult WriteTo(std::string& out) const override {
+    VyResult WriteTo(std::string& out, int) const override {
         out += m_text;
         return K_VYRES_OK;
     }
@@ -226,7 +230,7 @@ public:
     VyResult BuildText() override { return BuildTextByWriting(); }
 
 protected:
-    VyResult WriteTo(std::string& out) const override;
+    VyResult WriteTo(std::string& out, int depth) const override;
 
 private:
     std::string m_comment;

@@ -3,14 +3,16 @@
 // Every step works on positions in the one text it was given: an element's content is the
 // range between its start and end tag, parsed again one level deeper, and nothing is copied
 // but the names and values that are stored. A first walk (IndexTags) keeps every tag and
-// pairs start with end tags, so the parse takes tags and element ends from it; where that
-// walk had to stop, the parse reads the tags and scans for the end tag itself.
+// pairs start with end tags, so the parse takes tags and element ends from it and reads the
+// text once; a tag the walk did not keep, or an element it could not pair, the parse reads
+// and scans for itself, with the same result.
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "xml/document.h"
+#include "xml/text_place.h"
 
 // One tag found by FindNextTag/ReadTag. Positions index the parsed text.
 struct CVyXMLDocument::TagInfo {
@@ -26,6 +28,7 @@ struct CVyXMLDocument::TagInfo {
     bool noTagInside = false;                       // known: the content holds no "<"
     std::size_t items = 0;                          // known: the content's items and texts, or 0
     std::size_t quotes = 0;                         // double quotes in the attribute text
+    const char* problem = nullptr;                  // why ReadTag failed
 };
 
 namespace {
@@ -66,20 +69,42 @@ std::size_t FindCommentEnd(const std::string& text, std::size_t lt, std::size_t 
     return kNone;
 }
 
-// Is there an end tag "</name" at lt, followed by a blank, tab, line break or ">", and then
-// a ">"? Hands out the position of that ">".
-bool IsEndTag(const std::string& text, std::size_t lt, std::size_t end, const char* name, std::size_t nameLength,
-              std::size_t& gt) {
+// End of a tag's name: the first ">", blank or tab at or after from (line breaks do not end a
+// name), or kNone.
+std::size_t NameEnd(const std::string& text, std::size_t from, std::size_t end) {
+    while (from < end && text[from] != '>' && text[from] != ' ' && text[from] != '\t') ++from;
+    return from < end ? from : kNone;
+}
+
+// The ">" that ends an element tag whose name starts at nameBegin: the one that ends the name,
+// else the first outside double quotes after it. End tags and start tags end alike, so one
+// text read as either covers the same bytes.
+std::size_t ElementTagEnd(const std::string& text, std::size_t nameBegin, std::size_t end, std::size_t& quotes) {
+    quotes = 0;
+    const std::size_t nameEnd = NameEnd(text, nameBegin, end);
+    if (nameEnd == kNone || text[nameEnd] == '>') return nameEnd;
+    return FindTagEnd(text, nameEnd, end, quotes);
+}
+
+// Does the text at lt begin "</name" followed by a blank, tab, line break or ">"?
+bool StartsEndTag(const std::string& text, std::size_t lt, std::size_t end, const char* name, std::size_t nameLength) {
     const std::size_t after = lt + 2 + nameLength;
     if (after >= end || text[lt + 1] != '/' || std::memcmp(text.data() + lt + 2, name, nameLength) != 0) return false;
     const char next = text[after];
-    if (next == '>') {
-        gt = after;
-        return true;
-    }
-    if (next != ' ' && next != '\t' && next != '\r' && next != '\n') return false;
-    gt = FindByte(text, '>', after, end);
+    return next == '>' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
+}
+
+// Is there an end tag of name at lt that a ">" ends? Hands out the position of that ">".
+bool IsEndTag(const std::string& text, std::size_t lt, std::size_t end, const char* name, std::size_t nameLength,
+              std::size_t& gt) {
+    if (!StartsEndTag(text, lt, end, name, nameLength)) return false;
+    std::size_t quotes = 0;
+    gt = ElementTagEnd(text, lt + 1, end, quotes);
     return gt != kNone;
+}
+
+bool HasLineBreak(const char* name, std::size_t length) {
+    return std::memchr(name, '\n', length) || std::memchr(name, '\r', length);
 }
 
 }  // namespace
@@ -93,25 +118,46 @@ long CVyXMLDocument::FindFirstOf(const std::string& text, const char* chars, std
 }
 
 void CVyXMLDocument::SetParseNodeLimit(std::size_t maxNodes) { m_maxParseNodes = maxNodes; }
+void CVyXMLDocument::SetTagIndexLimit(std::size_t maxTags) { m_maxIndexedTags = maxTags; }
 
-CVyXMLData* CVyXMLDocument::CreateParsedNode(teXMLDataType kind) {
+void CVyXMLDocument::NoteParseError(std::size_t offset, const std::string& reason) {
+    if (!m_errorReason.empty()) return;
+    m_errorOffset = offset;
+    m_errorReason = reason;
+}
+
+CVyXMLData* CVyXMLDocument::CreateParsedNode(teXMLDataType kind, std::size_t at) {
     if (m_parseNodeBudget == 0) {
+        NoteParseError(at, "more than " + std::to_string(m_maxParseNodes) + " nodes");
         SetResult(K_VYRES_NOMEMORY);
         return nullptr;
     }
     CVyXMLData* node = nullptr;
-    if (VyFailed(CreateNode(node, kind))) return nullptr;
+    if (VyFailed(CreateNode(node, kind))) {
+        NoteParseError(at, "no memory for a node");
+        return nullptr;
+    }
     --m_parseNodeBudget;
     return node;
 }
 
 VyResult CVyXMLDocument::Parse(const std::string& text) {
-    if (text.size() > K_VYXML_MAX_TEXT_BYTES) return SetResult(K_VYRES_FAIL);
+    m_errorText.clear();
+    m_errorReason.clear();
+    m_parseWork = 0;
+    if (text.size() > K_VYXML_MAX_TEXT_BYTES) {
+        m_errorText = "text of " + std::to_string(text.size()) + " bytes is larger than " +
+                      std::to_string(K_VYXML_MAX_TEXT_BYTES);
+        return SetResult(K_VYRES_FAIL);
+    }
     m_parseNodeBudget = m_maxParseNodes;
     IndexTags(text);
     CVyXMLDataNode* container = ParseContent(text, 0, text.size(), 0);
     const VyResult parsed = m_result;
     std::vector<IndexedTag>().swap(m_tags);
+    if (VyFailed(parsed) && (container || parsed == K_VYRES_NOMEMORY)) {
+        m_errorText = DescribeParseError(text);
+    }
     if (container) {
         // A later syntax error leaves the items accepted before it; the caller is told.
         SetRootElement(container);
@@ -127,9 +173,15 @@ VyResult CVyXMLDocument::Parse(const std::string& text) {
     return AppendChild(root, node);
 }
 
+std::string CVyXMLDocument::DescribeParseError(const std::string& text) const {
+    return VyTextPlace(text, m_errorOffset) + ": " +
+           (m_errorReason.empty() ? std::string("syntax error") : m_errorReason);
+}
+
 CVyXMLDataNode* CVyXMLDocument::ParseContent(const std::string& text, std::size_t begin, std::size_t end, int depth,
                                              std::size_t items) {
     if (depth > K_VYXML_MAX_DEPTH) {
+        NoteParseError(begin, "element nested deeper than " + std::to_string(K_VYXML_MAX_DEPTH) + " levels");
         SetResult(K_VYRES_FAIL);
         return nullptr;
     }
@@ -145,7 +197,7 @@ CVyXMLDataNode* CVyXMLDocument::ParseContent(const std::string& text, std::size_
         }
         if (VyFailed(result)) break;
         if (!container) {
-            container = static_cast<CVyXMLDataNode*>(CreateParsedNode(K_VYXML_NODE));
+            container = static_cast<CVyXMLDataNode*>(CreateParsedNode(K_VYXML_NODE, tag.lt));
             if (!container) {
                 result = m_result;
                 break;
@@ -171,7 +223,7 @@ CVyXMLDataNode* CVyXMLDocument::ParseContent(const std::string& text, std::size_
 
 VyResult CVyXMLDocument::AppendParsedText(CVyXMLDataNode* container, const std::string& text, std::size_t begin,
                                           std::size_t end) {
-    CVyXMLData* node = CreateParsedNode(K_VYXML_TEXT);
+    CVyXMLData* node = CreateParsedNode(K_VYXML_TEXT, begin);
     if (!node) return m_result;
     node->AssignValue(text.data() + begin, end - begin);
     container->GetChildList()->push_back(node);
@@ -184,7 +236,7 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
     switch (tag.kind) {
         case K_VYXML_PROCINSTR:
         case K_VYXML_COMMENT:
-            node = CreateParsedNode(tag.kind);
+            node = CreateParsedNode(tag.kind, tag.lt);
             if (!node) return m_result;
             if (tag.kind == K_VYXML_COMMENT) {
                 node->AssignContent(text.data() + tag.attributeBegin, tag.attributeEnd - tag.attributeBegin);
@@ -194,14 +246,20 @@ VyResult CVyXMLDocument::AppendParsedItem(CVyXMLDataNode* container, const std::
             break;
         default:
             // Content known to hold no tag would parse to nothing (unless too deep, which fails).
-            if (!tag.selfClosed && tag.contentBegin < tag.contentEnd &&
-                !(tag.noTagInside && depth + 1 <= K_VYXML_MAX_DEPTH)) {
-                node = ParseContent(text, tag.contentBegin, tag.contentEnd, depth + 1, tag.items);
-                if (VyFailed(m_result)) return m_result;
+            if (!tag.selfClosed && tag.contentBegin < tag.contentEnd) {
+                if (depth + 1 > K_VYXML_MAX_DEPTH) {
+                    NoteParseError(tag.lt, "element nested deeper than " + std::to_string(K_VYXML_MAX_DEPTH) +
+                                               " levels");
+                    return SetResult(K_VYRES_FAIL);
+                }
+                if (!tag.noTagInside) {
+                    node = ParseContent(text, tag.contentBegin, tag.contentEnd, depth + 1, tag.items);
+                    if (VyFailed(m_result)) return m_result;
+                }
             }
             if (!node) {
                 // No tag inside: a leaf element whose value is the content as it stands.
-                node = CreateParsedNode(K_VYXML_ELEMENT);
+                node = CreateParsedNode(K_VYXML_ELEMENT, tag.lt);
                 if (!node) return m_result;
                 node->AssignContent(text.data() + tag.contentBegin, tag.contentEnd - tag.contentBegin);
             }
@@ -225,6 +283,7 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
     // behind is never read.
     tag.found = false;
     const std::size_t lt = FindByte(text, '<', from, end);
+    m_parseWork += (lt == kNone ? end : lt) - std::min(from, end);
     if (lt == kNone) return SetResult(K_VYRES_FAIL);
     tag.found = true;
     const IndexedTag* indexed = LookUpTag(lt, end);
@@ -238,8 +297,12 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
         tag.selfClosed = indexed->selfClosed;
         tag.headEnd = indexed->headEnd;
         tag.quotes = indexed->quotes;
-    } else if (VyFailed(ReadTag(text, lt, end, tag))) {
-        return m_result;
+    } else {
+        if (VyFailed(ReadTag(text, lt, end, tag))) {
+            NoteParseError(lt, tag.problem);
+            return m_result;
+        }
+        m_parseWork += tag.headEnd - lt;
     }
     tag.itemEnd = tag.headEnd;
     tag.contentBegin = tag.contentEnd = tag.headEnd;
@@ -253,15 +316,27 @@ VyResult CVyXMLDocument::FindNextTag(const std::string& text, std::size_t from, 
         closeEnd = indexed->closeEnd;
         // The index walked all of the content without stopping, so a "<" in it would be the
         // start of a tag it kept: when the next tag kept lies beyond, the content is plain text.
-        tag.noTagInside = m_tagCursor == m_tags.size() || m_tags[m_tagCursor].lt >= closeStart;
+        tag.noTagInside =
+            !indexed->unkeptInside && (m_tagCursor == m_tags.size() || m_tags[m_tagCursor].lt >= closeStart);
         tag.items = indexed->items;
     } else if (VyFailed(ScanClosingTag(text, text.data() + tag.nameBegin, tag.nameEnd - tag.nameBegin, tag.headEnd,
                                        end, closeStart, closeEnd))) {
+        // A name beginning with "/" is an end tag that no open element took.
+        NoteParseError(lt, text[tag.nameBegin] == '/' ? "end tag closes nothing" : "element has no end tag");
         return m_result;
     }
     tag.contentEnd = closeStart;
     tag.itemEnd = closeEnd;
     return SetResult(K_VYRES_OK);
+}
+
+namespace {
+constexpr const char* kInstructionEnd = "instruction does not end in \"?>\"";
+}  // namespace
+
+VyResult CVyXMLDocument::TagProblem(TagInfo& tag, const char* problem) {
+    tag.problem = problem;
+    return SetResult(K_VYRES_FAIL);
 }
 
 VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::size_t end, TagInfo& tag) {
@@ -272,7 +347,7 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
     if (first + 1 < end && text[first] == '-' && text[first + 1] == '-') {
         // A comment runs from "<--" to the first "-->"; its text is everything between.
         const std::size_t gt = FindCommentEnd(text, lt, end);
-        if (gt == kNone) return SetResult(K_VYRES_FAIL);
+        if (gt == kNone) return TagProblem(tag, "comment does not end in \"-->\"");
         tag.kind = K_VYXML_COMMENT;
         tag.nameBegin = tag.nameEnd = lt + 2;
         tag.attributeBegin = lt + 3;
@@ -282,16 +357,15 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
     }
     const bool instruction = first < end && text[first] == '?';
     tag.kind = instruction ? K_VYXML_PROCINSTR : K_VYXML_ELEMENT;
-    // Line breaks do not end a name.
-    std::size_t nameEnd = first;
-    while (nameEnd < end && text[nameEnd] != '>' && text[nameEnd] != ' ' && text[nameEnd] != '\t') ++nameEnd;
-    if (nameEnd >= end || nameEnd == first) return SetResult(K_VYRES_FAIL);
+    const std::size_t nameEnd = NameEnd(text, first, end);
+    if (nameEnd == first) return TagProblem(tag, "tag has no name");
+    if (nameEnd == kNone) return TagProblem(tag, "no \">\" ends the tag");
     tag.nameBegin = instruction ? first + 1 : first;
     tag.nameEnd = nameEnd;
     if (text[nameEnd] == '>') {
         // No attributes. "<a/>" is a start tag named "a/"; an instruction ends in "?>".
         if (instruction) {
-            if (nameEnd < first + 2 || text[nameEnd - 1] != '?') return SetResult(K_VYRES_FAIL);
+            if (nameEnd < first + 2 || text[nameEnd - 1] != '?') return TagProblem(tag, kInstructionEnd);
             tag.nameEnd = nameEnd - 1;
         }
         tag.attributeBegin = tag.attributeEnd = nameEnd;
@@ -299,10 +373,10 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
         return SetResult(K_VYRES_OK);
     }
     const std::size_t gt = FindTagEnd(text, nameEnd, end, tag.quotes);
-    if (gt == kNone) return SetResult(K_VYRES_FAIL);
+    if (gt == kNone) return TagProblem(tag, "no \">\" ends the tag");
     std::size_t attributeEnd = gt;
     if (instruction) {
-        if (text[gt - 1] != '?') return SetResult(K_VYRES_FAIL);
+        if (text[gt - 1] != '?') return TagProblem(tag, kInstructionEnd);
         attributeEnd = gt - 1;
     } else if (text[gt - 1] == '/') {
         tag.selfClosed = true;
@@ -316,63 +390,136 @@ VyResult CVyXMLDocument::ReadTag(const std::string& text, std::size_t lt, std::s
 
 void CVyXMLDocument::IndexTags(const std::string& text) {
     // Walks the tags once, as ScanClosingTag walks an element's content, keeps every tag it
-    // reads and pairs every start tag with its end tag. While the text nests properly the open
-    // start tags form a stack and an end tag closes the top one. At the first sign of anything
-    // else (an end tag closing a start tag further down, a tag that cannot be read, a name that
-    // does not fit, nesting far beyond the depth limit) the walk stops: the start tags left
-    // open, and all tags after them, are answered by the parse pass itself.
+    // reads and pairs start tags with end tags through a stack of the open ones. A pairing
+    // is kept only where it is the one ScanClosingTag finds: an element's end tag is the first
+    // "</name" that no inner start tag of its name opened. So the walk gives up the elements
+    // open when that cannot hold (an end tag that closes an element below the top, or that is
+    // also another open element's end tag or a start tag of its name, which takes line breaks
+    // in names or a name beginning with "/"): they lose their pairing, the stack starts empty
+    // again, and the parse scans for their end tags itself.
+    // Every tag kept becomes a node, so no more are kept than the parse may create; the walk
+    // goes on pairing the open kept tags past that. A tag that cannot be read, where the parse
+    // fails, and nesting far beyond the depth limit end the walk.
     constexpr std::size_t kMostOpen = K_VYXML_MAX_DEPTH + 14;
     static_assert(K_VYXML_MAX_TEXT_BYTES < kNoPosition, "a position of the text must fit an IndexedTag");
+    struct OpenTag {
+        std::size_t nameBegin, nameEnd;
+        std::size_t entry;  // index into m_tags, or kNone when not kept
+    };
     m_tags.clear();
     m_tagCursor = 0;
-    std::vector<std::size_t> open;  // indexes into m_tags
+    std::size_t keep = std::min(m_maxIndexedTags, m_parseNodeBudget);
     const std::size_t end = text.size();
+    std::vector<OpenTag> open;
+    std::size_t unusualOpen = 0;  // open tags whose name holds a line break or begins with "/"
+    std::size_t keptOpen = 0;     // open tags that are kept
+    bool unkeptMarked = false;    // the open kept tags know that tags after them are not kept
+    auto isUnusual = [&](std::size_t nameBegin, std::size_t nameEnd) {
+        return text[nameBegin] == '/' || HasLineBreak(text.data() + nameBegin, nameEnd - nameBegin);
+    };
+    auto nameIs = [&](const OpenTag& entry, std::size_t nameBegin, std::size_t nameEnd) {
+        return entry.nameEnd - entry.nameBegin == nameEnd - nameBegin &&
+               std::memcmp(text.data() + entry.nameBegin, text.data() + nameBegin, nameEnd - nameBegin) == 0;
+    };
+    auto closeTop = [&](std::size_t lt, std::size_t closeEnd) {
+        const OpenTag& top = open.back();
+        if (top.entry != kNone) {
+            m_tags[top.entry].closeStart = static_cast<std::uint32_t>(lt);
+            m_tags[top.entry].closeEnd = static_cast<std::uint32_t>(closeEnd);
+            --keptOpen;
+        }
+        open.pop_back();
+    };
+    auto isPlainEndTag = [&](std::size_t lt, const OpenTag& top) {
+        const std::size_t length = top.nameEnd - top.nameBegin;
+        return lt + 2 + length < end && text[lt + 2 + length] == '>' &&
+               StartsEndTag(text, lt, end, text.data() + top.nameBegin, length);
+    };
+    auto giveUpOpen = [&] {
+        open.clear();
+        unusualOpen = 0;
+        keptOpen = 0;
+    };
     std::size_t position = 0;
     TagInfo tag;
     for (;;) {
+        if (m_tags.size() >= keep && keptOpen == 0) break;
         const std::size_t lt = FindByte(text, '<', position, end);
-        if (lt == kNone) return;
-        std::size_t gt = 0;
-        if (!open.empty()) {
-            IndexedTag& top = m_tags[open.back()];
-            // Text before the "<" becomes an item of the open element's content.
-            if (lt > position) ++top.items;
-            if (IsEndTag(text, lt, end, text.data() + top.nameBegin, top.nameEnd - top.nameBegin, gt)) {
-                top.closeStart = static_cast<std::uint32_t>(lt);
-                top.closeEnd = static_cast<std::uint32_t>(gt + 1);
-                open.pop_back();
-                position = gt + 1;
+        if (lt == kNone) {
+            position = end;
+            break;
+        }
+        if (!open.empty() && lt > position && open.back().entry != kNone) ++m_tags[open.back().entry].items;
+        if (unusualOpen == 0 && !open.empty() && isPlainEndTag(lt, open.back())) {
+            // The common end tag "</name>" of the top, which no other open name can take.
+            position = lt + 3 + (open.back().nameEnd - open.back().nameBegin);
+            closeTop(lt, position);
+            continue;
+        }
+        // The parse fails at a tag that cannot be read; reading on from each "<" after it could
+        // cost the whole rest of the text again and again.
+        if (VyFailed(ReadTag(text, lt, end, tag))) {
+            position = lt;
+            break;
+        }
+        position = tag.headEnd;
+        const bool start = tag.kind == K_VYXML_ELEMENT && !tag.selfClosed;
+        if (text[lt + 1] == '/' && !open.empty()) {
+            const OpenTag top = open.back();
+            if (StartsEndTag(text, lt, end, text.data() + top.nameBegin, top.nameEnd - top.nameBegin)) {
+                const bool topUnusual = isUnusual(top.nameBegin, top.nameEnd);
+                unusualOpen -= topUnusual ? 1 : 0;
+                closeTop(lt, tag.headEnd);
+                // Only unusual names let one end tag mean something to two names.
+                if (topUnusual || unusualOpen > 0) {
+                    for (const OpenTag& below : open) {
+                        if (nameIs(below, top.nameBegin, top.nameEnd)) continue;
+                        if (StartsEndTag(text, lt, end, text.data() + below.nameBegin, below.nameEnd - below.nameBegin) ||
+                            (start && nameIs(below, tag.nameBegin, tag.nameEnd))) {
+                            giveUpOpen();
+                            break;
+                        }
+                    }
+                }
                 continue;
             }
-            if (text[lt + 1] == '/') {  // only then can it be an end tag
-                for (std::size_t below : open) {
-                    const IndexedTag& entry = m_tags[below];
-                    if (IsEndTag(text, lt, end, text.data() + entry.nameBegin, entry.nameEnd - entry.nameBegin, gt)) {
-                        return;
-                    }
+            for (const OpenTag& below : open) {
+                if (StartsEndTag(text, lt, end, text.data() + below.nameBegin, below.nameEnd - below.nameBegin)) {
+                    // Read from an empty stack, the end tag is a start tag of a name beginning "/".
+                    giveUpOpen();
+                    break;
                 }
             }
         }
-        if (VyFailed(ReadTag(text, lt, end, tag))) return;
-        const bool start = tag.kind == K_VYXML_ELEMENT && !tag.selfClosed;
-        if (start) {
-            // A name beginning with "/" makes an end tag a start tag as well, a line break in a
-            // name makes one end tag close two names: neither fits a stack.
-            const char* name = text.data() + tag.nameBegin;
-            const std::size_t length = tag.nameEnd - tag.nameBegin;
-            bool lineBreak = false;
-            for (std::size_t i = 0; i < length; ++i) lineBreak |= name[i] == '\r' || name[i] == '\n';
-            if (open.size() == kMostOpen || name[0] == '/' || lineBreak) return;
+        if (start && open.size() == kMostOpen) break;
+        std::size_t entry = kNone;
+        if (m_tags.size() < keep) {
+            try {
+                m_tags.push_back({static_cast<std::uint32_t>(lt), static_cast<std::uint32_t>(tag.nameBegin),
+                                  static_cast<std::uint32_t>(tag.nameEnd), static_cast<std::uint32_t>(tag.attributeBegin),
+                                  static_cast<std::uint32_t>(tag.attributeEnd), static_cast<std::uint32_t>(tag.headEnd),
+                                  kNoPosition, kNoPosition, 0, static_cast<std::uint8_t>(tag.kind), tag.selfClosed,
+                                  false, static_cast<std::uint16_t>(std::min<std::size_t>(tag.quotes, 0xFFFE))});
+                entry = m_tags.size() - 1;
+            } catch (const std::bad_alloc&) {
+                keep = m_tags.size();  // the parse reads the rest itself
+            }
         }
-        m_tags.push_back({static_cast<std::uint32_t>(lt), static_cast<std::uint32_t>(tag.nameBegin),
-                          static_cast<std::uint32_t>(tag.nameEnd), static_cast<std::uint32_t>(tag.attributeBegin),
-                          static_cast<std::uint32_t>(tag.attributeEnd), static_cast<std::uint32_t>(tag.headEnd),
-                          kNoPosition, kNoPosition, 0, static_cast<std::uint8_t>(tag.kind), tag.selfClosed,
-                          static_cast<std::uint16_t>(std::min<std::size_t>(tag.quotes, 0xFFFE))});
-        if (!open.empty()) ++m_tags[open.back()].items;
-        if (start) open.push_back(m_tags.size() - 1);
-        position = tag.headEnd;
+        if (entry == kNone && !unkeptMarked) {
+            // From here on no tag is kept, and only the tags open now are kept and still open.
+            for (const OpenTag& outer : open) {
+                if (outer.entry != kNone) m_tags[outer.entry].unkeptInside = true;
+            }
+            unkeptMarked = true;
+        }
+        if (!open.empty() && open.back().entry != kNone) ++m_tags[open.back().entry].items;
+        if (start) {
+            open.push_back({tag.nameBegin, tag.nameEnd, entry});
+            unusualOpen += isUnusual(tag.nameBegin, tag.nameEnd) ? 1 : 0;
+            keptOpen += entry != kNone ? 1 : 0;
+        }
     }
+    m_parseWork += position;
 }
 
 const CVyXMLDocument::IndexedTag* CVyXMLDocument::LookUpTag(std::size_t lt, std::size_t end) {
@@ -400,8 +547,10 @@ VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* nam
     TagInfo inner;
     for (;;) {
         const std::size_t lt = FindByte(text, '<', position, end);
+        m_parseWork += (lt == kNone ? end : lt) - position;
         if (lt == kNone) break;
         if (IsEndTag(text, lt, end, name, nameLength, gt)) {
+            m_parseWork += gt + 1 - lt;
             if (nesting == 0) {
                 closeStart = lt;
                 closeEnd = gt + 1;
@@ -412,6 +561,7 @@ VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* nam
             continue;
         }
         if (VyFailed(ReadTag(text, lt, end, inner))) break;
+        m_parseWork += inner.headEnd - lt;
         if (inner.kind == K_VYXML_ELEMENT && !inner.selfClosed && inner.nameEnd - inner.nameBegin == nameLength &&
             std::memcmp(text.data() + inner.nameBegin, name, nameLength) == 0) {
             ++nesting;
@@ -423,11 +573,13 @@ VyResult CVyXMLDocument::ScanClosingTag(const std::string& text, const char* nam
     // and the error is reported, instead of the element vanishing unnoticed.
     for (std::size_t lt = FindByte(text, '<', from, end); lt != kNone; lt = FindByte(text, '<', lt + 1, end)) {
         if (IsEndTag(text, lt, end, name, nameLength, gt)) {
+            m_parseWork += gt + 1 - from;
             closeStart = lt;
             closeEnd = gt + 1;
             return SetResult(K_VYRES_OK);
         }
     }
+    m_parseWork += end - from;
     return SetResult(K_VYRES_FAIL);
 }
 
@@ -464,7 +616,7 @@ VyResult CVyXMLDocument::ParseAttributes(CVyXMLData* node, const std::string& te
         const std::size_t valueBegin = position + 1;
         const std::size_t valueEnd = FindByte(text, '"', valueBegin, end);
         if (valueEnd == kNone) return SetResult(K_VYRES_FAIL);
-        CVyXMLData* attribute = CreateParsedNode(K_VYXML_ATTRIBUTE);
+        CVyXMLData* attribute = CreateParsedNode(K_VYXML_ATTRIBUTE, nameBegin);
         if (!attribute) return m_result;
         attribute->AssignName(text.data() + nameBegin, nameEnd - nameBegin);
         attribute->AssignContent(text.data() + valueBegin, valueEnd - valueBegin);

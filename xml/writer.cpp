@@ -4,11 +4,12 @@
 // A node writes its whole subtree into one buffer, so a deep tree is not copied once per
 // level; the node asked fills its text form, its children's stay empty, as if each had
 // built its text and the parent had emptied it after copying.
+#include "xml/document.h"
 #include "xml/node.h"
 
 VyResult CVyXMLData::BuildTextByWriting() {
     std::string text;
-    const VyResult result = WriteTo(text);
+    const VyResult result = WriteTo(text, 0);
     m_text = std::move(text);
     return result;
 }
@@ -23,7 +24,7 @@ VyResult CVyXMLData::AppendAttributeTexts(const CVyXMLDataList& attributes, std:
         // A refused attribute is left out; the failure keeps the text from being saved or sent.
         const std::size_t before = out.size();
         out += ' ';
-        if (VyFailed(WriteNode(*attribute, out))) {
+        if (VyFailed(WriteNode(*attribute, out, 0))) {
             out.resize(before);
             result = K_VYRES_FAIL;
         }
@@ -31,7 +32,9 @@ VyResult CVyXMLData::AppendAttributeTexts(const CVyXMLDataList& attributes, std:
     return result;
 }
 
-VyResult CVyXMLDataAttribute::WriteTo(std::string& out) const {
+bool CVyXMLData::TooDeep(int depth) { return depth >= K_VYXML_MAX_DEPTH; }
+
+VyResult CVyXMLDataAttribute::WriteTo(std::string& out, int) const {
     // The reader ends a value at the next double quote and a tag at the first ">" outside
     // quotes: a quote in the name or the value, or a ">" in the name, would break the
     // document around it.
@@ -45,7 +48,8 @@ VyResult CVyXMLDataAttribute::WriteTo(std::string& out) const {
     return K_VYRES_OK;
 }
 
-VyResult CVyXMLDataElement::WriteTo(std::string& out) const {
+VyResult CVyXMLDataElement::WriteTo(std::string& out, int depth) const {
+    if (TooDeep(depth)) return K_VYRES_FAIL;
     out += '<';
     out += GetName();
     const VyResult result = AppendAttributeTexts(m_attributes, out);
@@ -61,10 +65,12 @@ VyResult CVyXMLDataElement::WriteTo(std::string& out) const {
     return result;
 }
 
-VyResult CVyXMLDataNode::WriteTo(std::string& out) const {
+VyResult CVyXMLDataNode::WriteTo(std::string& out, int depth) const {
     VyResult result = K_VYRES_OK;
     const bool named = !GetName().empty();  // the root writes its children alone
     if (named) {
+        if (TooDeep(depth)) return K_VYRES_FAIL;
+        ++depth;
         out += '<';
         out += GetName();
         result = AppendAttributeTexts(m_attributes, out);
@@ -74,7 +80,7 @@ VyResult CVyXMLDataNode::WriteTo(std::string& out) const {
     for (const CVyXMLData* child : m_children) {
         if (!child) {
             result = K_VYRES_FAIL;
-        } else if (VyFailed(WriteNode(*child, out))) {
+        } else if (VyFailed(WriteNode(*child, out, depth))) {
             result = K_VYRES_FAIL;
         }
     }
@@ -89,7 +95,7 @@ VyResult CVyXMLDataNode::WriteTo(std::string& out) const {
     return result;
 }
 
-VyResult CVyXMLDataProcInstr::WriteTo(std::string& out) const {
+VyResult CVyXMLDataProcInstr::WriteTo(std::string& out, int) const {
     out += "<?";
     out += GetName();
     const VyResult result = AppendAttributeTexts(m_attributes, out);
@@ -97,7 +103,7 @@ VyResult CVyXMLDataProcInstr::WriteTo(std::string& out) const {
     return result;
 }
 
-VyResult CVyXMLDataComment::WriteTo(std::string& out) const {
+VyResult CVyXMLDataComment::WriteTo(std::string& out, int) const {
     out += "<--";
     out += m_comment;
     out += "-->";

@@ -207,8 +207,9 @@ TEST(SnomPhoneProfile, WriteAndReadBackGivesAnEqualProfile) {
 }
 
 TEST(SnomPhoneProfile, IdentifierKeepsItsKeyThroughTheHandlerText) {
-    // The identifier is decoded on reading and encoded on writing.
-    for (const char* identifier : {"a<b", "B\xFCro & <2>", "\xA7 1"}) {
+    // The identifier is decoded on reading and encoded on writing; text that looks like an
+    // entity reference is a key of its own and must come back as typed.
+    for (const char* identifier : {"a<b", "B\xFCro & <2>", "\xA7 1", "a&lt;b", "&#65;", "&amp;"}) {
         CVySnomPhoneProfileHandler sent;
         std::unique_ptr<CVySnomPhoneProfile> profile;
         ASSERT_EQ(sent.CreateProfile(profile), K_VYRES_OK);

@@ -17,6 +17,7 @@ class RecordingApplication : public CVyApplicationObject {
 public:
     RecordingApplication() : CVyApplicationObject("recording") { g_steps.push_back(100); }
     ~RecordingApplication() override { g_steps.push_back(-100); }
+    void OnGlobalsEnding() override { g_steps.push_back(50); }
 };
 
 std::unique_ptr<CVyApplicationObject> MakeRecordingApplication() {
@@ -36,8 +37,10 @@ TEST(CVyStaticGlobals, BuildsInTheFixedOrderAndDestroysInReverse) {
         EXPECT_EQ(globals.ServerPath().Get(CVyServerPathTable::K_SERVER), "Server");
         g_steps.clear();
     }
-    // The CRC table and the OS class are not destroyed; the application object goes last.
-    EXPECT_EQ(g_steps, (std::vector<int>{-9, -7, -6, -5, -4, -3, -1, -100}));
+    // The application object hears first that the globals go (it gives back its locks while
+    // the lock table is there); the CRC table and the OS class are not destroyed; the
+    // application object goes last.
+    EXPECT_EQ(g_steps, (std::vector<int>{50, -9, -7, -6, -5, -4, -3, -1, -100}));
 }
 
 TEST(CVyStaticGlobals, ServiceProgramLayoutWithoutApplicationFactory) {

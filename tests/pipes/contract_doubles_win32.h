@@ -22,9 +22,9 @@
 #include "pipes/ping_data.h"
 
 constexpr const char* kServerThreadName = "WThrdSNOMtspSERVER ";
-constexpr std::uint16_t kDialogThreadId = 2093;
+constexpr std::uint16_t kDialogThreadId = K_VYTHREAD_CONFIG_DIALOG_ID;
 constexpr const char* kDialogThreadName = "WThrdDialogConfig_g";
-constexpr std::uint16_t kPingPeerId = 2048;
+constexpr std::uint16_t kPingPeerId = K_VYTHREAD_DATA_SERVER_ID;
 
 class CFakeServerThread : public CFakePipeUser {
 public:
@@ -89,7 +89,7 @@ public:
     }
     // The dialog's manager ends with the dialog.
     void VyExitInstance() override {
-        if (m_manager) m_manager->StopThread(K_VYPIPE_MANAGER_KILL_MS);
+        if (m_manager) m_manager->StopThread(m_manager->GetStopWaitMs());
     }
 
 private:

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::uint16_t kOwnerId = 2165;  // the provider server thread pings
-constexpr std::uint16_t kPeerId = 2048;   // this peer
+constexpr std::uint16_t kOwnerId = K_VYTHREAD_TSP_SERVER_ID;  // the provider server thread pings
+constexpr std::uint16_t kPeerId = K_VYTHREAD_DATA_SERVER_ID;  // this peer
 constexpr std::int32_t kReplyTimeoutS = 60;
 constexpr DWORD kAnswerWaitMs = 20000;
 

@@ -30,7 +30,7 @@
 #include "threads/win_thread.h"
 
 // The provider server thread's id and its notify-pipe module name format.
-constexpr std::uint16_t kFakeServerThreadId = 2165;
+constexpr std::uint16_t kFakeServerThreadId = K_VYTHREAD_TSP_SERVER_ID;
 constexpr const char* kModuleNameFormat = "%s_%p";
 
 // Waits until a thread has registered under the id (a started thread registers on its own

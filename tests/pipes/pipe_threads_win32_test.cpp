@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/clock.h"
 #include "foundation/lock_table.h"
 #include "contract_doubles_win32.h"
 #include "pipe_doubles_win32.h"
@@ -97,7 +98,7 @@ protected:
         ASSERT_TRUE(WaitRegistered(distributor, K_VYTHREAD_PIPE_MANAGER_ID, kWaitMs));
     }
     void TearDown() override {
-        EXPECT_EQ(manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+        EXPECT_EQ(manager.StopThread(manager.GetStopWaitMs()), K_VYRES_OK);
         user.StopThread(5000);
     }
 
@@ -155,7 +156,7 @@ TEST_F(PipeThreadsTest, ClientExchangesRecordsWithAServerInAnotherProcess) {
     }
 
     // Stopping the manager ends the connection, and the requester learns it.
-    ASSERT_EQ(manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_EQ(manager.StopThread(manager.GetStopWaitMs()), K_VYRES_OK);
     ASSERT_TRUE(user.WaitConfirmations(2, kWaitMs));
     EXPECT_EQ(user.Confirmations()[1].code, K_VYMSG_CODE_ENDED);
     EXPECT_EQ(manager.GetWorkerCount(), 0u);
@@ -184,7 +185,7 @@ public:
         return user.Confirmations()[0].code == K_VYMSG_CODE_SUCCEEDED;
     }
     ~CServerSide() {
-        manager.StopThread(K_VYPIPE_MANAGER_KILL_MS);
+        manager.StopThread(manager.GetStopWaitMs());
         user.StopThread(5000);
     }
     // Waits until the server of the pipe runs count accepted connections: a client end is
@@ -341,7 +342,7 @@ TEST(PipeServerTest, MessageTooLongToKeepIsDroppedAndTheNextArrivesWhole) {
 
 TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOnly) {
     const std::string pipe = PipePath("security");
-    CVyHandle instance(VyCreatePipeInstance(pipe));
+    CVyHandle instance(VyCreatePipeInstance(pipe, true));
     ASSERT_TRUE(instance.IsValid()) << ::GetLastError();
 
     PACL dacl = nullptr;
@@ -351,13 +352,16 @@ TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOn
               static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_NE(dacl, nullptr);  // a null access list would let everyone in
 
+    // The rights as the system spells them, not the product's own constants.
+    constexpr DWORD kClientRights = FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_READ_EA | READ_CONTROL |
+                                    SYNCHRONIZE | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
     struct Expected {
         WELL_KNOWN_SID_TYPE sid;
         DWORD access;
     };
-    const Expected expected[] = {{WinLocalSystemSid, K_VYPIPE_ADMIN_ACCESS},
-                                 {WinBuiltinAdministratorsSid, K_VYPIPE_ADMIN_ACCESS},
-                                 {WinInteractiveSid, K_VYPIPE_USER_ACCESS}};
+    const Expected expected[] = {{WinLocalSystemSid, FILE_ALL_ACCESS},
+                                 {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
+                                 {WinInteractiveSid, kClientRights}};
     ASSERT_EQ(dacl->AceCount, 3u);
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         SCOPED_TRACE(i);
@@ -370,15 +374,93 @@ TEST(PipeSecurityTest, ServerPipeGrantsSystemAdministratorsAndInteractiveUsersOn
         DWORD size = sizeof(sid);
         ASSERT_TRUE(::CreateWellKnownSid(expected[i].sid, nullptr, sid, &size));
         EXPECT_TRUE(::EqualSid(&allowed->SidStart, sid));
+        if (expected[i].sid == WinInteractiveSid) {
+            // Neither more instances of the pipe nor a say over who has access.
+            EXPECT_EQ(allowed->Mask & (FILE_CREATE_PIPE_INSTANCE | WRITE_DAC | WRITE_OWNER), 0u);
+        }
     }
-    // Interactive users may not change who has access.
-    EXPECT_EQ(K_VYPIPE_USER_ACCESS & (WRITE_DAC | WRITE_OWNER), 0u);
     ::LocalFree(descriptor);
+    // A client asks for no right that interactive users lack.
+    EXPECT_EQ(K_VYPIPE_CLIENT_ACCESS & (GENERIC_WRITE | FILE_CREATE_PIPE_INSTANCE), 0u);
+}
+
+TEST(PipeSecurityTest, FirstInstanceOfANameThatAnotherProcessHoldsFails) {
+    const std::string pipe = PipePath("squatted");
+    CVyHandle squatter(::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(squatter.IsValid()) << ::GetLastError();
+    ::SetLastError(0);
+    CVyHandle first(VyCreatePipeInstance(pipe, true));
+    EXPECT_FALSE(first.IsValid());
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CVyHandle further(VyCreatePipeInstance(pipe, false));  // what joining would have been
+    EXPECT_TRUE(further.IsValid()) << ::GetLastError();
 }
 
 }  // namespace
 
 namespace {
+
+TEST_F(PipeThreadsTest, ServerWhoseNameIsTakenFailsToStartInsteadOfJoiningThePipe) {
+    const std::string pipe = PipePath("taken");
+    CVyHandle squatter(::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE,
+                                          PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(squatter.IsValid()) << ::GetLastError();
+    ASSERT_EQ(user.RequestServer(pipe), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(1, kWaitMs));
+    EXPECT_EQ(user.Confirmations()[0].code, K_VYMSG_CODE_FAILED);
+    EXPECT_TRUE(WaitWorkers(0));  // the server thread has ended and is gone
+
+    // Run on its own, the server thread says why.
+    CVyWThrdPIPEServer server(pipe);
+    server.SetDistributor(&distributor, 2300);
+    ASSERT_TRUE(server.StartRegistered());
+    ASSERT_TRUE(server.WaitExit(kWaitMs));
+    EXPECT_EQ(server.GetLastResult(), K_VYRES_DUPLICATE);
+    EXPECT_EQ(server.GetRunState(), K_VYRUNSTATE_EXITED);
+}
+
+// A pipe thread that ignores kill messages: only a direct quit ends it, so a manager that
+// stops waits for it until its kill deadline.
+class CStuckPipeThread : public CVyWThrdPIPE {
+public:
+    explicit CStuckPipeThread(const std::string& pipeName) : CVyWThrdPIPE(K_VYPIPE_ROLE_CLIENT, pipeName) {}
+    VyResult OnVyMsgInfoKillThread(CVyMessage* message) override {
+        CVyMessage::ReleaseMessage(message);
+        return SetLastResult(K_VYRES_OK);
+    }
+};
+
+TEST_F(PipeThreadsTest, OpenRequestsWhileTheManagerStopsAreConfirmedFailed) {
+    CVyManualClock clock(1000);
+    CVyScopedClock installed(clock);  // the kill deadline stays ahead while the requests come
+    auto* stuck = new CStuckPipeThread(PipePath("stuck"));
+    ASSERT_EQ(manager.AddWorker(stuck), K_VYRES_OK);
+    ASSERT_TRUE(stuck->StartRegistered());
+    ASSERT_EQ(manager.StopThread(0), K_VYRES_OK);
+    for (int i = 0; i < kWaitMs / 10 && !manager.IsKilling(); ++i) ::Sleep(10);
+    ASSERT_TRUE(manager.IsKilling());
+
+    ASSERT_EQ(user.RequestClient(PipePath("lateclient"), "module"), K_VYRES_OK);
+    ASSERT_EQ(user.RequestServer(PipePath("lateserver")), K_VYRES_OK);
+    ASSERT_TRUE(user.WaitConfirmations(2, kWaitMs));
+    for (const CPipeSeen& answer : user.Confirmations()) {
+        EXPECT_EQ(answer.kind, K_VYMSG_KIND_CONFIRMATION);
+        EXPECT_EQ(answer.code, K_VYMSG_CODE_FAILED);
+        EXPECT_EQ(answer.sender, K_VYTHREAD_PIPE_MANAGER_ID);
+    }
+    EXPECT_EQ(manager.GetWorkerCount(), 1u);  // no thread was made for them
+
+    clock.Advance(manager.GetKillDeadlineMs(1) + 1);
+    ASSERT_TRUE(manager.WaitExitRetry(10, 1000));
+}
+
+TEST_F(PipeThreadsTest, OwnersWaitForTheWholeKillDeadline) {
+    // The deadline grows with the pipe threads; an owner that waited only the kill time-out
+    // would give up on a manager that is still stopping as it should.
+    EXPECT_GT(manager.GetStopWaitMs(), manager.GetKillDeadlineMs(K_VYPIPE_MAX_WORKERS));
+    EXPECT_GT(manager.GetKillDeadlineMs(1), K_VYPIPE_MANAGER_KILL_MS);
+}
 
 TEST_F(PipeThreadsTest, RequestsThatNameNoPipeThreadAreReleasedUnanswered) {
     const std::size_t live = CVyMessage::LiveCount();
@@ -402,7 +484,7 @@ TEST_F(PipeThreadsTest, ServerThatStopsEndsTheConnectionAndTheClientReportsIt) {
     ASSERT_TRUE(user.WaitConfirmations(1, kWaitMs));
     ASSERT_EQ(user.Confirmations()[0].code, K_VYMSG_CODE_SUCCEEDED);
 
-    ASSERT_EQ(server->manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_EQ(server->manager.StopThread(server->manager.GetStopWaitMs()), K_VYRES_OK);
     ASSERT_TRUE(user.WaitConfirmations(2, kWaitMs));
     EXPECT_EQ(user.Confirmations()[1].code, K_VYMSG_CODE_ENDED);
     EXPECT_TRUE(WaitWorkers(0));
@@ -500,7 +582,7 @@ TEST(NotifyPipeTest, ServerThreadAndDialogAreClientsOfTheNotifyPipe) {
     server.SetStopping();
     EXPECT_EQ(server.Notify(fields), K_VYRES_FAIL);
 
-    ASSERT_EQ(manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_EQ(manager.StopThread(manager.GetStopWaitMs()), K_VYRES_OK);
     ASSERT_TRUE(server.WaitConfirmations(2, kWaitMs));
     EXPECT_EQ(server.Confirmations()[1].code, K_VYMSG_CODE_ENDED);
     EXPECT_EQ(dialog.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
@@ -568,7 +650,7 @@ TEST_F(PipeThreadsTest, RequestRightAfterTheLastAnswerGetsANewConnection) {
     ASSERT_TRUE(asking.Start());
     ASSERT_EQ(asking.RequestClient(pipe, "module"), K_VYRES_OK);
     ASSERT_TRUE(asking.WaitConfirmations(1, kWaitMs));
-    ASSERT_EQ(server->manager.StopThread(K_VYPIPE_MANAGER_KILL_MS), K_VYRES_OK);
+    ASSERT_EQ(server->manager.StopThread(server->manager.GetStopWaitMs()), K_VYRES_OK);
     ASSERT_TRUE(asking.WaitConfirmations(3, kWaitMs)) << asking.Confirmations().size() << " answers";
     const std::vector<CPipeSeen> answers = asking.Confirmations();
     std::vector<std::int32_t> expected{K_VYMSG_CODE_SUCCEEDED, K_VYMSG_CODE_ENDED, K_VYMSG_CODE_FAILED};

@@ -2,15 +2,20 @@
 // of all workers with its deadline.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "test_thread_win32.h"
+#include "threads/thread_stop.h"
 #include "threads/win_thread_pool.h"
 
 namespace {
 
-constexpr std::uint16_t kPoolId = 2164;
+constexpr std::uint16_t kPoolId = K_VYTHREAD_PHONE_POOL_ID;
 constexpr std::uint32_t kBase = 0x4000;
 
 // A worker that ignores kill messages: only a direct quit ends its loop.
@@ -27,6 +32,30 @@ template <typename Condition>
 bool Eventually(Condition condition) {
     return WaitUntilTrue(condition);
 }
+
+// A pool that records what its idle passes answer while it is killing.
+class CRecordingPool : public CVyWinThreadPool {
+public:
+    using CVyWinThreadPool::CVyWinThreadPool;
+    std::vector<BOOL> KillingAnswers() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answers;
+    }
+
+protected:
+    BOOL RunDoSomething() override {
+        const BOOL answer = CVyWinThreadPool::RunDoSomething();
+        if (IsKilling() && GetRunState() != K_VYRUNSTATE_QUITTING) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answers.push_back(answer);
+        }
+        return answer;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<BOOL> m_answers;
+};
 
 class PoolTest : public ::testing::Test {
 protected:
@@ -263,6 +292,94 @@ TEST_F(PoolTest, WorkersThatNeverEndLetThePoolQuitAtTheDeadlineWithoutDeletingTh
     held->OpenGate();
     EXPECT_TRUE(held->WaitEnded(100, 50));
     delete held;
+}
+
+TEST_F(PoolTest, KillingPoolWaitsForItsWorkersWithoutSpinning) {
+    CVyManualClock clock(1000);
+    CVyScopedClock installed(clock);  // the deadline stays ahead
+    CRecordingPool pool(&distributor, kPoolId, 2, "POOL", kBase, 1, 0, FALSE);
+    ASSERT_TRUE(StartPool(pool));
+    auto* worker = new CStubbornWorker(nullptr, 1);
+    ASSERT_EQ(pool.AddWorker(worker), K_VYRES_OK);
+    ASSERT_TRUE(worker->Start());
+
+    ASSERT_EQ(pool.StopThread(0), K_VYRES_OK);
+    // The pool's timer brings these passes; a pass that asked for another would spin.
+    ASSERT_TRUE(Eventually([&] { return pool.KillingAnswers().size() >= 3; }));
+    for (BOOL answer : pool.KillingAnswers()) EXPECT_EQ(answer, FALSE);
+    EXPECT_FALSE(pool.HasEnded());
+
+    clock.Advance(10000 * 13 / 10);
+    ASSERT_TRUE(pool.WaitExitRetry(10, 1000));
+    EXPECT_TRUE(worker->WaitEnded(100, 50));  // told to quit directly at the deadline
+}
+
+// A pool whose thread can be held inside a request handler. Like every derived pool, it
+// stops its thread in its own destructor, before its own part goes.
+class CHeldPool : public CVyWinThreadPool {
+public:
+    CHeldPool(CVyMsgDistributor* distributor, std::uint16_t id, HANDLE gate)
+        : CVyWinThreadPool(distributor, id, 1, "HELD_POOL", kBase, 1, 1, FALSE), m_gate(gate) {}
+    ~CHeldPool() override { StopAndWaitForEnd(); }
+    CVyHandle inside{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+
+protected:
+    VyResult OnVyMsgRequest(CVyMessage* message) override {
+        CVyMessage::ReleaseMessage(message);
+        ::SetEvent(inside.Get());
+        ::WaitForSingleObject(m_gate, INFINITE);
+        return SetLastResult(K_VYRES_OK);
+    }
+
+private:
+    const HANDLE m_gate;  // owned by the test, outlives the pool
+};
+
+TEST_F(PoolTest, PoolDeletedWhileItsThreadIsBusyFreesNothingBeforeTheThreadHasEnded) {
+    CVyHandle gate(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    auto* pool = new CHeldPool(&distributor, kPoolId, gate.Get());
+    ASSERT_TRUE(StartPool(*pool));
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_REQUEST, 1)->Post(kPoolId, 2000, &distributor, 1, true, false), K_VYRES_OK);
+    ASSERT_EQ(::WaitForSingleObject(pool->inside.Get(), kTestWaitMs), WAIT_OBJECT_0);
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), pool->GetThreadHandle(), ::GetCurrentProcess(), &copy, 0,
+                                  FALSE, DUPLICATE_SAME_ACCESS));
+    CVyHandle poolThread(copy);
+
+    std::atomic<bool> endedBeforeGone{false};
+    std::atomic<bool> gone{false};
+    std::thread owner([&] {
+        delete pool;
+        endedBeforeGone = ::WaitForSingleObject(poolThread.Get(), 0) == WAIT_OBJECT_0;
+        gone = true;
+    });
+    ::Sleep(300);  // the pool thread is still held: the destructor must still wait
+    EXPECT_FALSE(gone.load());
+    ::SetEvent(gate.Get());
+    owner.join();
+    EXPECT_TRUE(endedBeforeGone.load());
+}
+
+TEST_F(PoolTest, OwnerLetsAStuckThreadGoAndDeletesAnEndedOne) {
+    auto stuck = std::make_unique<CTestThread>(&distributor, 2190);
+    stuck->holdInRequest = true;
+    stuck->CloseGate();
+    ASSERT_TRUE(stuck->Start());
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_REQUEST, 1)->Post(2190, 2000, &distributor, 1, true, false), K_VYRES_OK);
+    ASSERT_TRUE(stuck->WaitInsideGate());
+    CTestThread* left = stuck.get();
+
+    EXPECT_FALSE(VyStopAndDeleteThread(stuck, 50));
+    EXPECT_EQ(stuck, nullptr);       // the owner holds it no more
+    EXPECT_FALSE(left->HasEnded());  // and its object is still there for its thread
+    left->OpenGate();
+    EXPECT_TRUE(left->WaitExit(kTestWaitMs));  // the kill asked for meanwhile ends it
+    delete left;
+
+    auto ends = std::make_unique<CTestThread>(&distributor, 2191);
+    ASSERT_TRUE(ends->Start());
+    EXPECT_TRUE(VyStopAndDeleteThread(ends, kTestWaitMs));
+    EXPECT_EQ(ends, nullptr);
 }
 
 }  // namespace

@@ -91,6 +91,23 @@ TEST_F(WinAppTest, AnswersPingsItselfReleasesSignalsAndQuitsOnAKillRequest) {
     ASSERT_EQ(peer.StopThread(kTestWaitMs), K_VYRES_OK);
 }
 
+TEST_F(WinAppTest, IsTheApplicationObjectAndUsesTheGlobalsLockTableUntilTheyGo) {
+    EXPECT_EQ(&VyProcessLockTable(), &VyGetStaticGlobals().LockTable());
+    CVyLockTable& table = VyProcessLockTable();
+    const std::size_t locksBefore = table.GetCount();
+    CTestApp app;
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(table.GetCount(), locksBefore + 2);  // the distributor's queue and map locks
+    const CVyApplicationObject& asApplication = app;
+    EXPECT_EQ(asApplication.GetName(), "TEST_APP");
+
+    ASSERT_EQ(app.StopThread(kTestWaitMs), K_VYRES_OK);
+    // The globals' lock table goes before the application object: its locks go back first.
+    app.OnGlobalsEnding();
+    EXPECT_EQ(table.GetCount(), locksBefore);
+    EXPECT_FALSE(app.GetDistributor().IsInitialised());
+}
+
 TEST_F(WinAppTest, MessagesStillQueuedAtTheEndAreReleased) {
     CTestApp app;
     ASSERT_TRUE(app.Start());

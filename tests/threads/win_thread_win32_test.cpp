@@ -349,6 +349,26 @@ TEST_F(WinThreadTest, ThreadWhoseIdIsTakenLeavesTheOtherRegistrationAtItsEnd) {
     EXPECT_EQ(distributor.GetPendingCount(), 0u);  // its own end drops what it parked
 }
 
+TEST_F(WinThreadTest, StopThreadOnAThreadWhoseIdIsTakenStopsThatThreadOnly) {
+    CTestThread owner(&distributor, 2194);
+    CTestThread unregistered(&distributor, 2194);
+    ASSERT_TRUE(owner.Start());
+    ASSERT_TRUE(unregistered.Start());  // its registration is refused
+
+    // The kill must not travel through the id: that would end the owner of the id.
+    ASSERT_EQ(unregistered.StopThread(kTestWaitMs), K_VYRES_OK);
+    EXPECT_TRUE(unregistered.WaitExit(kTestWaitMs));
+    EXPECT_EQ(owner.GetRunState(), K_VYRUNSTATE_RUNNING);
+    CVyMsgDistributeData registration;
+    ASSERT_TRUE(distributor.Lookup(2194, registration));
+    EXPECT_EQ(registration.target, owner.GetThreadId());
+    ASSERT_EQ(NewTestMessage(K_VYMSG_KIND_INFO, 3)->Post(2194, 2049, &distributor, 3, true, false), K_VYRES_OK);
+    ASSERT_TRUE(owner.WaitSeen(1));
+    EXPECT_EQ(owner.Seen()[0].command, 3);
+
+    ASSERT_EQ(owner.StopThread(kTestWaitMs), K_VYRES_OK);
+}
+
 TEST_F(WinThreadTest, WaitsOnAThreadThatRunsOnGiveUp) {
     CTestThread thread(&distributor, 2195);
     ASSERT_TRUE(thread.Start());

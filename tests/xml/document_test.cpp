@@ -89,6 +89,72 @@ TEST(DocumentTest, AppendChildChecksPointersAgainstTheDocument) {
     EXPECT_EQ(doc.GetResult(), K_VYRES_FAIL);
 }
 
+// A link that would make a node its own ancestor is refused, so the writer never meets a
+// cycle built through the document; a node shared by two parents is no cycle.
+TEST(DocumentTest, AppendChildRefusesALinkThatMakesACycle) {
+    CVyXMLDocument doc;
+    CVyXMLDataNode* root = doc.GetOrCreateRoot();
+    CVyXMLData* a = Make(doc, K_VYXML_NODE, "a");
+    CVyXMLData* b = Make(doc, K_VYXML_NODE, "b");
+    CVyXMLData* c = Make(doc, K_VYXML_NODE, "c");
+    ASSERT_EQ(doc.AppendChild(root, a), K_VYRES_OK);
+    ASSERT_EQ(doc.AppendChild(a, b), K_VYRES_OK);
+    ASSERT_EQ(doc.AppendChild(b, c), K_VYRES_OK);
+
+    const struct {
+        CVyXMLData* parent;
+        CVyXMLData* child;
+    } cycles[] = {{a, a}, {b, a}, {c, a}, {c, b}, {a, root}, {c, root}};
+    for (const auto& link : cycles) {
+        SCOPED_TRACE(link.parent->GetName() + " <- " + link.child->GetName());
+        EXPECT_EQ(doc.AppendChild(link.parent, link.child), K_VYRES_FAIL);
+        EXPECT_EQ(doc.GetResult(), K_VYRES_FAIL);
+    }
+    EXPECT_EQ(DumpTree(root), "root(node a(node b(node c())))");
+
+    EXPECT_EQ(doc.AppendChild(root, c), K_VYRES_OK);
+    EXPECT_EQ(doc.AppendChild(a, c), K_VYRES_OK);
+    EXPECT_EQ(WriteText(root), "<a><b><c /></b><c /></a><c />");
+}
+
+// Chain of kind-1 nodes named "d", levels deep, the innermost holding a leaf "d" with "x".
+CVyXMLData* Chain(CVyXMLDocument& doc, int levels) {
+    CVyXMLData* top = Make(doc, K_VYXML_NODE, "d");
+    CVyXMLData* inner = top;
+    for (int i = 1; i < levels; ++i) {
+        CVyXMLData* next = Make(doc, K_VYXML_NODE, "d");
+        EXPECT_EQ(doc.AppendChild(inner, next), K_VYRES_OK);
+        inner = next;
+    }
+    CVyXMLData* leaf = nullptr;
+    EXPECT_EQ(doc.AddChildElement(leaf, inner, "d", "x", false), K_VYRES_OK);
+    return top;
+}
+
+// The writer goes no deeper than the parser reads back, so a tree linked into a cycle past the
+// document, or nested too deep, is refused instead of overflowing the stack.
+TEST(DocumentTest, WriterRefusesATreeDeeperThanTheParserReads) {
+    CVyXMLDocument doc;
+    CVyXMLData* deepest = Chain(doc, K_VYXML_MAX_DEPTH - 1);  // K_VYXML_MAX_DEPTH elements in all
+    VyResult result = K_VYRES_NOTFOUND;
+    const std::string written = WriteText(deepest, &result);
+    EXPECT_EQ(result, K_VYRES_OK);
+    CVyXMLDocument reread;
+    EXPECT_EQ(reread.Parse(written), K_VYRES_OK);
+    EXPECT_EQ(WriteText(reread.GetRoot()), written);
+
+    CVyXMLData* tooDeep = Chain(doc, K_VYXML_MAX_DEPTH);
+    result = K_VYRES_NOTFOUND;
+    WriteText(tooDeep, &result);
+    EXPECT_EQ(result, K_VYRES_FAIL);
+
+    CVyXMLData* loop = Make(doc, K_VYXML_NODE, "loop");
+    loop->GetChildList()->push_back(loop);
+    result = K_VYRES_NOTFOUND;
+    WriteText(loop, &result);
+    EXPECT_EQ(result, K_VYRES_FAIL);
+}
+
 TEST(DocumentTest, AddChildElementStoresTheValueConvertedOrAsGiven) {
     CVyXMLDocument doc;
     CVyXMLDataNode* root = doc.GetOrCreateRoot();

@@ -17,7 +17,16 @@ TEST(EntitiesTest, Encode) {
         {"a<b", "a&lt;b"},
         {"x > y", "x &gt; y"},
         {"\xFC\xF6\xE4\xDC\xD6\xC4\xDF\xA7", "&uuml;&ouml;&auml;&Uuml;&Ouml;&Auml;&szlig;&sect;"},
-        {"A & B &amp;", "A & B &amp;"},     // the ampersand is never encoded
+        {"A & B &amp;", "A & B &amp;"},     // an ampersand the reader leaves alone stays bare
+        // An ampersand that would begin an entity the reader decodes is written "&#38;", so the
+        // text reads back as typed.
+        {"&#65;", "&#38;#65;"},
+        {"&lt;b&gt;", "&#38;lt;b&#38;gt;"},
+        {"x&uuml;&sect;&szlig;", "x&#38;uuml;&#38;sect;&#38;szlig;"},
+        {"&#38;", "&#38;#38;"},
+        {"&#0; &#256; &#1234; &uuml &UUML; &#", "&#0; &#256; &#1234; &uuml &UUML; &#"},
+        {"&&lt;", "&&#38;lt;"},
+        {"&<", "&&lt;"},
         {"caf\xE9 \x80\xFF", "caf\xE9 \x80\xFF"},  // other bytes above 0x7E are copied
     };
     for (const Conversion& c : cases) {
@@ -71,13 +80,39 @@ TEST(EntitiesTest, Decode) {
     }
 }
 
-TEST(EntitiesTest, DecodeUndoesEncodeForTextWithoutAmpersand) {
+TEST(EntitiesTest, DecodeUndoesEncode) {
     std::string all;
-    for (int byte = 1; byte < 256; ++byte) {
-        if (byte != '&') all += static_cast<char>(byte);
+    for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+    const char* const texts[] = {"&#65;&#065;&#10;&#255;", "&lt;&gt;&amp;&uuml;&Auml;&szlig;&sect;", "&#38;#65;",
+                                 "&&&#1;&", "a&#6", "&#6<5;", all.c_str()};
+    for (const char* typed : texts) {
+        std::string text = VyXMLEncodeEntities(typed);
+        EXPECT_EQ(VyXMLDecodeEntities(text), typed);
     }
-    std::string text = VyXMLEncodeEntities(all);
-    EXPECT_EQ(VyXMLDecodeEntities(text), all);
+}
+
+// A field of a record goes through the element's converted text, the written form and the
+// parser and is read back decoded: every text comes back as typed.
+TEST(EntitiesTest, RecordFieldRoundTripKeepsLiteralEntityReferences) {
+    const char* const values[] = {"&#65;", "&lt;", "a&lt;b&gt;c", "M\xFCller & S\xF6hne &amp; &#38;", "&#10;", "x&"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        CVyXMLDocument writer;
+        CVyXMLData* record = nullptr;
+        ASSERT_EQ(writer.CreateNode(record, K_VYXML_NODE), K_VYRES_OK);
+        record->SetTagName("DATACALL");
+        ASSERT_EQ(writer.AppendChild(writer.GetOrCreateRoot(), record), K_VYRES_OK);
+        CVyXMLData* field = nullptr;
+        ASSERT_EQ(writer.AddChildElement(field, record, "comment", value, true), K_VYRES_OK);
+        ASSERT_EQ(writer.GetRoot()->BuildText(), K_VYRES_OK);
+
+        CVyXMLDocument reader;
+        ASSERT_EQ(reader.Parse(writer.GetRoot()->GetText()), K_VYRES_OK);
+        CVyXMLData* read = nullptr;
+        ASSERT_EQ(reader.FindNodeByName(read, "comment", K_VYXML_ELEMENT), K_VYRES_OK);
+        std::string decoded;
+        EXPECT_EQ(read->GetDecodedContent(decoded), value);
+    }
 }
 
 }  // namespace

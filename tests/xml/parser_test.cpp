@@ -11,19 +11,29 @@ struct ParseCase {
     const char* tree;     // DumpTree of the root
     VyResult result;
     const char* written;  // BuildText of the root; null: the input itself
+    const char* error = nullptr;  // the error text: where and why the parse failed; null: none
 };
 
 // Each case is parsed, compared with the expected tree, written, and the written text is
-// parsed and written again: it must come back unchanged.
+// parsed and written again: it must come back unchanged. The parse without the tag index
+// (every tag and end tag read by scanning) must give the same tree, result and error.
 void CheckCase(const ParseCase& c) {
     SCOPED_TRACE(c.input);
     CVyXMLDocument doc;
     EXPECT_EQ(doc.Parse(c.input), c.result);
     EXPECT_EQ(doc.GetResult(), c.result);
+    EXPECT_EQ(doc.GetErrorText(), c.error ? c.error : "");
     ASSERT_NE(doc.GetRoot(), nullptr);
     EXPECT_EQ(DumpTree(doc.GetRoot()), c.tree);
     const std::string written = WriteText(doc.GetRoot());
     EXPECT_EQ(written, c.written ? c.written : c.input);
+
+    CVyXMLDocument scanned;
+    scanned.SetTagIndexLimit(0);
+    EXPECT_EQ(scanned.Parse(c.input), c.result);
+    EXPECT_EQ(scanned.GetErrorText(), doc.GetErrorText());
+    EXPECT_EQ(DumpTree(scanned.GetRoot()), DumpTree(doc.GetRoot()));
+    EXPECT_EQ(scanned.GetNodes().size(), doc.GetNodes().size());
 
     CVyXMLDocument again;
     EXPECT_EQ(again.Parse(written), K_VYRES_OK);
@@ -82,14 +92,24 @@ TEST(ParserTest, DialectEdgeCases) {
         // Odd names follow the end-tag rule exactly: a line break may end the name in an
         // end tag, and "</x>" opens an element named "/x" where no "x" is open.
         {"<a\nb>1</a\nb>", "root(elem a\nb=\"1\")", K_VYRES_OK, nullptr},
-        {"<a><a\nb>1</a\nb></a>", "root()", K_VYRES_FAIL, ""},
+        {"<a><a\nb>1</a\nb></a>", "root()", K_VYRES_FAIL, "", "line 1, column 4: element has no end tag"},
         {"<r></x>1<//x></r>", "root(node r(elem /x=\"1\"))", K_VYRES_OK, nullptr},
-        {"<r><a>1</a></b></r>", "root()", K_VYRES_FAIL, ""},
+        {"<r><a>1</a></b></r>", "root()", K_VYRES_FAIL, "", "line 1, column 12: end tag closes nothing"},
+        {"<r>\n <a>1</a>\n  </b>\n</r>", "root()", K_VYRES_FAIL, "", "line 3, column 3: end tag closes nothing"},
+        // An end tag ends at its first ">" outside double quotes, as every other tag does, so an
+        // end tag read as one and the same text read as a tag of its own end alike.
+        {"<b><a></a x=\"></b>\"></b>", "root(node b(elem a=\"\"))", K_VYRES_OK, "<b><a /></b>"},
         // A syntax error after the first tag keeps the items accepted before it.
-        {"<a>1</a><b>", "root(elem a=\"1\")", K_VYRES_FAIL, "<a>1</a>"},
-        {"<a>1</a>x<b>2</c>", "root(elem a=\"1\")", K_VYRES_FAIL, "<a>1</a>"},
-        {"<x>0</x><a><b>1</a>", "root(elem x=\"0\")", K_VYRES_FAIL, "<x>0</x>"},
-        {"<a>1 < 2</a>", "root()", K_VYRES_FAIL, ""},
+        {"<a>1</a><b>", "root(elem a=\"1\")", K_VYRES_FAIL, "<a>1</a>", "line 1, column 9: element has no end tag"},
+        {"<a>1</a>x<b>2</c>", "root(elem a=\"1\")", K_VYRES_FAIL, "<a>1</a>",
+         "line 1, column 10: element has no end tag"},
+        {"<x>0</x><a><b>1</a>", "root(elem x=\"0\")", K_VYRES_FAIL, "<x>0</x>",
+         "line 1, column 12: element has no end tag"},
+        {"<a>1 < 2</a>", "root()", K_VYRES_FAIL, "", "line 1, column 6: tag has no name"},
+        {"<r><a k=\"x>1</a></r>", "root()", K_VYRES_FAIL, "", "line 1, column 4: no \">\" ends the tag"},
+        {"<r><-- x</r>", "root()", K_VYRES_FAIL, "", "line 1, column 4: comment does not end in \"-->\""},
+        {"<r><?pi x></r>", "root()", K_VYRES_FAIL, "", "line 1, column 4: instruction does not end in \"?>\""},
+        {"<r>\r\n<a>\r\n</r>", "root()", K_VYRES_FAIL, "", "line 2, column 1: element has no end tag"},
     };
     for (const ParseCase& c : cases) CheckCase(c);
 }
@@ -125,6 +145,13 @@ TEST(ParserTest, DepthLimitRefusesTheTooDeepElementAndKeepsWhatCameBefore) {
     CVyXMLDocument tooDeep;
     EXPECT_EQ(tooDeep.Parse("<first>1</first>" + Nested(K_VYXML_MAX_DEPTH + 1, "x")), K_VYRES_FAIL);
     EXPECT_EQ(DumpTree(tooDeep.GetRoot()), "root(elem first=\"1\")");
+    EXPECT_EQ(tooDeep.GetErrorText(),
+              "line 1, column " + std::to_string(16 + 3 * K_VYXML_MAX_DEPTH + 1) + ": element nested deeper than " +
+                  std::to_string(K_VYXML_MAX_DEPTH) + " levels");
+
+    // A good parse leaves no error text behind.
+    EXPECT_EQ(tooDeep.Parse("<a>1</a>"), K_VYRES_OK);
+    EXPECT_EQ(tooDeep.GetErrorText(), "");
 }
 
 // Far deeper than the limit must neither overflow the stack nor take long.
@@ -135,6 +162,28 @@ TEST(ParserTest, HostileNestingIsRefusedQuickly) {
     EXPECT_EQ(doc.Parse(std::string(200000, '<')), K_VYRES_OK);  // no tag at all: plain text
     EXPECT_EQ(doc.Parse("<a>" + std::string(200000, '<') + "</a>"), K_VYRES_FAIL);
     EXPECT_EQ(doc.Parse("<a>" + std::string(100000, '<') + std::string(100000, '>') + "</a>"), K_VYRES_FAIL);
+}
+
+// An element the first walk cannot pair the usual way (a line break in a name, an end tag read
+// as a start tag, an end tag that is one element's end and another's start) must not make the
+// parse scan every level of what follows again: its work stays a small multiple of the text.
+TEST(ParserTest, WorkStaysLinearPastUnusualElements) {
+    const char* const unusual[] = {"", "<a\nb>1</a\nb>", "<r></x>1<//x></r>", "</x><x></x><//x>"};
+    for (const char* element : unusual) {
+        SCOPED_TRACE(element);
+        std::string body;
+        for (int i = 0; i < 40; ++i) body += Nested(K_VYXML_MAX_DEPTH - 10, "x");
+        const std::string text = "<top><mid>" + std::string(element) + body + "</mid></top>";
+        CVyXMLDocument doc;
+        doc.Parse(text);
+        EXPECT_LE(doc.GetParseWork(), 6 * text.size());
+        // Without the index every level is scanned again.
+        CVyXMLDocument scanned;
+        scanned.SetTagIndexLimit(0);
+        scanned.Parse(text);
+        EXPECT_GT(scanned.GetParseWork(), 20 * text.size());
+        EXPECT_EQ(DumpTree(scanned.GetRoot()), DumpTree(doc.GetRoot()));
+    }
 }
 
 TEST(ParserTest, TooLargeTextIsRefusedBeforeAnythingIsCreated) {
@@ -152,6 +201,7 @@ TEST(ParserTest, NodeBudgetStopsTheParseAndKeepsWhatWasAccepted) {
     EXPECT_EQ(doc.Parse("<a k=\"1\">1</a><b>2</b><c>3</c>"), K_VYRES_NOMEMORY);
     EXPECT_EQ(DumpTree(doc.GetRoot()), "root(elem a{k=\"1\"}=\"1\", elem b=\"2\")");
     EXPECT_EQ(doc.GetNodes().size(), 4u);
+    EXPECT_EQ(doc.GetErrorText(), "line 1, column 23: more than 4 nodes");
 
     // The budget holds per parse.
     EXPECT_EQ(doc.Parse("<x>1</x>"), K_VYRES_OK);

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     ::SetEvent(ready);
 
     ::WaitForSingleObject(quit, kQuitWaitMs);
-    const VyResult stopped = manager.StopThread(K_VYPIPE_MANAGER_KILL_MS);
+    const VyResult stopped = manager.StopThread(manager.GetStopWaitMs());
     user.StopThread(5000);
     std::printf("peer received %u records\n", static_cast<unsigned>(user.Received().size()));
     ::CloseHandle(ready);
