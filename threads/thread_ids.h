@@ -14,7 +14,8 @@
 //   2135  pipe manager ("PIPE_MANAGER"); its pipe threads 9216 + 16 n, a pipe server's
 //         connections take the nine ids above the server's own
 //   2136  TSP manager ("TSP_MANAGER")
-//   2164  phone-worker pool
+//   2164  phone-worker pool ("WM_APP_SNOMM_PHONE_THREAD_POOL"); its workers 0x4000 + 8 n,
+//         the seven ids above a worker are its sub-threads' (its SIP-trace manager: + 1)
 //   2165  provider server thread
 //   2180  the service program's log-to-file thread; trace lines go only to ids of 2048
 //         and above
@@ -47,3 +48,9 @@ constexpr std::uint16_t K_VYTHREAD_LOWEST_LOG_ID = 2048;
 // The pipe manager's pipe threads: K_VYPIPE_WORKER_BASE_ID + K_VYPIPE_WORKER_ID_STEP n.
 constexpr std::uint16_t K_VYPIPE_WORKER_BASE_ID = 9216;
 constexpr std::uint16_t K_VYPIPE_WORKER_ID_STEP = 16;
+
+// The phone-worker pool's workers: K_VYPHONE_WORKER_BASE_ID + K_VYPHONE_WORKER_ID_STEP n; a
+// worker's SIP-trace manager takes the worker's id + K_VYPHONE_SIP_TRACE_ID_OFFSET.
+constexpr std::uint16_t K_VYPHONE_WORKER_BASE_ID = 0x4000;
+constexpr std::uint16_t K_VYPHONE_WORKER_ID_STEP = 8;
+constexpr std::uint16_t K_VYPHONE_SIP_TRACE_ID_OFFSET = 1;
