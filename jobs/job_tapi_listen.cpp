@@ -13,7 +13,9 @@ bool CVyIMSGJobDataTAPIListen::CopyFrom(const CVyIMSGJobData& source) {
 
 VyResult CVyIMSGJobDataTAPIListen::ReadFromXML(const CVyXMLDataList& nodes) {
     for (const CVyXMLData* node : nodes) {
-        if (node != nullptr && node->GetKind() == K_VYXML_NODE && node->GetName() == K_VYTAPICALLSMANAGER_ELEMENT) {
+        // Without calls the element comes back from the parser as a leaf element.
+        const bool named = node != nullptr && node->GetName() == K_VYTAPICALLSMANAGER_ELEMENT;
+        if (named && (node->GetKind() == K_VYXML_NODE || node->GetKind() == K_VYXML_ELEMENT)) {
             return m_calls.ReadFromXML(node);
         }
     }

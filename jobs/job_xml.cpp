@@ -49,7 +49,9 @@ namespace {
 VyResult FindNode(const CVyXMLDataList& nodes, const char* nodeName, CVyIMSGJobData& job, const CVyXMLData*& node) {
     node = nullptr;
     for (const CVyXMLData* candidate : nodes) {
-        if (candidate != nullptr && candidate->GetKind() == K_VYXML_NODE && candidate->GetName() == nodeName) {
+        // A node without children comes back from the parser as a leaf element.
+        const bool named = candidate != nullptr && candidate->GetName() == nodeName;
+        if (named && (candidate->GetKind() == K_VYXML_NODE || candidate->GetKind() == K_VYXML_ELEMENT)) {
             node = candidate;
             break;
         }
@@ -127,7 +129,11 @@ VyResult VyJobReadNode(const CVyXMLDataList& nodes, const char* nodeName, CVyIMS
     if (VyFailed(result)) {
         return result;
     }
-    for (const CVyXMLData* child : *node->GetChildList()) {
+    const CVyXMLDataList* children = node->GetChildList();
+    if (children == nullptr) {
+        return result;
+    }
+    for (const CVyXMLData* child : *children) {
         if (child != nullptr && child->GetKind() == K_VYXML_ELEMENT) {
             VyKeepFirstFailure(result, ReadField(*child, job, ownName, ownValue));
         }

@@ -34,7 +34,8 @@ VyResult VyJobReadPort(const std::string& text, std::uint32_t& port);
 VyResult VyJobWriteNode(CVyXMLDocument& document, CVyXMLData* parent, const char* nodeName,
                         const CVyIMSGJobData& job, const char* ownName, const std::string& ownValue);
 
-// Reads the first kind-1 node named nodeName among nodes into job: its "idsource"
+// Reads the first node named nodeName among nodes (kind 1, or kind 2 when it has no children)
+// into job: its "idsource"
 // attribute, the peer fields and the own field ownName (into ownValue), child value
 // elements in any order, unknown ones skipped. 0; K_VYRES_NOTFOUND when the node or
 // "idsource" is missing; K_VYRES_FAIL when "idsource" is no number or "portnumber" no port

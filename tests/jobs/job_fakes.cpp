@@ -9,6 +9,7 @@
 #include "threads/data_types.h"
 #include "threads/message.h"
 #include "threads/record_types.h"
+#include "threads/trace.h"
 
 CReceived Describe(const CVyMessage& message) {
     CReceived seen;
@@ -36,6 +37,10 @@ CReceived Describe(const CVyMessage& message) {
             break;
         case K_VYDT_LOGDATA:
             seen.text = VyRecordAs<LOGDATA>(record)->text;
+            break;
+        case K_VYDT_BUFF_1024:
+            seen.name = VyRecordAs<BUFF_1024>(record)->GetName();
+            seen.text = VyRecordAs<BUFF_1024>(record)->GetText();
             break;
         case K_VYDT_TP_DTHDLR_DATACALL: {
             const CVyDataCall* call = VyRecordAs<CVyDataCall>(record);
