@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kCallingNumber = "callingnumber";
 
-constexpr std::uint16_t kCapiJobReceiverId = 2061;
-constexpr std::uint16_t kCallReceiverId = 2089;
 
 constexpr std::int32_t kInfoSubtype = 1;
 constexpr std::int32_t kSecondWord = 5;
@@ -78,7 +76,7 @@ VyResult CVyIMSGJobDataListen::AnnounceCall() {
     CVyDataCall* record = VyRecordAs<CVyDataCall>(call->GetData());
     record->RemoteNumber().SetNumber(m_callingNumber);
     record->RemoteNumber().SetState(0);
-    Post(std::move(call), kCallReceiverId);
+    Post(std::move(call), K_VYTHREAD_CALL_RECEIVER_ID);
     return K_VYRES_OK;
 }
 
@@ -93,7 +91,7 @@ VyResult CVyIMSGJobDataListen::RegisterChatListener() {
         return K_VYRES_NOMEMORY;
     }
     ops.setListenNumbers(message->GetData(), m_firstListenNumber, m_secondListenNumber);
-    return Post(std::move(message), kCapiJobReceiverId);
+    return Post(std::move(message), K_VYTHREAD_CAPI_JOB_RECEIVER_ID);
 }
 
 VyResult CVyIMSGJobDataListen::RequestComputer() {

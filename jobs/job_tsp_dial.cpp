@@ -13,7 +13,6 @@ namespace {
 constexpr const char* kTargetNumber = "targetnumber";
 constexpr const char* kIdentifierPrefix = " , , ,";
 
-constexpr std::uint16_t kCallReceiverId = 2089;
 constexpr std::int32_t kInfoSubtype = 1;
 constexpr std::int32_t kSecondWord = 5;
 constexpr std::int32_t kDialRequestWord = 1;
@@ -59,7 +58,7 @@ VyResult CVyIMSGJobDataTSPDial::StateMachineClient() {
     if (message != nullptr) {
         VyRecordAs<INFODATA>(message->GetData())
             ->Set(K_VYJOBTSPDIAL_IDENTIFIER, kIdentifierPrefix + m_targetNumber + ",");
-        PostFrom(std::move(message), K_VYTHREAD_SERVICE_DIALOG_ID, K_VYJOBTSPDIAL_SENDER_ID);
+        PostFrom(std::move(message), K_VYTHREAD_SERVICE_DIALOG_ID, K_VYTHREAD_TSPDIAL_SENDER_ID);
     }
     return K_VYRES_OK;
 }
@@ -82,7 +81,7 @@ VyResult CVyIMSGJobDataTSPDial::StateMachineServer() {
         call->RemoteNumber().SetNumber(m_targetNumber);
         call->RemoteNumber().SetState(0);
         call->SetWord(kDialRequestWord);
-        Post(std::move(message), kCallReceiverId);
+        Post(std::move(message), K_VYTHREAD_CALL_RECEIVER_ID);
     }
     return K_VYRES_OK;
 }

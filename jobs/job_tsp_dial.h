@@ -31,9 +31,8 @@
 #include "jobs/job_data.h"
 
 constexpr const char* K_VYJOBTSPDIAL_ELEMENT = "JobDataTSPDial";
-// The name of the IDENTIFIER text and the id the client side sends it from.
+// The name of the IDENTIFIER text (sent from K_VYTHREAD_TSPDIAL_SENDER_ID, 2090).
 constexpr const char* K_VYJOBTSPDIAL_IDENTIFIER = "IDENTIFIER";
-constexpr std::uint16_t K_VYJOBTSPDIAL_SENDER_ID = 2090;
 
 class CVyIMSGJobDataTSPDial : public CVyIMSGJobData {
 public:

@@ -149,13 +149,8 @@ TEST_F(JobDataTest, RequestDataPostsWaitsAndTakesItsAnswer) {
     bench.Pump();
     ASSERT_EQ(dataServer.Count(), 1u);
     const CReceived request = dataServer.Received()[0];
-    EXPECT_EQ(request.kind, K_VYMSG_KIND_REQUEST);
-    EXPECT_EQ(request.command, 2);
-    EXPECT_EQ(request.subcommand, 5);
+    EXPECT_TRUE(HasHeader(request, {K_VYMSG_KIND_REQUEST, 2, 5, 7, job->GetJobId(), 99}));
     EXPECT_EQ(request.code, K_VYMSG_CODE_DATA_FOUND);
-    EXPECT_EQ(request.destinationRef, 7u);
-    EXPECT_EQ(request.sourceRef, job->GetJobId());
-    EXPECT_EQ(request.auxValue, 99u);
 
     // The answer, routed to the job by its id, is taken whatever its code; the caller judges it.
     ASSERT_EQ(job->RequestData(reply, K_VYMSG_CODE_DATA_FOUND, K_VYTHREAD_DATA_SERVER_ID, 7, nullptr,

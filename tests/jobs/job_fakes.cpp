@@ -63,6 +63,12 @@ CReceived Describe(const CVyMessage& message) {
     return seen;
 }
 
+bool HasHeader(const CReceived& seen, const CRequestHeader& header) {
+    return seen.kind == header.kind && seen.command == header.command && seen.subcommand == header.subcommand &&
+           seen.destinationRef == header.destinationRef && seen.sourceRef == header.sourceRef &&
+           seen.auxValue == header.auxValue;
+}
+
 // ---- recorder.
 
 void CRecorder::Receive(CVyMessage* message) { Keep(message); }
@@ -199,6 +205,7 @@ CJobOwnerStandIn::~CJobOwnerStandIn() { m_table.RemoveAndKillAll(); }
 
 VyResult CJobOwnerStandIn::Step(CVyIMSGJobData& job) {
     const VyResult result = job.StepByMode(m_table.GetConnectionMode());
+    std::lock_guard<std::mutex> lock(m_recordMutex);
     m_steps.push_back({job.GetJobId(), job.GetState(), result});
     return result;
 }
@@ -217,12 +224,24 @@ void CJobOwnerStandIn::StepAll() {
         CVyIMSGJobData* job = m_table.Find(id);
         if (job != nullptr && job->GetState() == K_VYJOBSTATE_ENDED) {
             m_table.RemoveAndKill(job);
+            std::lock_guard<std::mutex> lock(m_recordMutex);
             m_removed.push_back(id);
         }
     }
 }
 
+std::vector<CStepRecord> CJobOwnerStandIn::Steps() const {
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return m_steps;
+}
+
+std::vector<std::uint32_t> CJobOwnerStandIn::Removed() const {
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return m_removed;
+}
+
 std::vector<std::int32_t> CJobOwnerStandIn::StatesOf(std::uint32_t jobId) const {
+    std::lock_guard<std::mutex> lock(m_recordMutex);
     std::vector<std::int32_t> states;
     for (const CStepRecord& step : m_steps) {
         if (step.jobId == jobId) {

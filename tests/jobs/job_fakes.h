@@ -62,6 +62,18 @@ struct CReceived {
 
 CReceived Describe(const CVyMessage& message);
 
+// The header words a request should have: kind, subtype, second word and the references.
+struct CRequestHeader {
+    std::int32_t kind = 0;
+    std::int32_t command = 0;
+    std::int32_t subcommand = 0;
+    std::uint32_t destinationRef = 0;
+    std::uint32_t sourceRef = 0;
+    std::uint32_t auxValue = 0;
+};
+// True when seen has exactly those header words (gtest prints the message's words otherwise).
+bool HasHeader(const CReceived& seen, const CRequestHeader& header);
+
 class CRecorder : public IReceiverCore {
 public:
     void Receive(CVyMessage* message) override;
@@ -153,12 +165,12 @@ public:
     VyResult Step(CVyIMSGJobData& job);
     // One step of every job, in id order; then every ENDED job is removed and deleted.
     void StepAll();
-    // Every step made, in order.
-    const std::vector<CStepRecord>& Steps() const { return m_steps; }
+    // Every step made, in order (a copy: the owner's thread may step meanwhile).
+    std::vector<CStepRecord> Steps() const;
     // The states the job went through, one per step.
     std::vector<std::int32_t> StatesOf(std::uint32_t jobId) const;
     // Ids of the jobs removed after they ended, in order.
-    const std::vector<std::uint32_t>& Removed() const { return m_removed; }
+    std::vector<std::uint32_t> Removed() const;
 
     // Routing: a message naming a filed job (its destination reference) goes to that job's
     // queue, except a job carried for another type; otherwise to the active root. A job
@@ -170,6 +182,7 @@ private:
     CVyMsgDistributor* m_distributor;
     std::uint16_t m_id;
     CVyIMSGJobDataHandler m_table;
+    mutable std::mutex m_recordMutex;  // guards what the steps recorded
     std::vector<CStepRecord> m_steps;
     std::vector<std::uint32_t> m_removed;
 };

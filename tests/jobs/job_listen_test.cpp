@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::uint16_t kServerId = 3001;
 constexpr std::uint16_t kClientId = 3002;
-constexpr std::uint16_t kCapiReceiverId = 2061;
-constexpr std::uint16_t kCallReceiverId = 2089;
 constexpr std::uint32_t kServerPort = 6000;
 constexpr const char* kClaimedAddress = "192.168.1.10";  // what the peer claims; never sent to
 
@@ -26,9 +24,9 @@ protected:
     CFakeChatListenType chatListenType;  // outlives the bench's messages that carry its records
     CJobBench bench;
     CRecorder& status = bench.Recorder(K_VYTHREAD_SERVICE_DIALOG_ID);
-    CRecorder& calls = bench.Recorder(kCallReceiverId);
+    CRecorder& calls = bench.Recorder(K_VYTHREAD_CALL_RECEIVER_ID);
     CWireFake& wire = bench.Wire();
-    CAnsweringFake& capi = bench.Answering(kCapiReceiverId);
+    CAnsweringFake& capi = bench.Answering(K_VYTHREAD_CAPI_JOB_RECEIVER_ID);
     CAnsweringFake& dataServer = bench.Answering(K_VYTHREAD_DATA_SERVER_ID);
 
     // A listen job as it arrives from the network: the peer's claims and the real address.
@@ -66,7 +64,7 @@ protected:
         message->SetKindCommand(kind, 1, 5);
         message->SetCode(code);
         message->SetReferences(job.GetJobId(), 0, 0);
-        ASSERT_EQ(VyPostOwned(std::move(message), receiverId, kCapiReceiverId, bench.Distributor(), 1), K_VYRES_OK);
+        ASSERT_EQ(VyPostOwned(std::move(message), receiverId, K_VYTHREAD_CAPI_JOB_RECEIVER_ID, bench.Distributor(), 1), K_VYRES_OK);
         bench.Pump();
     }
     std::vector<CReceived> SendsTo(std::uint32_t port) {
@@ -159,13 +157,8 @@ TEST_F(ListenJobTest, TheServerRegistersItsChatListenerAndEndsWhenRefused) {
 
     ASSERT_EQ(capi.Count(), 1u);
     const CReceived request = capi.Received()[0];
-    EXPECT_EQ(request.kind, K_VYMSG_KIND_REQUEST);
-    EXPECT_EQ(request.command, 1);
-    EXPECT_EQ(request.subcommand, 5);
+    EXPECT_TRUE(HasHeader(request, {K_VYMSG_KIND_REQUEST, 1, 5, 0, job->GetJobId(), 9}));
     EXPECT_EQ(request.dataType, K_VYDT_CAPI_JOBDATA_CHAT_LISTEN);
-    EXPECT_EQ(request.destinationRef, 0u);
-    EXPECT_EQ(request.sourceRef, job->GetJobId());
-    EXPECT_EQ(request.auxValue, 9u);
     capi.WithKept([](const std::vector<CVyMessagePtr>& kept) {
         EXPECT_EQ(AsChatListen(kept[0]->GetData())->first, "201");
         EXPECT_EQ(AsChatListen(kept[0]->GetData())->second, "202");
@@ -360,7 +353,7 @@ TEST_F(ListenJobTest, TheCheckPathSetFromOutsideEndsWithoutLooping) {
         CFakeChatListenType types;
         CJobBench local;
         CAnsweringFake& server2048 = local.Answering(K_VYTHREAD_DATA_SERVER_ID);
-        CRecorder& capi2061 = local.Recorder(kCapiReceiverId);
+        CRecorder& capi2061 = local.Recorder(K_VYTHREAD_CAPI_JOB_RECEIVER_ID);
         server2048.Script(K_VYDT_TP_DTHDLR_DATACOMPUTER, item.computer);
         server2048.Script(K_VYDT_TP_DTHDLR_DATASERVERUSER, item.user);
         CJobOwnerStandIn& server = local.Owner(kServerId, K_VYJOBMODE_SERVER);

@@ -12,13 +12,12 @@
 namespace {
 
 constexpr std::uint16_t kOwnerId = 3001;
-constexpr std::uint16_t kCallReceiverId = 2089;
 
 class TSPDialJobTest : public ::testing::Test {
 protected:
     CJobBench bench;
     CRecorder& status = bench.Recorder(K_VYTHREAD_SERVICE_DIALOG_ID);
-    CRecorder& calls = bench.Recorder(kCallReceiverId);
+    CRecorder& calls = bench.Recorder(K_VYTHREAD_CALL_RECEIVER_ID);
 
     // The IDENTIFIER texts that reached 2050.
     std::vector<CReceived> Identifiers() {
@@ -56,7 +55,7 @@ TEST_F(TSPDialJobTest, TheClientPassesTheTrimmedNumberOnAsIdentifierText) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, " , , ,0301234,");
     EXPECT_EQ(sent[0].code, K_VYMSG_CODE_CLICKED);
-    EXPECT_EQ(sent[0].sender, K_VYJOBTSPDIAL_SENDER_ID);
+    EXPECT_EQ(sent[0].sender, K_VYTHREAD_TSPDIAL_SENDER_ID);
     EXPECT_EQ(sent[0].kind, K_VYMSG_KIND_INFO);
     EXPECT_EQ(sent[0].command, 1);
     EXPECT_EQ(sent[0].subcommand, 5);
@@ -94,7 +93,7 @@ TEST_F(TSPDialJobTest, AClientTakesNoNumberFromAPeerItIsNotLoggedOnTo) {
 TEST_F(TSPDialJobTest, TheServerPostsACallRecordForALoggedOnPeerEvenForAnEmptyNumber) {
     for (const char* number : {"0301234", ""}) {
         CJobBench local;
-        CRecorder& received = local.Recorder(kCallReceiverId);
+        CRecorder& received = local.Recorder(K_VYTHREAD_CALL_RECEIVER_ID);
         CJobOwnerStandIn& owner = local.Owner(kOwnerId, K_VYJOBMODE_SERVER);
         owner.File(LoggedOnClient("SYSTEM", "192.168.1.10", 4711, kLoopbackAddress));
         CVyJobPtr read;
