@@ -377,12 +377,26 @@ TEST_F(ListenJobTest, TheCheckPathSetFromOutsideEndsWithoutLooping) {
             ExpectStates(server, *job, {K_VYJOBSTATE_CLEANUP, K_VYJOBSTATE_ENDED});
             EXPECT_EQ(capi2061.Count(), 0u) << item.why;
         }
-        // One computer request only: the path never goes round again.
+        // One computer request only: the path never goes round again. Both requests name the
+        // job as source and reference.
         std::size_t computerRequests = 0;
         for (const CReceived& seen : server2048.Received()) {
             computerRequests += seen.dataType == K_VYDT_TP_DTHDLR_DATACOMPUTER ? 1 : 0;
+            EXPECT_TRUE(HasHeader(seen, {K_VYMSG_KIND_REQUEST, 2, 5, 0, job->GetJobId(), job->GetJobId()}))
+                << item.why;
         }
         EXPECT_EQ(computerRequests, 1u) << item.why;
+        server2048.WithKept([&](const std::vector<CVyMessagePtr>& kept) {
+            for (const CVyMessagePtr& request : kept) {
+                if (request->GetDataType() == K_VYDT_TP_DTHDLR_DATACOMPUTER) {
+                    // The data server is asked about the real address, not the claimed one.
+                    EXPECT_EQ(VyRecordAs<CVyDataComputer>(request->GetData())->HostIdent().GetAddress(),
+                              kLoopbackAddress);
+                } else {
+                    EXPECT_EQ(VyRecordAs<CVyDataServerUser>(request->GetData())->GetLoginName(), "SYSTEM");
+                }
+            }
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "job_bench.h"
 #include "jobs/job_listen2.h"
 #include "threads/record_types.h"
+#include "threads/trace.h"
 
 namespace {
 
@@ -197,6 +198,22 @@ TEST_F(JobTableTest, RemovalLowersTheCountDropsAnEmptySubTableAndAnnounces) {
     EXPECT_EQ(table.GetJobCount(0), 0u);
     // The count stays, at 0, so that receivers learn the type is gone.
     EXPECT_EQ(Announced(), std::vector<std::string>({"CJobDataType|14#Count|0"}));
+}
+
+TEST_F(JobTableTest, RemoveAndKillIsTracedOnlyWithTracingOn) {
+    CRecorder& log = bench.Recorder(K_VYTHREAD_LOG_ID);
+    CFakeJob* quiet = FileFake(K_VYJBDT_TP_LISTEN);
+    ASSERT_EQ(table.RemoveAndKill(quiet), 1);
+    CFakeJob* traced = FileFake(K_VYJBDT_TP_LISTEN);
+    const std::uint32_t id = traced->GetJobId();
+    VySetFrameworkTrace(true);
+    ASSERT_EQ(table.RemoveAndKill(traced), 1);
+    VySetFrameworkTrace(false);
+    bench.Pump();
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Received()[0].name, K_VYJOBTABLE_REMOVE_TRACE);
+    EXPECT_EQ(log.Received()[0].text, "[bb9] K_VYJBDT_TP_LISTEN(" + std::to_string(id) + ") Removed and Killed\n");
+    EXPECT_EQ(log.Received()[0].sender, kOwnerId);
 }
 
 TEST_F(JobTableTest, CountTextsParseBackAndMalformedOnesAreIgnored) {
