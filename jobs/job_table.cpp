@@ -19,14 +19,14 @@ constexpr const char* kCountWord = "Count";
 // How many ids Add draws at most to find one that no filed job has.
 constexpr int kIdAttempts = 1000;
 
-// One "<word>|<number>" piece of a count text: true with the number when the word matches
+// One "<word>|<number>" half of a count text: true with the number when the word matches
 // and the number reads with "%d".
-bool ReadCountPiece(const std::string& piece, const char* word, int& number) {
-    const std::size_t bar = piece.find('|');
-    if (bar == std::string::npos || piece.compare(0, bar, word) != 0) {
+bool ReadCountHalf(const std::string& half, const char* word, int& number) {
+    const std::size_t bar = half.find('|');
+    if (bar == std::string::npos || half.compare(0, bar, word) != 0) {
         return false;
     }
-    return std::sscanf(piece.c_str() + bar + 1, "%d", &number) == 1;
+    return std::sscanf(half.c_str() + bar + 1, "%d", &number) == 1;
 }
 
 }  // namespace
@@ -180,8 +180,8 @@ int CVyIMSGJobDataHandler::ParseCount(const std::string& text) {
     }
     int type = 0;
     int count = 0;
-    if (!ReadCountPiece(text.substr(0, hash), kCountTypeWord, type) ||
-        !ReadCountPiece(text.substr(hash + 1), kCountWord, count) || count < 0) {
+    if (!ReadCountHalf(text.substr(0, hash), kCountTypeWord, type) ||
+        !ReadCountHalf(text.substr(hash + 1), kCountWord, count) || count < 0) {
         return 0;
     }
     m_counts[type] = static_cast<std::uint32_t>(count);
