@@ -36,6 +36,8 @@ constexpr VyResult K_VYRES_CONNECTFAILED = 0x80000014; // a TCP connection canno
 constexpr VyResult K_VYRES_BADSTATE = 0x80000016;      // a step in a state or mode it does not handle
 constexpr VyResult K_VYRES_NOMODE = 0x8000001B;        // no connection mode, or a bad sub-state (as STOPREFUSED)
 constexpr VyResult K_VYRES_REPLYTIMEOUT = 0x8000001C;  // a reply did not come in time (as STOPTIMEOUT)
+// COM's E_POINTER: a document object model handed in by a caller yielded no interface.
+constexpr VyResult K_VYRES_E_POINTER = 0x80004003;
 
 inline bool VySucceeded(VyResult result) { return result == K_VYRES_OK; }
 inline bool VyFailed(VyResult result) { return result != K_VYRES_OK; }
