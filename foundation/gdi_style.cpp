@@ -15,12 +15,9 @@ const CVyGDIStyleEntry kFontWeights[] = {
 };
 constexpr std::int32_t kFontWeightCount = sizeof(kFontWeights) / sizeof(kFontWeights[0]);
 
-// Debug heaps fill uninitialised and freed memory with 0xCD: such a pointer is no table.
-constexpr std::uintptr_t kInvalidPointerMark = static_cast<std::uintptr_t>(0xCDCDCDCDCDCDCDCDull);
-
-bool IsUsableTable(const CVyGDIStyleEntry* table, std::int32_t count) {
-    return table != nullptr && reinterpret_cast<std::uintptr_t>(table) < kInvalidPointerMark && count > 0;
-}
+// Only a null table is no table: a pointer's value says nothing about whether it still points
+// at something, so none is read to find out.
+bool IsUsableTable(const CVyGDIStyleEntry* table, std::int32_t count) { return table != nullptr && count > 0; }
 
 // Shared name look-up of the style and font-weight tables. name is normalised in place
 // (trimmed, upper case) so that the caller can keep that form.

@@ -14,7 +14,10 @@
 // in GetMessage. A posted message or a timer message makes idle passes run again from
 // count 0; WM_PAINT, WM_SYSTIMER and a mouse move to the same point as the last one do not.
 // Each message goes to PreTranslateMessage first; thread messages (no window) reach
-// OnThreadMessageMap, window messages not consumed there are translated and dispatched.
+// OnThreadMessageMap; a window message walks the PreTranslateMessage of the window objects
+// (platform/window_win32.h) from its window up to the top-level window, then the dialog
+// keys of a top-level dialog (IsDialogMessage); what none of them consumes is translated and
+// dispatched.
 //
 // Windows-only header.
 #pragma once
@@ -60,7 +63,8 @@ public:
     // The message loop; returns ExitInstance() once WM_QUIT arrives.
     virtual int Run();
     // TRUE consumes the message. Default: a thread message goes to OnThreadMessageMap and is
-    // consumed when that handles it; everything else is left to translation and dispatch.
+    // consumed when that handles it; a window message to VyWalkPreTranslateMessage; what is
+    // not consumed is left to translation and dispatch.
     virtual BOOL PreTranslateMessage(MSG* message);
     // One idle pass; TRUE asks for another. Default: TRUE only for a negative count.
     virtual BOOL OnIdle(LONG count);

@@ -2,6 +2,8 @@
 
 #include <process.h>
 
+#include "platform/window_win32.h"
+
 namespace {
 
 // The message the system posts for caret blinking; like WM_PAINT it is not new input.
@@ -127,7 +129,7 @@ BOOL CVyUIThread::PreTranslateMessage(MSG* message) {
     if (message->hwnd == nullptr) {
         return OnThreadMessageMap(message->message, message->wParam, message->lParam);
     }
-    return FALSE;
+    return VyWalkPreTranslateMessage(message);
 }
 
 BOOL CVyUIThread::OnThreadMessageMap(UINT, WPARAM, LPARAM) { return FALSE; }

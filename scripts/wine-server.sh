@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts or stops the persistent wine server of the project's prefix.
-#   wine-server.sh start   create the prefix once, then start a persistent server
+# The project's wine prefix and its persistent wine server.
+#   wine-server.sh init    create the prefix once, with the null graphics driver
+#   wine-server.sh start   init, then start a persistent server
 #   wine-server.sh stop    kill the server and wait for it to end
 # The server and the system processes it starts keep the stderr of the process that
 # started them, so everything here runs with all three standard streams on /dev/null;
@@ -9,15 +10,35 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 
+# Set once the prefix exists and uses the null driver.
+ready_mark="$WINEPREFIX/.vy-null-driver"
+
+# Windows are created headless only by wine's null driver: without a graphics driver no
+# top-level window is made. Test programs started side by side (ctest -j) may all find the
+# prefix missing, so the first does the work under a lock and the others wait for it.
+init_prefix() {
+    [ -f "$ready_mark" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        [ -f "$ready_mark" ] && exit 0
+        mkdir -p "$WINEPREFIX"
+        [ -f "$WINEPREFIX/system.reg" ] || quiet wineboot -i
+        quiet wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f || exit 1
+        # The desktop process chose its driver when the prefix was made: the driver counts
+        # only once that server has ended (bounded: -w waits for ever on a persistent server
+        # left running).
+        quiet timeout 60 wineserver -w
+        touch "$ready_mark"
+    ) 9>"$WINEPREFIX.lock"
+}
+
 case "${1:-}" in
+    init)
+        init_prefix || exit 1
+        ;;
     start)
-        if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            mkdir -p "$WINEPREFIX"
-            quiet wineboot -i
-            # No graphics driver: windows are created by the null driver, headless.
-            quiet wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-            quiet wineserver -w
-        fi
+        init_prefix || exit 1
         quiet wineserver -p
         quiet wineboot
         ;;
@@ -26,7 +47,7 @@ case "${1:-}" in
         quiet wineserver -w
         ;;
     *)
-        echo "usage: $0 start|stop" >&2
+        echo "usage: $0 init|start|stop" >&2
         exit 2
         ;;
 esac

@@ -49,6 +49,10 @@ CVyTAPILineDataManager& CVyTAPILineDataManager::operator=(const CVyTAPILineDataM
 }
 
 VyResult CVyTAPILineDataManager::AddLine(std::unique_ptr<CVyTAPILineData>& line) {
+    // A line is known by its identifier: one without can never be found again.
+    if (line && line->identifier.empty()) {
+        return SetResult(K_VYRES_FAIL);
+    }
     return SetResult(VyAddOwned(m_lines, K_VYTAPILINEDATAMANAGER_MAX_LINES, line ? line->identifier : std::string(),
                                 line));
 }

@@ -58,8 +58,9 @@ public:
     VyResult GetLastResult() const { return m_lastResult; }
 
     // Takes the line over under its identifier (line is then empty). K_VYRES_POINTER for
-    // null; K_VYRES_FULL with 32 lines held; K_VYRES_DUPLICATE when the identifier is present
-    // (the first line stays). On failure the caller keeps the line.
+    // null; K_VYRES_FAIL for an empty identifier; K_VYRES_FULL with 32 lines held;
+    // K_VYRES_DUPLICATE when the identifier is present (the first line stays). On failure
+    // the caller keeps the line.
     VyResult AddLine(std::unique_ptr<CVyTAPILineData>& line);
     // A new line with the identifier, added; out is the line (owned by the manager). Empty
     // identifier K_VYRES_FAIL; the add's failure (nothing is created); K_VYRES_NOMEMORY; out

@@ -152,14 +152,11 @@ TEST(GdiStyle, TextOfAValueReadsBackAsTheSameValue) {
 }
 
 TEST(GdiStyle, MissingTable) {
-    const CVyGDIStyleEntry* const debugFill =
-        reinterpret_cast<const CVyGDIStyleEntry*>(static_cast<std::uintptr_t>(0xCDCDCDCDCDCDCDCDull));
     CVyGDIStyle base;
     BrokenStyle nullTable(nullptr, 3);
     BrokenStyle noEntries(kFontEntries, 0);
-    BrokenStyle freedTable(debugFill, 3);
     for (CVyGDIStyle* style : {static_cast<CVyGDIStyle*>(&base), static_cast<CVyGDIStyle*>(&nullTable),
-                               static_cast<CVyGDIStyle*>(&noEntries), static_cast<CVyGDIStyle*>(&freedTable)}) {
+                               static_cast<CVyGDIStyle*>(&noEntries)}) {
         EXPECT_EQ(style->SetStyleValue(0x1), K_VYRES_POINTER);
         EXPECT_EQ(style->GetStyleValue(), 0u);
         EXPECT_EQ(style->GetStyleText(), "");

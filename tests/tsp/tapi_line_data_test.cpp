@@ -6,12 +6,14 @@
 #include "tsp/tapi_line_data.h"
 
 TEST(TapiLineDataManager, ReadsLinesAndKeepsTheFirstOfAnIdentifier) {
-    // The second child has no identifier and is dropped; the ones after it are still read.
+    // The second child has no identifier and the third an empty one: both are dropped; the
+    // ones after them are still read.
     const std::string text =
         "<VYTAPILINEDATAMANAGER identifier=\"lines\">"
         "<VYTAPILINEDATA identifier=\"p1\"><linename>Phone 1</linename><hline>11</hline>"
         "<deviceid>2147483649</deviceid></VYTAPILINEDATA>"
         "<VYTAPILINEDATA><linename>no id</linename></VYTAPILINEDATA>"
+        "<VYTAPILINEDATA identifier=\"\"><linename>empty id</linename></VYTAPILINEDATA>"
         "<VYTAPILINEDATA identifier=\"p1\"><linename>again</linename></VYTAPILINEDATA>"
         "<VYTAPILINEDATA identifier=\"p2\"><deviceid>3</deviceid></VYTAPILINEDATA>"
         "</VYTAPILINEDATAMANAGER>";
