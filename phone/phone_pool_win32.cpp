@@ -87,7 +87,8 @@ VyResult CVyWThrdPoolAPPsnomVOXphone::CreateWorker(CVyMessage* message) {
         }
         if (VySucceeded(result)) {
             worker->SetPendingRequest(message);
-            worker->SetStartDelayFactor(static_cast<float>(GetWorkerCount()) / static_cast<float>(K_VYPHONE_POOL_CAPACITY));
+            const float share = static_cast<float>(GetWorkerCount()) / static_cast<float>(K_VYPHONE_POOL_CAPACITY);
+            worker->SetStartDelayFactor(share);
             worker->SetPoolStartTime(m_startTime);
             if (worker->CreateThread()) {
                 TraceLine(kCreateWorker, VyTraceFormat("<%s> started >%s< Id(%04x)", GetName().c_str(),

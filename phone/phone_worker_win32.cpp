@@ -7,6 +7,8 @@
 #include "phone/phone_setup.h"
 #include "threads/message.h"
 #include "threads/trace.h"
+#include "foundation/text.h"
+#include "phone/page_readers.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ VyResult CVyWThrdAPPsnomVOXphone::SendPhoneGet(const std::string& path, std::int
 }
 
 VyResult CVyWThrdAPPsnomVOXphone::GetAdvancedPage() {
-    const char* path = m_settingsValues.Has("firmware_version!") ? "/advanced_network.htm" : "/advanced.htm";
+    const char* path = m_pageValues.settings.Has("firmware_version!") ? "/advanced_network.htm" : "/advanced.htm";
     return SendPhoneGet(path, K_VYPHONE_TAG_SETUP_PAGE, 1);
 }
 
@@ -155,12 +157,13 @@ VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfo(CVyMessage* message) {
 }
 
 void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
+    if (piece.GetOperation() != K_VYSOCKOP_SEND && piece.GetOperation() != K_VYSOCKOP_RECEIVED) return;
     // Data that reached the listening port is a request of the phone, not a reply; the
     // callbacks are not read yet.
     if (m_listenerOpen && piece.GetLocalPort() == m_advertisedEndpoint.GetPort()) return;
-    if (piece.GetOperation() != K_VYSOCKOP_RECEIVED) return;
     const VyResult before = m_replyReader.GetDropCode();
     const VyResult added = m_replyReader.AddData(piece.GetTextPayload());
+    m_pageFlags.replyComplete = m_replyReader.IsComplete();
     if (VyFailed(added)) {
         // Once per dropped reply; never the received text.
         if (added != before) {
@@ -170,17 +173,99 @@ void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
         return;
     }
     if (m_replyReader.IsComplete() == 0) return;
-    if (!m_replyReader.IsBodyReadable() && !m_codedReplyTraced) {
-        m_codedReplyTraced = true;
-        TraceLine(kParsePhoneReply, VyTraceFormat("<%s> reply with a content coding is no page", GetName().c_str()));
-    }
-    OnReplyComplete();
-    if (m_closeAfterReply != 0) CloseReplyConnection(piece);
+    // Reading may send the next request, which sets its own flag.
+    const int closing = m_closeAfterReply;
     m_closeAfterReply = 0;
+    // A GET that came on another connection is a callback as well: not read yet either.
+    if (VyToLowerCopy(m_replyReader.GetHeader().GetMethod()) != "get") {
+        if (m_replyReader.IsBodyReadable()) {
+            ReadPageReply();
+        } else if (!m_codedReplyTraced) {
+            m_codedReplyTraced = true;
+            TraceLine(kParsePhoneReply,
+                      VyTraceFormat("<%s> reply with a content coding is no page", GetName().c_str()));
+        }
+        OnReplyComplete();
+    }
     m_replyReader.Reset();
+    if (closing != 0) CloseReplyConnection(piece);
 }
 
-void CVyWThrdAPPsnomVOXphone::OnReplyComplete() { m_pageFlags.replyComplete = 1; }
+void CVyWThrdAPPsnomVOXphone::RetryPageRead(std::int32_t state) {
+    m_stateTimer.Stop();
+    m_state = state;
+}
+
+void CVyWThrdAPPsnomVOXphone::ReadPageReply() {
+    const bool refused = m_replyReader.GetHeader().GetStatusCode() == K_VYPHONE_STATUS_UNAUTHORIZED;
+    const std::string body = VyTrimCopy(m_replyReader.GetBody());
+    const bool idle = m_state == K_VYPHONE_STATE_IDLE;
+    CVyPhonePageFlags& flags = m_pageFlags;
+    CVyPhonePageValues& values = m_pageValues;
+    const auto in = [&](std::int32_t a, std::int32_t b) { return m_state == a || m_state == b; };
+    // One page read: a refusal (when it is checked here) sends it back to ask again; a page
+    // recognised sets its flag. TRUE when either ended the reading.
+    const auto read = [&](bool checkRefusal, std::int32_t again, int& flag, bool (*reader)(const std::string&,
+                                                                                        CVyPhonePageValues&)) {
+        if (refused && checkRefusal) {
+            RetryPageRead(again);
+            return true;
+        }
+        if (refused || !reader(body, values)) return false;
+        flag = 1;
+        return true;
+    };
+
+    // The action page never ends the reading.
+    if (in(K_VYPHONE_STATE_ACTION_POSTED, K_VYPHONE_STATE_ACTION_WAIT) && flags.action == 0 &&
+        VyReadActionPage(body, values)) {
+        flags.action = 1;
+    }
+    if (m_state == K_VYPHONE_STATE_INFO_WAIT && flags.info == 0 &&
+        read(true, K_VYPHONE_STATE_INFO_AGAIN, flags.info, VyReadInfoPage)) {
+        return;
+    }
+    if (in(K_VYPHONE_STATE_SETTINGS_WAIT, K_VYPHONE_STATE_SETTINGS_REREAD) && flags.settings == 0 &&
+        read(true, K_VYPHONE_STATE_SETTINGS_AGAIN, flags.settings, VyReadSettingsPage)) {
+        return;
+    }
+    // In the idle state a refused prefs or index page goes to the idle rule below.
+    if (in(K_VYPHONE_STATE_PREFS_WAIT, K_VYPHONE_STATE_IDLE) && flags.prefs == 0 &&
+        read(!idle, K_VYPHONE_STATE_PREFS_AGAIN, flags.prefs, VyReadPrefsPage)) {
+        return;
+    }
+    if (in(K_VYPHONE_STATE_ADVANCED_WAIT, K_VYPHONE_STATE_ADVANCED_REREAD) && flags.advanced == 0 &&
+        read(true, K_VYPHONE_STATE_ADVANCED_AGAIN, flags.advanced, VyReadAdvancedPage)) {
+        return;
+    }
+    if (in(K_VYPHONE_STATE_INDEX_WAIT, K_VYPHONE_STATE_IDLE) && flags.index == 0 &&
+        read(!idle, K_VYPHONE_STATE_INDEX_AGAIN, flags.index, VyReadIndexPage)) {
+        return;
+    }
+    // The trace page is read whatever the status.
+    if (m_state == K_VYPHONE_STATE_TRACE_WAIT && flags.trace == 0 && VyReadTracePage(body, values)) {
+        flags.trace = 1;
+        return;
+    }
+    if (!idle) return;
+    // The phone refused the request the worker had prepared: it goes once more.
+    if (refused && m_preparedRequest != nullptr) SendPreparedRequest();
+    Release(m_preparedRequest);
+}
+
+VyResult CVyWThrdAPPsnomVOXphone::SendPreparedRequest() {
+    CVyMessage* message = m_preparedRequest;
+    m_preparedRequest = nullptr;
+    if (message == nullptr) return K_VYRES_POINTER;
+    m_closeAfterReply = 1;
+    const auto sequence = static_cast<std::uint32_t>(IncrementSequenceCounter());
+    return message->Post(m_connMgrId, GetMessageId(), GetDistributor(), sequence, true, false);
+}
+
+void CVyWThrdAPPsnomVOXphone::KeepPreparedRequest(CVyMessage* message) {
+    Release(m_preparedRequest);
+    m_preparedRequest = message;
+}
 
 void CVyWThrdAPPsnomVOXphone::CloseReplyConnection(const CVySocketData& piece) {
     CVyMessage* message = nullptr;

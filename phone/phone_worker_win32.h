@@ -33,6 +33,7 @@
 #include "foundation/phone_number.h"
 #include "foundation/timer.h"
 #include "phone/html/http_header.h"
+#include "phone/page_readers.h"
 #include "phone/page_values.h"
 #include "result/result_codes.h"
 #include "threads/message_list.h"
@@ -41,10 +42,30 @@
 class CVyMessage;
 class CVySocketData;
 
-// States of the phone state machine that this frame drives itself.
+// States of the phone state machine: the start, the waits for each page, the states a
+// refused login sends the page reads back to, idle, stop and ended.
 constexpr std::int32_t K_VYPHONE_STATE_START = 0;
+constexpr std::int32_t K_VYPHONE_STATE_SETTINGS_AGAIN = 5;
+constexpr std::int32_t K_VYPHONE_STATE_INDEX_AGAIN = 6;
+constexpr std::int32_t K_VYPHONE_STATE_PREFS_AGAIN = 8;
+constexpr std::int32_t K_VYPHONE_STATE_IDLE = 10;
+constexpr std::int32_t K_VYPHONE_STATE_INDEX_WAIT = 17;
+constexpr std::int32_t K_VYPHONE_STATE_SETTINGS_WAIT = 21;
+constexpr std::int32_t K_VYPHONE_STATE_TRACE_WAIT = 22;
+constexpr std::int32_t K_VYPHONE_STATE_ADVANCED_AGAIN = 24;
+constexpr std::int32_t K_VYPHONE_STATE_ADVANCED_WAIT = 25;
+constexpr std::int32_t K_VYPHONE_STATE_PREFS_WAIT = 26;
 constexpr std::int32_t K_VYPHONE_STATE_STOP = 27;
+constexpr std::int32_t K_VYPHONE_STATE_SETTINGS_REREAD = 28;
+constexpr std::int32_t K_VYPHONE_STATE_INFO_AGAIN = 32;
+constexpr std::int32_t K_VYPHONE_STATE_INFO_WAIT = 33;
+constexpr std::int32_t K_VYPHONE_STATE_ACTION_POSTED = 34;
+constexpr std::int32_t K_VYPHONE_STATE_ACTION_WAIT = 36;
+constexpr std::int32_t K_VYPHONE_STATE_ADVANCED_REREAD = 38;
 constexpr std::int32_t K_VYPHONE_STATE_ENDED = 44;
+
+// The status of a reply that refuses the login.
+constexpr std::uint32_t K_VYPHONE_STATUS_UNAUTHORIZED = 401;
 
 // Reply tags of the page requests (the owner cookie the connection manager gives back).
 constexpr std::int32_t K_VYPHONE_TAG_SETUP_PAGE = 3;
@@ -60,18 +81,6 @@ constexpr UINT K_VYPHONE_TIMER_MS = 100;
 constexpr std::uint32_t K_VYPHONE_STOP_WAIT_S = 5;
 // Pacing of the state machine's steps.
 constexpr std::uint32_t K_VYPHONE_TICK_MS = 10;
-
-// The "read" flags of the pages and the reply-complete flag, set by the reply reading.
-struct CVyPhonePageFlags {
-    int info = 0;
-    int advanced = 0;
-    int settings = 0;
-    int prefs = 0;
-    int index = 0;
-    int trace = 0;
-    int action = 0;
-    int replyComplete = 0;
-};
 
 class CVyWThrdAPPsnomVOXphone : public CVyWinThread {
 public:
@@ -138,6 +147,8 @@ public:
     float GetStartDelayFactor() const { return m_startDelayFactor; }
     const CVyComputerIdent& GetPhoneEndpoint() const { return m_phoneEndpoint; }
     const CVyPhonePageFlags& GetPageFlags() const { return m_pageFlags; }
+    const CVyPhonePageValues& GetPageValues() const { return m_pageValues; }
+    bool HasPreparedRequest() const { return m_preparedRequest != nullptr; }
     const CVyHTMLGetHeaderAndBody& GetReplyReader() const { return m_replyReader; }
 
 protected:
@@ -152,11 +163,29 @@ protected:
     BOOL RunDoSomething() override;
 
     // The reply road of one received piece: data that reached the listening port is a
-    // callback, anything else a piece of the reply to the request in flight.
+    // callback, anything else a piece of the reply to the request in flight; a complete
+    // reply is read by the page readers of the worker's state (ReadPageReply), then the
+    // reader is reset.
     virtual void ParsePhoneReply(const CVySocketData& piece);
-    // A reply has arrived whole (the reply reader holds it): the reply-complete flag is set.
-    // Derived readers of the pages extend this.
-    virtual void OnReplyComplete();
+    // A complete reply has been read (the reply reader still holds it).
+    virtual void OnReplyComplete() {}
+
+    // The page readers of the state, in their order; a reader runs while its page is not
+    // read yet. A 401 sends a page read back to the state that asks again, unread; in the
+    // idle state a reply no reader took frees the prepared request, after sending it once
+    // more on a 401.
+    void ReadPageReply();
+    // The state that a page read goes to, the state timer stopped.
+    void RetryPageRead(std::int32_t state);
+    // Sends the prepared request (it is consumed): the post's result.
+    VyResult SendPreparedRequest();
+
+    // For the state machine and the request handling: the state and the prepared request
+    // (owned from here; one held before is released).
+    void EnterState(std::int32_t state) { m_state = state; }
+    // The page flags, which a new request for a page clears.
+    CVyPhonePageFlags& MutablePageFlags() { return m_pageFlags; }
+    void KeepPreparedRequest(CVyMessage* message);
 
     // The paced step of the state machine.
     void RunPhoneStateMachine();
@@ -185,9 +214,7 @@ private:
     CVyTimer m_tickTimer;
     CVyTimer m_stateTimer;
     CVyPhonePageFlags m_pageFlags;
-    CVyPageValues m_formValues;
-    CVyPageValues m_settingsValues;
-    CVyPageValues m_prefsValues;
+    CVyPhonePageValues m_pageValues;
     CVyPageValues m_actionSettings;
     int m_useActionUrlData = 0;
     int m_useHostName = 0;
@@ -205,7 +232,6 @@ private:
     CVyCTIPhoneNumberHandler m_forwarding;
     std::string m_authValue;
     std::string m_adminPassword;
-    std::uint32_t m_firmwareVersion = 0;
     std::vector<CVyComputerIdent> m_localAddresses;
 
     // A request built for later (the index or prefs GET), owned.

@@ -26,6 +26,11 @@ struct CSeenReply {
 
 class CProbeWorker : public CVyWThrdAPPsnomVOXphone {
 public:
+    // What the state machine and the request handling do, for the tests to do by hand.
+    using CVyWThrdAPPsnomVOXphone::EnterState;
+    using CVyWThrdAPPsnomVOXphone::KeepPreparedRequest;
+    using CVyWThrdAPPsnomVOXphone::MutablePageFlags;
+
     static constexpr DWORD kWaitMs = 15000;
 
     ~CProbeWorker() override {

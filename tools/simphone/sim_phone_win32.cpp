@@ -158,6 +158,11 @@ bool Phone::ReadRequest(SOCKET peer, std::string& pending, Request& request, Log
     return true;
 }
 
+std::string Phone::NextTag() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return "HT-" + std::to_string(++m_tagCounter);
+}
+
 void Phone::Choose(const Request& request, const Settings& settings, int& status, std::string& reason,
                    std::string& page, std::vector<std::string>& extraFields) {
     if (!settings.user.empty() &&
@@ -168,25 +173,14 @@ void Phone::Choose(const Request& request, const Settings& settings, int& status
         page = "<html><body><h1>401 Unauthorized</h1></body></html>";
         return;
     }
-    if (request.method == "GET" && request.target == "/info.htm") {
+    if (request.method == "GET" && MakePage(request.target, settings, NextTag(), page)) {
         status = 200;
         reason = "OK";
-        page = InfoPage(settings);
         return;
     }
     status = 404;
     reason = "Not Found";
     page = "<html><body><h1>404 Not Found</h1></body></html>";
-}
-
-std::string Phone::InfoPage(const Settings& settings) const {
-    const auto row = [](const char* name, const std::string& value) {
-        return "<tr><td class=\"normalText\">" + std::string(name) + "</td><td class=\"normalText\">" +
-               EscapeHtml(value) + "</td></tr>\n";
-    };
-    return "<html><head><title>Phone information</title></head><body>\n<table><tbody>\n" +
-           row("Phone type:", settings.phoneType) + row("Firmware:", settings.firmware) +
-           "</tbody></table>\n</body></html>";
 }
 
 bool Phone::Answer(SOCKET peer, const Request& request, const Settings& settings) {

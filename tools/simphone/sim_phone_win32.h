@@ -15,18 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "sim_pages.h"
 #include "sim_text.h"
 
 namespace simphone {
-
-// How a reply goes out.
-enum class Framing {
-    Length,   // Content-Length, the whole reply in one write
-    Split,    // Content-Length; the head cut inside a header line, the body in pieces 20-50 ms apart
-    HtmlEnd,  // no Content-Length: the page ends with "</html>" and blanks, then the connection closes
-    Chunked,  // Transfer-Encoding: chunked
-    None,     // no reply: the connection closes 3 s after the request
-};
 
 // One logged request.
 struct LogEntry {
@@ -38,15 +30,6 @@ struct LogEntry {
     std::vector<std::pair<std::string, std::string>> form;  // in order, duplicates kept
     // An Authorization field came while the phone has no user set.
     bool unexpectedAuthorization = false;
-};
-
-struct Settings {
-    std::string phoneType = "snom370-SIP";
-    std::string firmware = "snom370-SIP 8.4.35 1.1.3-s";
-    std::string user;  // empty: no authorisation asked for
-    std::string password;
-    Framing framing = Framing::Length;
-    bool closeAfterReply = true;
 };
 
 class Phone {
@@ -75,13 +58,15 @@ private:
     // Status, reason and page for a request.
     void Choose(const Request& request, const Settings& settings, int& status, std::string& reason,
                 std::string& page, std::vector<std::string>& extraFields);
-    std::string InfoPage(const Settings& settings) const;
+    // The next hidden tag: every page handed out carries a new one.
+    std::string NextTag();
 
     SOCKET m_listener = INVALID_SOCKET;
     unsigned m_port = 0;
     std::mutex m_lock;
     Settings m_settings;
     std::vector<LogEntry> m_log;
+    unsigned m_tagCounter = 1000;
 };
 
 }  // namespace simphone

@@ -14,6 +14,16 @@
 //   user <name> <password>      ask for Basic authorisation; "user" alone asks for none
 //   framing length|split|html-end|chunked|none
 //   after-reply close|keep      close the connection after a reply, or read the next request
+//   advanced login|full         the advanced pages show the admin login form or the full form
+//   hidden-tags on|off          the use_hidden_tags value of the advanced form
+//   identities clear            the settings page lists no identity
+//   identity <user> <host> on|off <real name>   one more identity
+//   actions <name,name,...>|none  the action settings the settings page offers
+//   join-xfer on|off            the call_join_xfer setting
+//   prefs old|new               the prefs form with the redirect_event select, or with radios
+//   unquoted on|off             attribute values without quotes where they need none
+//   script on|off               a script holding "a < b" after each page's form
+//   display-text <text>         the prefs page's display_text value
 //   log                         REQ <n> t=<ms> src=<address>:<port> unexpected_auth=<0|1>
 //                               head=<hex> body=<hex>, then one FIELD <name hex> <value hex>
 //                               per form field of the body, in order
@@ -25,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "sim_phone_win32.h"
 #include "sim_text.h"
@@ -76,6 +87,49 @@ bool ParseFraming(const std::string& name, simphone::Framing& framing) {
     return true;
 }
 
+// The switches of the pages, each set by one word.
+bool IsSwitch(const std::string& command) {
+    return command == "advanced" || command == "hidden-tags" || command == "join-xfer" || command == "prefs" ||
+           command == "unquoted" || command == "script";
+}
+
+void SetSwitch(simphone::Settings& s, const std::string& command, const std::string& value) {
+    const bool on = value == "on";
+    if (command == "advanced") s.advancedLogin = value == "login";
+    if (command == "hidden-tags") s.hiddenTags = on;
+    if (command == "join-xfer") s.joinTransfer = on;
+    if (command == "prefs") s.newPrefsForm = value == "new";
+    if (command == "unquoted") s.unquoted = on;
+    if (command == "script") s.script = on;
+}
+
+bool ParseIdentity(const std::string& text, simphone::Identity& identity) {
+    const std::size_t a = text.find(' ');
+    const std::size_t b = a == std::string::npos ? a : text.find(' ', a + 1);
+    const std::size_t c = b == std::string::npos ? b : text.find(' ', b + 1);
+    if (c == std::string::npos) return false;
+    const std::string active = text.substr(b + 1, c - b - 1);
+    if (active != "on" && active != "off") return false;
+    identity.user = text.substr(0, a);
+    identity.host = text.substr(a + 1, b - a - 1);
+    identity.active = active == "on";
+    identity.realName = text.substr(c + 1);
+    return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!part.empty()) parts.push_back(part);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
 void SendLog(SOCKET control, simphone::Phone& phone) {
     const auto log = phone.GetLog();
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -124,6 +178,26 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
         } else {
             error = "close or keep";
         }
+    } else if (IsSwitch(command)) {
+        if (rest == "on" || rest == "off" || rest == "login" || rest == "full" || rest == "old" || rest == "new") {
+            phone.Configure([&](simphone::Settings& s) { SetSwitch(s, command, rest); });
+        } else {
+            error = "unknown value";
+        }
+    } else if (command == "identities" && rest == "clear") {
+        phone.Configure([&](simphone::Settings& s) { s.identities.clear(); });
+    } else if (command == "identity") {
+        simphone::Identity identity;
+        if (ParseIdentity(rest, identity)) {
+            phone.Configure([&](simphone::Settings& s) { s.identities.push_back(identity); });
+        } else {
+            error = "identity <user> <host> on|off <real name>";
+        }
+    } else if (command == "actions") {
+        const std::vector<std::string> actions = rest == "none" ? std::vector<std::string>() : SplitCommas(rest);
+        phone.Configure([&](simphone::Settings& s) { s.actions = actions; });
+    } else if (command == "display-text") {
+        phone.Configure([&](simphone::Settings& s) { s.displayText = rest; });
     } else if (command == "clear") {
         phone.ClearLog();
     } else {
