@@ -16,16 +16,22 @@ constexpr DWORD kOwnerDrawChild = 0x4000000B;  // WS_CHILD | BS_OWNERDRAW
 bool IsEmpty(const RECT& rect) { return ::IsRectEmpty(&rect) != FALSE; }
 bool IsAllZero(const RECT& rect) { return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0; }
 
-// The inclusive rectangle from x, y of size width x height, computed wide; empty when it
+// An inclusive rectangle of no pixel.
+constexpr RECT kNoPixel{0, 0, -1, -1};
+
+// The inclusive rectangle from x, y of size width x height, computed wide; no pixel when it
 // does not fit into GDI's coordinates.
 RECT InclusiveRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
     const std::int64_t right = x + width - 1;
     const std::int64_t bottom = y + height - 1;
     for (std::int64_t v : {x, y, right, bottom}) {
-        if (v < -32768 || v > 32767) return RECT{};
+        if (v < -32768 || v > 32767) return kNoPixel;
     }
     return RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(bottom)};
 }
+
+// Corners of no size give the plain outline.
+bool HasCorners(SIZE corners) { return corners.cx != 0 || corners.cy != 0; }
 
 RECT Exclusive(RECT rect) {
     ++rect.right;
@@ -75,7 +81,7 @@ VyResult CVyUIImageButton::ClipToClient(RECT& rect, POINT& position, bool cut) {
     if (IsAllZero(m_clientRect)) return K_VYRES_OK;
     if (!::PtInRect(&m_clientRect, position)) {
         position = POINT{0, 0};
-        rect = RECT{};
+        rect = kNoPixel;
         return m_status = K_VYRES_FAIL;
     }
     if (!cut) return K_VYRES_OK;
@@ -326,13 +332,14 @@ void CVyUIImageButton::DrawFrames(HDC dc, UINT itemState) {
         CVyPen pen;
         pen.CreateSolid(1, ::GetSysColor(COLOR_GRAYTEXT));
         CVySelectGuard selected(dc, pen.Get());
-        draw.DrawRoundFrame(dc, inner, m_windowCorners, true);
+        draw.DrawRoundFrame(dc, inner, m_windowCorners, HasCorners(m_windowCorners));
     }
     if ((itemState & ODS_SELECTED) != 0) {
         CVyPen pen;
         pen.CreateSolid(1, ::GetSysColor(COLOR_BTNTEXT));
         CVySelectGuard selected(dc, pen.Get());
-        draw.DrawRoundFrame(dc, outer, SIZE{m_windowCorners.cx + 1, m_windowCorners.cy + 1}, true);
+        draw.DrawRoundFrame(dc, outer, SIZE{m_windowCorners.cx + 1, m_windowCorners.cy + 1},
+                            HasCorners(m_windowCorners));
     }
 }
 

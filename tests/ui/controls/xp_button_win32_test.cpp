@@ -107,7 +107,7 @@ TEST(XPButton, CaptionIsWholeWhenItFitsElseItsLongestBeginningWithDots) {
     for (const Case& c : cases) {
         CScene scene(c.text);
         ASSERT_TRUE(scene.shown);
-        const RECT ink = scene.Picture(c.shortened ? "long" : "short").Ink(&IsDark, 2);
+        const RECT ink = scene.Picture(c.shortened ? "long" : "short").Ink(&IsDark, 3);
         ASSERT_FALSE(::IsRectEmpty(&ink)) << c.text;
         const RECT textRect = scene.button.GetTextRectangle();
         HFONT font = scene.dialog.GetTestFont();
@@ -123,7 +123,7 @@ TEST(XPButton, CaptionIsWholeWhenItFitsElseItsLongestBeginningWithDots) {
 TEST(XPButton, EmptyCaptionDrawsNoTextAndLeavesStatusZero) {
     CScene scene("");
     ASSERT_TRUE(scene.shown);
-    const RECT ink = scene.Picture("empty").Ink(&IsDark, 2);
+    const RECT ink = scene.Picture("empty").Ink(&IsDark, 3);
     EXPECT_TRUE(::IsRectEmpty(&ink));
     EXPECT_EQ(scene.button.GetStatus(), K_VYRES_OK);
 }
@@ -151,7 +151,7 @@ TEST(XPButton, WithoutAFontTheCaptionUsesTheDefaultGuiFont) {
     ASSERT_TRUE(scene.shown);
     scene.button.SendMessage(WM_SETFONT, 0, TRUE);
     ASSERT_EQ(scene.button.GetFont(), nullptr);
-    const RECT ink = scene.Picture("default font").Ink(&IsDark, 2);
+    const RECT ink = scene.Picture("default font").Ink(&IsDark, 3);
     ASSERT_FALSE(::IsRectEmpty(&ink));
     const RECT reference = ReferenceInk(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)), "Close");
     EXPECT_NEAR(ink.right - ink.left, reference.right - reference.left, 1);
