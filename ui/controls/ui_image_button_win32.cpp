@@ -33,6 +33,17 @@ RECT InclusiveRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int6
 // Corners of no size give the plain outline.
 bool HasCorners(SIZE corners) { return corners.cx != 0 || corners.cy != 0; }
 
+// The outline of box with the selected pen: its corners rounded by the ellipse when rounded,
+// else the plain rectangle.
+void DrawRoundedOutline(HDC dc, const RECT& box, SIZE ellipse, bool rounded) {
+    const CVyGDIDraw draw;
+    if (rounded) {
+        draw.DrawRoundRectFrame(dc, box, ellipse);
+    } else {
+        draw.DrawRectFrame(dc, box);
+    }
+}
+
 RECT Exclusive(RECT rect) {
     ++rect.right;
     ++rect.bottom;
@@ -148,6 +159,7 @@ VyResult CVyUIImageButton::BindToObject() {
 
     m_object.SetText(Localised(*catalog, m_object.GetText()));
     m_windowText = m_object.GetText();
+    m_object.SetToolTipText(Localised(*catalog, m_object.GetToolTipText()));
     m_fontWeight = static_cast<std::int32_t>(m_object.GetFontWeight().GetWeightValue());
     m_fontStyle = m_object.GetFontStyle().GetStyleValue();
     m_escapement = static_cast<std::int32_t>(m_object.GetFontEscapement());
@@ -187,14 +199,19 @@ void CVyUIImageButton::SetAlpha(std::uint32_t alpha) {
 void CVyUIImageButton::SetVisible(bool visible) {
     m_visible = visible ? 1 : 0;
     if (GetSafeHwnd() == nullptr) return;
-    // A hidden window is never painted, so a button meant to be seen takes its background
-    // now, while it is still hidden and the pixels under it are the parent's.
-    if (visible && !m_background.IsValid() && m_attached != 0 && !::IsWindowVisible(GetSafeHwnd())) {
-        EnsureClientRect();
-        m_status = CaptureParentBackground(m_background, m_clientRect.right - m_clientRect.left + 1,
-                                           m_clientRect.bottom - m_clientRect.top + 1, m_backgroundSource);
+    // A hidden window is never painted, so waiting for the first paint to take the background
+    // would keep a button meant to be seen hidden for ever. With a background source the
+    // background is taken now (the source holds the parent's pixels at any time); without
+    // one the window is shown and its first paint takes the parent's pixels.
+    if (!m_background.IsValid()) {
+        if (!visible) return;
+        if (m_backgroundSource != nullptr && m_attached != 0) {
+            EnsureClientRect();
+            m_status = CaptureParentBackground(m_background, m_clientRect.right - m_clientRect.left + 1,
+                                               m_clientRect.bottom - m_clientRect.top + 1, m_backgroundSource);
+        }
     }
-    if (m_background.IsValid()) ::ShowWindow(GetSafeHwnd(), visible ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(GetSafeHwnd(), visible ? SW_SHOW : SW_HIDE);
 }
 
 LRESULT CVyUIImageButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -324,7 +341,6 @@ void CVyUIImageButton::Paint(HDC dc, UINT itemState) {
 
 void CVyUIImageButton::DrawFrames(HDC dc, UINT itemState) {
     if (IsAsStatic()) return;
-    const CVyGDIDraw draw;
     const RECT outer = Exclusive(m_clientRect);
     RECT inner = outer;
     ::InflateRect(&inner, -1, -1);
@@ -332,14 +348,14 @@ void CVyUIImageButton::DrawFrames(HDC dc, UINT itemState) {
         CVyPen pen;
         pen.CreateSolid(1, ::GetSysColor(COLOR_GRAYTEXT));
         CVySelectGuard selected(dc, pen.Get());
-        draw.DrawRoundFrame(dc, inner, m_windowCorners, HasCorners(m_windowCorners));
+        DrawRoundedOutline(dc, inner, m_windowCorners, HasCorners(m_windowCorners));
     }
     if ((itemState & ODS_SELECTED) != 0) {
         CVyPen pen;
         pen.CreateSolid(1, ::GetSysColor(COLOR_BTNTEXT));
         CVySelectGuard selected(dc, pen.Get());
-        draw.DrawRoundFrame(dc, outer, SIZE{m_windowCorners.cx + 1, m_windowCorners.cy + 1},
-                            HasCorners(m_windowCorners));
+        DrawRoundedOutline(dc, outer, SIZE{m_windowCorners.cx + 1, m_windowCorners.cy + 1},
+                           HasCorners(m_windowCorners));
     }
 }
 
@@ -357,10 +373,10 @@ void CVyUIImageButton::DrawImageBorder(HDC dc) {
     if (m_imageCorners.cx > 1 || m_imageCorners.cy > 1) {
         {
             CVySelectGuard selected(dc, grey.Get());
-            draw.DrawRoundFrame(dc, inner, m_imageCorners, true);
+            DrawRoundedOutline(dc, inner, m_imageCorners, true);
         }
         CVySelectGuard selected(dc, dark.Get());
-        draw.DrawRoundFrame(dc, outer, SIZE{m_imageCorners.cx + 1, m_imageCorners.cy + 1}, true);
+        DrawRoundedOutline(dc, outer, SIZE{m_imageCorners.cx + 1, m_imageCorners.cy + 1}, true);
     } else {
         draw.DrawRectFrame(dc, inner, grey);
         draw.DrawRectFrame(dc, outer, dark);
@@ -377,7 +393,11 @@ bool CVyUIImageButton::EnsureFont() {
         spec.magnify = m_textMagnify;
         spec.fontStyle = m_fontStyle;
         spec.escapement = m_escapement;
-        if (VyCreateCaptionFont(parentFont, spec, m_font) != K_VYRES_OK) m_status = K_VYRES_FAIL;
+        if (VyCreateCaptionFont(parentFont, spec, m_font, &m_fontDescription) == K_VYRES_OK) {
+            m_fontHeight = m_fontDescription.lfHeight;
+        } else {
+            m_status = K_VYRES_FAIL;
+        }
     }
     return m_font.IsValid();
 }

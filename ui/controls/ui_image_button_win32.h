@@ -114,6 +114,8 @@ private:
     SIZE m_pictureSize{};
     HBITMAP m_lastPicture = nullptr;
     CVyFont m_font;
+    LOGFONTA m_fontDescription{};
+    std::int32_t m_fontHeight = 0;
     bool m_fontTried = false;
     std::int32_t m_fontWeight = 400;
     std::int32_t m_escapement = 0;

@@ -56,8 +56,10 @@ VyResult CVyUIXPButton::BindToObject() {
 
     m_object.SetText(Localised(*catalog, m_object.GetText()));
     m_caption = m_object.GetText();
-    m_text2 = Localised(*catalog, m_object.GetText2());
-    m_toolTipText = Localised(*catalog, m_object.GetToolTipText());
+    m_object.SetText2(Localised(*catalog, m_object.GetText2()));
+    m_text2 = m_object.GetText2();
+    m_object.SetToolTipText(Localised(*catalog, m_object.GetToolTipText()));
+    m_toolTipText = m_object.GetToolTipText();
 
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -83,7 +85,6 @@ VyResult CVyUIXPButton::BindToObject() {
     m_escapement = static_cast<std::int32_t>(m_object.GetFontEscapement());
     m_textFormat = m_object.GetTextStyle().GetStyleValue();
     m_asStatic = description.GetImageTextGroup().flagButtonAsStatic;
-    m_toolTipWidth = m_object.GetToolTipWidth();
     return m_status;
 }
 
@@ -95,9 +96,9 @@ VyResult CVyUIXPButton::CreateFromObject(HWND parent, bool bind) {
         return m_status = K_VYRES_FAIL;
     }
     m_cursor = reinterpret_cast<HCURSOR>(SendMessage(BM_GETIMAGE, IMAGE_CURSOR));
-    m_toolTipActive = !m_toolTipText.empty() && m_toolTipWidth != 0 ? 1 : 0;
+    m_toolTipActive = !m_toolTipText.empty() && m_object.GetToolTipWidth() != 0 ? 1 : 0;
     if (m_tooltip.GetSafeHwnd() == nullptr) CreateToolTip();
-    SetTooltipWidth(m_toolTipWidth);
+    SetTooltipWidth(m_object.GetToolTipWidth());
     return m_status;
 }
 
@@ -123,8 +124,8 @@ int CVyUIXPButton::SetTooltipWidth(int width) {
     // The tooltip answers with the width set before, which is its default (not 0) the first
     // time: the stored width then stays as bound.
     if (reply == 0) {
-        m_toolTipWidth = width;
-        m_toolTipActive = !m_toolTipText.empty() && m_toolTipWidth != 0 ? 1 : 0;
+        m_object.SetToolTipWidth(width);
+        m_toolTipActive = !m_toolTipText.empty() && width != 0 ? 1 : 0;
     }
     return reply;
 }
@@ -197,6 +198,7 @@ void CVyUIXPButton::BuildShapeRegion(std::int32_t ellipseX, std::int32_t ellipse
         shape.CreateRect(l, t, r + 1, b + 1);
     }
     m_shapeRegion = std::move(shape);
+    m_roundingEllipse = SIZE{ellipseX, ellipseY};
 }
 
 void CVyUIXPButton::Paint(HDC dc, UINT itemState) {
@@ -254,7 +256,7 @@ void CVyUIXPButton::DrawCaption(HDC dc, UINT itemState) {
         spec.magnify = m_magnify;
         spec.fontStyle = m_fontStyle;
         spec.escapement = m_escapement;
-        VyCreateCaptionFont(parentFont, spec, m_font);
+        VyCreateCaptionFont(parentFont, spec, m_font, &m_fontDescription);
     }
     if (!m_font.IsValid()) {
         m_status = K_VYRES_FAIL;

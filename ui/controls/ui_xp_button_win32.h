@@ -64,6 +64,7 @@ public:
     const RECT& GetCaptionRect() const { return m_captionRect; }
     POINT GetCaptionPosition() const { return m_captionPosition; }
     UINT GetControlId() const { return m_controlId; }
+    SIZE GetRoundingEllipse() const { return m_roundingEllipse; }
 
 protected:
     // Relays to the tooltip while it is active (a text and a width).
@@ -83,7 +84,6 @@ private:
     std::string m_caption;
     std::string m_text2;
     std::string m_toolTipText;
-    std::int32_t m_toolTipWidth = 0;
     std::int32_t m_toolTipActive = 0;
     std::int32_t m_drawCaption = 1;
     std::int32_t m_asStatic = 0;
@@ -92,6 +92,8 @@ private:
     UINT m_controlId = 0;
     std::int32_t m_visible = 1;
     CVyRegion m_shapeRegion;
+    // The corner ellipse as bound (roundedgex, roundedgey).
+    SIZE m_roundingEllipse{};
     bool m_roundLeft = false;
     bool m_roundRight = false;
     bool m_roundTop = false;
@@ -102,6 +104,7 @@ private:
     POINT m_captionPosition{};
     CVyGdiBitmap m_background;
     CVyFont m_font;
+    LOGFONTA m_fontDescription{};
     bool m_fontTried = false;
     COLORREF m_textColor = 0;
     std::uint32_t m_textBackgroundColor = 0xFF000000;

@@ -56,14 +56,14 @@ CVyGdiBitmap Picture() {
 }
 
 struct CScene {
-    explicit CScene(const std::string& objects, const char* identifier = kId)
+    explicit CScene(const std::string& objects, const char* identifier = kId, bool withSource = true)
         : catalog("UIOBJECTIMAGEBUTTON", objects),
           button(catalog.Get(), identifier),
           dialog(160, 90),
           background(160, 90, kGreen),
           picture(Picture()) {
-        dialog.OnSetUp([this](CVyTestDialog& d) {
-            button.SetBackgroundSource(background.Dc());
+        dialog.OnSetUp([this, withSource](CVyTestDialog& d) {
+            if (withSource) button.SetBackgroundSource(background.Dc());
             created = button.CreateFromObject(d.GetSafeHwnd(), true);
             button.SetImage(picture);
         });
@@ -135,6 +135,18 @@ TEST(UIImageButton, PictureOverTheBackgroundTakenOnceFromTheSource) {
     EXPECT_EQ(scene.Capture("second").At(3, 30), kGreen);
 }
 
+TEST(UIImageButton, WithoutABackgroundSourceTheParentsPixelsShowAroundThePicture) {
+    CScene scene(Description(Geometry() + Image()), kId, false);
+    ASSERT_TRUE(scene.shown);
+    EXPECT_TRUE(scene.button.HasBackground());
+    const CControlPicture picture = scene.Capture("parent");
+    const RECT client = scene.dialog.RectInCapture(nullptr);
+    const COLORREF parent = picture.image.At(client.left + 2, client.top + 2);
+    EXPECT_NE(parent, kGreen);
+    EXPECT_EQ(picture.At(3, 30), parent);
+    EXPECT_EQ(picture.At(kImageX + kPicture / 2, kImageY + kPicture / 2), kRed);
+}
+
 TEST(UIImageButton, ImageOutsideTheClientAreaIsNotDrawn) {
     CScene scene(Description(Geometry() + Image(500, 6)));
     ASSERT_TRUE(scene.shown);
@@ -181,11 +193,15 @@ TEST(UIImageButton, FramesOnlyForFocusOrPressAndNeverAsStatic) {
         const char* extra;
         UINT state;
         bool framed;
+        bool corner;  // the frame passes through the window's corner (square corners)
     };
-    const Case cases[] = {{"", 0, false},
-                          {"", ODS_FOCUS, true},
-                          {"", ODS_SELECTED, true},
-                          {"<flagbuttonasstatic>TRUE</flagbuttonasstatic>", ODS_FOCUS | ODS_SELECTED, false}};
+    const char* const round = "<roundedgex>20</roundedgex><roundedgey>20</roundedgey>";
+    const Case cases[] = {{"", 0, false, false},
+                          {"", ODS_FOCUS, true, true},
+                          {"", ODS_SELECTED, true, true},
+                          {round, ODS_FOCUS, true, false},
+                          {round, ODS_SELECTED, true, false},
+                          {"<flagbuttonasstatic>TRUE</flagbuttonasstatic>", ODS_FOCUS | ODS_SELECTED, false, false}};
     for (const Case& c : cases) {
         CScene scene(Description(Geometry() + Image() + c.extra));
         ASSERT_TRUE(scene.shown);
@@ -195,6 +211,8 @@ TEST(UIImageButton, FramesOnlyForFocusOrPressAndNeverAsStatic) {
         bool framed = false;
         for (int x = 0; x < 3; ++x) framed = framed || image.At(x, 30) != kGreen;
         EXPECT_EQ(framed, c.framed) << c.extra << " state " << c.state;
+        const bool corner = image.At(0, 0) != kGreen || image.At(1, 1) != kGreen;
+        EXPECT_EQ(corner, c.corner) << c.extra << " state " << c.state;
     }
 }
 

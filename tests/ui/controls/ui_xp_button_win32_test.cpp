@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -146,6 +147,7 @@ TEST(UIXPButton, ShapeFollowsTheRoundingFlags) {
         {"<flagroundedgeright>TRUE</flagroundedgeright>", true, false},
         // top is ignored while left is set
         {"<flagroundedgeleft>TRUE</flagroundedgeleft><flagroundedgetop>TRUE</flagroundedgetop>", false, true},
+        {"<flagroundedgeright>TRUE</flagroundedgeright><flagroundedgebottom>TRUE</flagroundedgebottom>", true, false},
         {"<flagroundedgetop>TRUE</flagroundedgetop>", false, false},
     };
     for (const Case& c : cases) {
@@ -264,6 +266,8 @@ TEST(UIXPButton, LocalisedTextsReplaceTheDescriptions) {
     EXPECT_EQ(scene.button.GetCaption(), "Übernehmen");
     EXPECT_EQ(scene.button.GetWindowText(), "Übernehmen");
     EXPECT_EQ(scene.button.GetToolTipText(), "Speichert");
+    EXPECT_EQ(scene.button.GetObject().GetToolTipText(), "Speichert");
+    EXPECT_EQ(scene.button.GetObject().GetText(), "Übernehmen");
     EXPECT_EQ(scene.button.GetText2(), "none");
 }
 
@@ -275,6 +279,31 @@ TEST(UIXPButton, ClickReachesTheParentAsButtonNotification) {
     EXPECT_EQ(LOWORD(scene.dialog.m_commands[0]), kUiid);
     EXPECT_EQ(HIWORD(scene.dialog.m_commands[0]), BN_CLICKED);
     EXPECT_FALSE(scene.button.IsPressed());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UIXPButton, CaptionFontKeepsTheParentHeightWhenTheMagnificationOverflows) {
+    struct Case {
+        const char* magnify;
+        bool sameAsParent;
+    };
+    const Case cases[] = {{"1.0", true}, {"100000000", true}, {"-100000000", true}, {"1.5", false}};
+    for (const Case& c : cases) {
+        CScene scene(Object("UIOBJECTXPBUTTON", kId,
+                            Property("width", "101") + Property("height", "25") + Property("uiid", "7") +
+                                Property("text", "Mm") + Property("textstyle", "DT_CENTER,DT_VCENTER,DT_SINGLELINE") +
+                                Property("textmagnify", c.magnify)));
+        ASSERT_TRUE(scene.shown) << c.magnify;
+        const RECT ink = scene.Picture(c.magnify).Ink(&IsDark, 5);
+        ASSERT_FALSE(::IsRectEmpty(&ink)) << c.magnify;
+        const auto parentFont = reinterpret_cast<HFONT>(scene.dialog.SendMessage(WM_GETFONT));
+        const RECT reference = ReferenceInk(parentFont, "Mm");
+        EXPECT_EQ(std::abs((ink.right - ink.left) - (reference.right - reference.left)) <= 1, c.sameAsParent)
+            << c.magnify;
+    }
 }
 
 }  // namespace
