@@ -121,6 +121,8 @@ void CVyCIDserviceDlg::UpdateData(bool fromControls) {
                             {IDC_VY_DIAL_COUNT, &m_dialCount},   {IDC_VY_ROOT_COUNT, &m_rootCount},
                             {IDC_VY_CLIENT_COUNT, &m_clientCount}, {IDC_VY_IPADDRESS, &m_serverAddress}};
     if (GetSafeHwnd() == nullptr) return;
+    // Setting a text raises EN_CHANGE, whose handler must not read the fields not yet set.
+    m_updating = true;
     for (const Field& field : fields) {
         if (fromControls) {
             *field.text = ControlText(GetSafeHwnd(), field.id);
@@ -128,6 +130,7 @@ void CVyCIDserviceDlg::UpdateData(bool fromControls) {
             ::SetDlgItemTextA(GetSafeHwnd(), field.id, field.text->c_str());
         }
     }
+    m_updating = false;
 }
 
 void CVyCIDserviceDlg::AppendLogText(const std::string& text, bool replace) {
@@ -379,7 +382,7 @@ LRESULT CVyCIDserviceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             default: break;
             }
         }
-        if (HIWORD(wParam) == EN_CHANGE && (LOWORD(wParam) == IDC_VY_TARGETNMB || LOWORD(wParam) == IDC_VY_OFFERINGNMB)) {
+        if (HIWORD(wParam) == EN_CHANGE && !m_updating && (LOWORD(wParam) == IDC_VY_TARGETNMB || LOWORD(wParam) == IDC_VY_OFFERINGNMB)) {
             m_targetNumber = ControlText(GetSafeHwnd(), IDC_VY_TARGETNMB);
             m_offeringNumber = ControlText(GetSafeHwnd(), IDC_VY_OFFERINGNMB);
             return 0;

@@ -110,6 +110,7 @@ private:
     std::int32_t m_sequenceCounter = 0;
     VyResult m_lastError = K_VYRES_OK;
     bool m_timerSet = false;
+    bool m_updating = false;
     bool m_shutdownSent = false;
     bool m_shutdownConfirmed = false;
     bool m_ended = false;
