@@ -22,7 +22,7 @@ std::string VyFormatLogRecordText(const LOGDATA& record) {
     std::snprintf(stamp, sizeof stamp, "<%02d:%02d:%02d.%03d>", record.timeStamp.GetHour(),
                   record.timeStamp.GetMinute(), record.timeStamp.GetSecond(), record.timeStamp.GetMilliseconds());
     std::string line = stamp;
-    if (!record.source.empty()) line += "[" + record.source + "]";
+    if (!record.sourceName.empty()) line += "[" + record.sourceName + "]";
     return line + " " + record.text;
 }
 

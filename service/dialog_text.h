@@ -10,18 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/time_stamp.h"
+#include "foundation/small_records.h"
 
 constexpr std::size_t K_VYLOGBOX_MAX = 65536;
-
-// LOGDATA (data type 25): a line for the log box with its source and moment.
-struct LOGDATA {
-    std::uint32_t replace = 0;  // non-zero: the text replaces the whole log box
-    std::string text;
-    std::string source;
-    CVyTimeStamp timeStamp;
-};
-constexpr int K_VYDT_LOGDATA = 25;
 
 // With replace the log becomes the text alone; otherwise the text, CR LF and the old log (the
 // newest entry stands first). Then, while the log is longer than 65536 characters, its last

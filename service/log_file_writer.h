@@ -25,7 +25,7 @@ class IVyLogFileWriter {
 public:
     virtual ~IVyLogFileWriter() = default;
     // Writes the text as the complete file: 0; K_VYRES_FILEOPEN when the temporary file cannot
-    // be made; K_VYRES_FAIL when it could not replace the file (the temporary file is kept).
+    // be made or written whole (it is removed again, the old file stays); K_VYRES_FAIL when it could not replace the file (the temporary file is kept).
     // flush: the file's buffers reach the disk before it replaces the old one.
     virtual VyResult Write(const CVyLogFilePath& path, const std::string& text, bool flush) = 0;
 };

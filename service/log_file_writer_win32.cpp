@@ -15,7 +15,11 @@ public:
         SYSTEMTIME now{};
         ::GetLocalTime(&now);
         const std::string temporary = path.Temporary(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-        if (!WriteFileWhole(temporary, text, flush)) return K_VYRES_FILEOPEN;
+        if (!WriteFileWhole(temporary, text, flush)) {
+            // A short file must never replace a complete one.
+            ::DeleteFileA(temporary.c_str());
+            return K_VYRES_FILEOPEN;
+        }
         const std::string full = path.Full();
         if (!::MoveFileExA(temporary.c_str(), full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             // The text stays on disk under the temporary name until a later write succeeds.
@@ -43,7 +47,7 @@ private:
             done += written;
         }
         if (flush) ::FlushFileBuffers(file.Get());
-        return true;
+        return done == text.size();
     }
 
     void DropKeptFiles() {

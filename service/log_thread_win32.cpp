@@ -50,6 +50,8 @@ CVyWThrdLOGtoFILEHelper::CVyWThrdLOGtoFILEHelper(CVyMsgDistributor* distributor,
       m_quitEvent(quitEvent),
       m_snapshot(snapshot),
       m_writer(writer) {
+    // Framework messages under the thread's id (heartbeats too) reach its handlers.
+    SetIdRouting(TRUE);
     FillDefaults(m_path);
 }
 
@@ -75,7 +77,9 @@ CVyWThrdLOGtoFILE::CVyWThrdLOGtoFILE(CVyMsgDistributor* distributor, std::uint16
     : CVyWinThread(distributor, id, name, FALSE),
       m_writer(writer != nullptr ? *writer : VySystemLogFileWriter()),
       m_writeRequest(0, K_VYEVENT_MANUALRESET, false),
-      m_helperQuit(0, K_VYEVENT_MANUALRESET, false) {}
+      m_helperQuit(0, K_VYEVENT_MANUALRESET, false) {
+    SetIdRouting(TRUE);
+}
 
 CVyWThrdLOGtoFILE::~CVyWThrdLOGtoFILE() {
     // A helper that never ended is left allocated: its thread still runs on the object.
@@ -138,18 +142,23 @@ VyResult CVyWThrdLOGtoFILE::OnVyMsgInfo(CVyMessage* message) {
 }
 
 BOOL CVyWThrdLOGtoFILE::RunDoSomething() {
-    if (m_killRequested || m_writeRequest.GetHandle() == nullptr) return FALSE;
+    PaceWrites();
+    m_idleSteps.fetch_add(1);
+    return FALSE;
+}
+
+void CVyWThrdLOGtoFILE::PaceWrites() {
+    if (m_killRequested || m_writeRequest.GetHandle() == nullptr) return;
     if (m_linesUntilWrite == 0) {
-        if (::WaitForSingleObject(m_writeRequest.GetHandle(), 0) == WAIT_OBJECT_0) return FALSE;
+        if (::WaitForSingleObject(m_writeRequest.GetHandle(), 0) == WAIT_OBJECT_0) return;
         m_linesUntilWrite = K_VYLOG_LINES_PER_WRITE;
         m_pacing.Restart(0, K_VYLOG_WRITE_INTERVAL_MS);
         m_snapshot = m_log.Get();
         m_writeRequest.Set();
-        return FALSE;
+        return;
     }
     if (!m_pacing.IsRunning() && !m_pacing.IsExpired()) m_pacing.Restart(0, K_VYLOG_WRITE_INTERVAL_MS);
     if (m_pacing.IsExpired() || m_pacing.HasExpired()) m_linesUntilWrite = 0;
-    return FALSE;
 }
 
 void CVyWThrdLOGtoFILE::AddTrace(const char* method, const std::string& text) {

@@ -81,6 +81,9 @@ public:
     std::string GetFullPath() const { return m_fullPath; }
     // TRUE while a helper object exists (it is kept when it did not end in time).
     bool HasHelper() const { return m_helper != nullptr; }
+    // The idle steps run so far (any thread may read it): one that is counted after a moment
+    // ran with every message posted before that moment taken.
+    std::uint32_t GetIdleSteps() const { return m_idleSteps.load(); }
 
     // Path, helper (id + 1) and the 1 s wake-up timer: TRUE when the helper runs.
     BOOL VyInitInstance() override;
@@ -102,6 +105,7 @@ private:
     // Asks the helper to quit and waits for its end; deletes it when it ended.
     void StopHelper(const char* method);
     void ResolvePath();
+    void PaceWrites();
 
     IVyLogFileWriter& m_writer;
     CVyLogText m_log;
@@ -116,4 +120,5 @@ private:
     bool m_killRequested = false;
     bool m_helperStopping = false;
     UINT_PTR m_wakeTimer = 0;
+    std::atomic<std::uint32_t> m_idleSteps{0};
 };

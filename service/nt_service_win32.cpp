@@ -5,6 +5,7 @@
 #include "platform/handle.h"
 #include "result/result_codes.h"
 #include "service/system_event_log_win32.h"
+#include "threads/trace.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ CNTService::CNTService(const char* serviceName)
 }
 
 CNTService::~CNTService() {
-    TraceMessage("CNTService::~CNTService()", "");
+    TraceMessage("CNTService::~CNTService()", "CNTService::~CNTService()");
     CNTService* self = this;
     s_instance.compare_exchange_strong(self, nullptr);
 }
@@ -198,7 +199,9 @@ BOOL CNTService::Initialize() {
 }
 
 void CNTService::SetStatus(DWORD state) {
-    TraceMessage("CNTService::SetStatus()", "state " + std::to_string(state));
+    TraceMessage("CNTService::SetStatus()", VyTraceFormat("CNTService::SetStatus(%lu, %lu)",
+                                                          static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(m_statusHandle)),
+                                                          static_cast<unsigned long>(state)));
     {
         std::lock_guard<std::mutex> lock(m_statusMutex);
         m_status.dwCurrentState = state;
@@ -235,7 +238,8 @@ void WINAPI CNTService::Handler(DWORD control) {
 }
 
 void CNTService::HandleControl(DWORD control) {
-    TraceMessage("CNTService::Handler()", "control " + std::to_string(control));
+    TraceMessage("CNTService::Handler()",
+                 VyTraceFormat("CNTService::Handler(%lu)", static_cast<unsigned long>(control)));
     switch (control) {
     case SERVICE_CONTROL_STOP:
         {
@@ -265,7 +269,10 @@ void CNTService::HandleControl(DWORD control) {
         }
         break;
     }
-    TraceMessage("CNTService::Handler()", "Updating status");
+    TraceMessage("CNTService::Handler()",
+                 VyTraceFormat("Updating status (%lu, %lu)",
+                               static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(m_statusHandle)),
+                               static_cast<unsigned long>(GetStatus().dwCurrentState)));
     ReportCurrentStatus();
 }
 
@@ -279,16 +286,17 @@ void CNTService::Run() {
 }
 
 BOOL CNTService::OnInit() {
-    TraceMessage("CNTService::OnInit()", "");
+    TraceMessage("CNTService::OnInit()", "CNTService::OnInit()");
     return TRUE;
 }
-void CNTService::OnStop() { TraceMessage("CNTService::OnStop()", ""); }
-void CNTService::OnInterrogate() { TraceMessage("CNTService::OnInterrogate()", ""); }
-void CNTService::OnPause() { TraceMessage("CNTService::OnPause()", ""); }
-void CNTService::OnContinue() { TraceMessage("CNTService::OnContinue()", ""); }
-void CNTService::OnShutdown() { TraceMessage("CNTService::OnShutdown()", ""); }
+void CNTService::OnStop() { TraceMessage("CNTService::OnStop()", "CNTService::OnStop()"); }
+void CNTService::OnInterrogate() { TraceMessage("CNTService::OnInterrogate()", "CNTService::OnInterrogate()"); }
+void CNTService::OnPause() { TraceMessage("CNTService::OnPause()", "CNTService::OnPause()"); }
+void CNTService::OnContinue() { TraceMessage("CNTService::OnContinue()", "CNTService::OnContinue()"); }
+void CNTService::OnShutdown() { TraceMessage("CNTService::OnShutdown()", "CNTService::OnShutdown()"); }
 BOOL CNTService::OnUserControl(DWORD control) {
-    TraceMessage("CNTService::OnUserControl()", "control " + std::to_string(control));
+    TraceMessage("CNTService::OnUserControl()",
+                 VyTraceFormat("CNTService::OnUserControl(%8.8lXH)", static_cast<unsigned long>(control)));
     return FALSE;
 }
 void CNTService::TraceMessage(const char*, const std::string&) {}

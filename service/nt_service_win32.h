@@ -94,12 +94,13 @@ public:
     HANDLE GetBodyEndedEvent() const { return m_bodyEndedEvent.GetHandle(); }
     std::uint16_t GetThreadId() const { return m_threadId; }
     void SetThreadId(std::uint16_t id) { m_threadId = id; }
-    CVyMsgDistributor* GetMessageManager() const { return m_messageManager; }
+    CVyMsgDistributor* GetMessageManager() const { return m_messageManager.load(); }
     // The process's service object, or null.
     static CNTService* Instance() { return s_instance.load(); }
 
 protected:
-    // The trace hook of every operation; the base writes nothing.
+    // The trace hook of every operation; the base writes nothing, the worker sends the line to
+    // the log thread.
     virtual void TraceMessage(const char* method, const std::string& text);
     // Hands the status record to the manager. Base: SetServiceStatus with the status handle.
     virtual BOOL ReportStatus(const SERVICE_STATUS& status);
@@ -107,7 +108,7 @@ protected:
     virtual DWORD ServiceSpecificCode() const;
     // The body ends in failure: the stop is reported with ERROR_SERVICE_SPECIFIC_ERROR and code.
     void SetServiceSpecificExit(DWORD code);
-    void SetMessageManager(CVyMsgDistributor* manager) { m_messageManager = manager; }
+    void SetMessageManager(CVyMsgDistributor* manager) { m_messageManager.store(manager); }
     std::uint32_t NextSequenceNumber() { return ++m_sequenceCounter; }
     void SetRunning(bool running) { m_running.store(running); }
 
@@ -129,7 +130,8 @@ private:
     CVyEvent m_bodyEndedEvent;
     std::uint16_t m_threadId = 0;
     std::atomic<std::uint32_t> m_sequenceCounter{0};
-    CVyMsgDistributor* m_messageManager = nullptr;
+    // Read by the handler's thread too (OnStop, traces).
+    std::atomic<CVyMsgDistributor*> m_messageManager{nullptr};
     std::unique_ptr<IVyEventLog> m_systemEventLog;
     std::atomic<IVyEventLog*> m_eventLog{nullptr};
 };

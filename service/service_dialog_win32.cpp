@@ -253,6 +253,10 @@ void CVyCIDserviceDlg::OnVyMsgConf(CVyMessage* message) {
 
 void CVyCIDserviceDlg::OnTimer() {
     SendTraceLine("CVyCIDserviceDlg::OnTimer()", "###");
+    if (!m_shutdownSent && m_stopping && m_stopping()) {
+        SendTraceLine("CVyCIDserviceDlg::OnTimer()", "the service is stopping");
+        OnOK();
+    }
     if (!m_shutdownSent) {
         PostTimerTick();
         return;
@@ -372,6 +376,12 @@ LRESULT CVyCIDserviceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(m_icon);
+    case WM_PAINT:
+        if (::IsIconic(GetSafeHwnd())) {
+            PaintIcon();
+            return 0;
+        }
+        break;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             switch (LOWORD(wParam)) {
@@ -391,6 +401,17 @@ LRESULT CVyCIDserviceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     return CVyDialog::WindowProc(message, wParam, lParam);
+}
+
+void CVyCIDserviceDlg::PaintIcon() {
+    PAINTSTRUCT paint{};
+    HDC dc = ::BeginPaint(GetSafeHwnd(), &paint);
+    RECT client{};
+    ::GetClientRect(GetSafeHwnd(), &client);
+    const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    if (m_icon != nullptr) ::DrawIcon(dc, x, y, m_icon);
+    ::EndPaint(GetSafeHwnd(), &paint);
 }
 
 void CVyCIDserviceDlg::PostNcDestroy() {

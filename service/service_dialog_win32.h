@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
     void SetMessageManager(CVyMsgDistributor* manager, std::uint16_t ownId);
     void SetTestJobFactory(IVyTestJobFactory* factory) { m_jobFactory = factory; }
     void SetAddressTableReader(VyAddressTableReader reader) { m_readAddresses = reader; }
+    // Asked at each timer tick before the shutdown is sent: true means the service is
+    // stopping, and the tick acts as the stop notification. It catches a stop whose
+    // notification was posted before the dialog had registered its id (the post failed).
+    void SetStopQuery(std::function<bool()> stopping) { m_stopping = std::move(stopping); }
 
     // Shows the dialog and runs its message loop until the shutdown has ended it: IDOK; -1
     // when the window cannot be made. Framework messages queued for threadMessageId (the
@@ -104,6 +109,8 @@ private:
     void SendTraceLine(const char* method, const std::string& text);
     void EndDialog();
     void SetTimerPeriod(UINT milliseconds);
+    // Minimised: the icon centred in the client area.
+    void PaintIcon();
 
     CVyMsgDistributor* m_manager = nullptr;
     std::uint16_t m_ownId = 0;
@@ -120,6 +127,7 @@ private:
     IVyTestJobFactory* m_jobFactory = nullptr;
     VyAddressTableReader m_readAddresses = &VyReadSystemAddressTable;
     CVyTestJobIdentity m_identity;
+    std::function<bool()> m_stopping;
 
     std::string m_logText;
     std::string m_targetNumber = "*12";

@@ -4,11 +4,13 @@
 
 #include "foundation/small_records.h"
 #include "foundation/static_globals.h"
+#include "jobs/job_records.h"
+#include "net/socket_data.h"
 #include "pipes/pipe_manager.h"
 #include "platform/common_controls_win32.h"
 #include "service/log_thread_win32.h"
 #include "service/service_dialog_win32.h"
-#include "service/service_records.h"
+#include "service/service_test_jobs.h"
 #include "threads/message.h"
 #include "threads/record_types.h"
 #include "threads/thread_stop.h"
@@ -38,7 +40,8 @@ void ReadDword(HKEY key, const char* name, std::uint32_t& target) {
 
 }  // namespace
 
-CVyCIDserviceWORKER::CVyCIDserviceWORKER(const char* serviceName) : CNTService(serviceName) {}
+CVyCIDserviceWORKER::CVyCIDserviceWORKER(const char* serviceName)
+    : CNTService(serviceName), m_jobFactory(&VyServiceTestJobs()) {}
 
 CVyCIDserviceWORKER::~CVyCIDserviceWORKER() {
     StopPipeManager();
@@ -144,16 +147,18 @@ void CVyCIDserviceWORKER::StopPipeManager() {
 int CVyCIDserviceWORKER::ServerMain() {
     VyInitCommonControls();
     if (!InitSockets()) {
-        char text[128] = "Windows sockets initialization failed.";
+        // No message box: on a service's invisible desktop nobody could close it. The log
+        // thread does not run yet, so the trace line goes to the debugger output.
         ReportServiceEvent(EVENTLOG_ERROR_TYPE, K_VYEVMSG_FAILEDINIT);
         m_statusCode.store(K_VYRES_FAIL);
         SetServiceSpecificExit(K_VYRES_FAIL);
-        SendTraceLine(kMethodServerMain, text);
+        ::OutputDebugStringA("CVyCIDserviceWORKER::ServerMain(): Windows sockets initialization failed.\n");
         ::SetEvent(GetBodyEndedEvent());
         return 0;
     }
     VyRegisterThreadLayerTypes();
-    VyRegisterServiceRecords();
+    VyRegisterSocketDataType();
+    VyRegisterJobRecords();
     VySetFrameworkTrace(true);
     m_distributor.Init(&VyGetStaticGlobals().LockTable());
     SetMessageManager(&m_distributor);
@@ -172,6 +177,7 @@ int CVyCIDserviceWORKER::ServerMain() {
         CVyCIDserviceDlg dialog;
         dialog.SetMessageManager(&m_distributor, K_VYTHREAD_SERVICE_DIALOG_ID);
         dialog.SetTestJobFactory(m_jobFactory);
+        dialog.SetStopQuery([this] { return !IsRunning(); });
         dialog.DoModal(GetThreadId());
         SendTraceLine(kMethodServerMain, "Leave DIALOG DoModal");
         ::Sleep(kDialogEndPauseMs);
@@ -179,8 +185,11 @@ int CVyCIDserviceWORKER::ServerMain() {
         m_statusCode.store(K_VYRES_FAIL);
         ReportServiceEvent(EVENTLOG_ERROR_TYPE, K_VYEVMSG_FAILEDINIT);
     }
+    const bool hadPipeManager = m_pipeManager != nullptr;
     StopPipeManager();
+    if (hadPipeManager) SendTraceLine(kMethodServerMain, "Thread PIPEManager: Killthread");
     SendTraceLine(kMethodServerMain, "Thread PIPEManager: Killthread");
+    ::Sleep(kDialogEndPauseMs);
     StopLogThread();
     if (GetThreadId() != 0) m_distributor.Unregister(GetThreadId());
     SetThreadId(0);

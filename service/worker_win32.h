@@ -61,7 +61,8 @@ public:
     void SendTraceLine(const char* method, const std::string& text);
 
     // Before the start: the log file's folder (empty: the profile folder), the test-job
-    // factory of the dialog (null: DIAL and LISTEN post nothing).
+    // factory of the dialog (the program's own, service/service_test_jobs.h, unless set;
+    // null: DIAL and LISTEN post nothing).
     void SetLogFolder(const std::string& folder) { m_logFolder = folder; }
     void SetTestJobFactory(IVyTestJobFactory* factory) { m_jobFactory = factory; }
 
@@ -73,6 +74,8 @@ public:
     CVyMsgDistributor& GetDistributor() { return m_distributor; }
 
 protected:
+    // The framework's trace lines go to the log thread like the worker's own.
+    void TraceMessage(const char* method, const std::string& text) override { SendTraceLine(method, text); }
     DWORD ServiceSpecificCode() const override;
     // Seams of the start: sockets (WSAStartup 1.1) and the pipe manager, which a test can
     // make fail. TRUE / a started thread, or null.
@@ -91,6 +94,6 @@ private:
     std::unique_ptr<CVyWThrdLOGtoFILE> m_logThread;
     std::unique_ptr<CVyWinThread> m_pipeManager;
     std::string m_logFolder;
-    IVyTestJobFactory* m_jobFactory = nullptr;
+    IVyTestJobFactory* m_jobFactory;
     bool m_socketsUp = false;
 };

@@ -50,7 +50,7 @@ TEST(LogRecordText, StampSourceInBracketsOnlyWhenGiven) {
     std::snprintf(stamp, sizeof stamp, "<%02d:%02d:%02d.%03d>", record.timeStamp.GetHour(),
                   record.timeStamp.GetMinute(), record.timeStamp.GetSecond(), 42);
     EXPECT_EQ(VyFormatLogRecordText(record), std::string(stamp) + " hello");
-    record.source = "SRC";
+    record.sourceName = "SRC";
     EXPECT_EQ(VyFormatLogRecordText(record), std::string(stamp) + "[SRC] hello");
 }
 

@@ -12,7 +12,6 @@
 #include "foundation/static_globals.h"
 #include "service/dialog_text.h"
 #include "service/service_dialog_win32.h"
-#include "service/service_records.h"
 #include "service/service_resources.h"
 #include "service_doubles_win32.h"
 #include "threads/record_types.h"
@@ -30,7 +29,6 @@ class ServiceDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VyRegisterThreadLayerTypes();
-        VyRegisterServiceRecords();
         CFakeTestJobFactory::Register();
         ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK);
     }
@@ -50,12 +48,17 @@ protected:
             ended = true;
         });
         ASSERT_TRUE(WaitFor([this] { return (window = dialog.GetSafeHwnd()) != nullptr && distributor.IsRegistered(kDialogId); }));
+        // Answered only once the dialog's loop runs: its initialisation has ended.
+        ::SendMessageA(window, WM_NULL, 0, 0);
     }
     // Runs the shutdown to its end: confirmation 1 s behind us, then a tick.
     void EndDialog() {
         if (!dialog.IsShutdownSent()) ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        clock.Advance(K_VYDLG_CONFIRM_TIMEOUT_MS + K_VYDLG_CONFIRM_DELAY_MS);
-        Tick();
+        if (!dialog.IsShutdownConfirmed()) {
+            clock.Advance(K_VYDLG_CONFIRM_TIMEOUT_MS);
+            Tick();
+        }
+        clock.Advance(K_VYDLG_CONFIRM_DELAY_MS);
         Tick();
         runner.join();
     }
@@ -97,7 +100,7 @@ protected:
 
 TEST_F(ServiceDialogTest, StartsWithTheLogLinesAndCountsAndRegistersUnderItsId) {
     StartDialog();
-    EXPECT_EQ(dialog.GetLogText().find("> CAPI: not used\r\n> LOG:Started"), 0u);
+    EXPECT_EQ(dialog.GetLogText().find("> CAPI: not used\r\n> LOG:Started"), 0u) << dialog.GetLogText();
     EXPECT_EQ(ControlText(IDC_VY_TARGETNMB), "*12");
     for (int id : {IDC_VY_LISTEN_COUNT, IDC_VY_DIAL_COUNT, IDC_VY_ROOT_COUNT, IDC_VY_CLIENT_COUNT}) {
         EXPECT_EQ(ControlText(id), "0");
@@ -113,7 +116,7 @@ TEST_F(ServiceDialogTest, LogMessagesFillTheBoxAndWrongRecordsSetTheirCodes) {
     ASSERT_TRUE(CVyMessage::NewMessageWithData(line, K_VYDT_LOGDATA));
     auto* record = VyRecordAs<LOGDATA>(line->GetData());
     record->text = "hello";
-    record->source = "SRC";
+    record->sourceName = "SRC";
     record->replace = 1;
     const std::string expected = VyFormatLogRecordText(*record);
     EXPECT_EQ(Deliver(K_VYMSG_KIND_LOG, line), K_VYRES_OK);
@@ -186,21 +189,32 @@ TEST_F(ServiceDialogTest, RequestsOfUnknownSubtypesAndUnknownKindsAreRefusedAndR
 }
 
 TEST_F(ServiceDialogTest, OkCancelAndTheStopNotificationSendOneKillRequest) {
+    // A receiver that keeps the request unanswered and runs on, so that a second would arrive.
     CRecordingThread receiver(&distributor, K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);
+    receiver.swallowKills = true;
     ASSERT_TRUE(receiver.Start());
     StartDialog();
     Click(IDOK);
     Click(IDCANCEL);
     DeliverInfo("SERVICE_NOTIFICATION", "", K_SERVICE_NOTIF_STOP);
-    ASSERT_TRUE(WaitFor([&] { return receiver.CountOf(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD) >= 1; }));
-    ::Sleep(50);
+    ASSERT_TRUE(receiver.Barrier());
     EXPECT_EQ(receiver.CountOf(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD), 1u);
     EXPECT_EQ(receiver.Received()[0].sender, kDialogId);
-    // The receiver confirms at its end; a second after the confirmation the next tick ends it.
+    EXPECT_TRUE(dialog.IsShutdownSent());
+    EXPECT_FALSE(dialog.IsShutdownConfirmed());
+}
+
+TEST_F(ServiceDialogTest, AConfirmingJobReceiverEndsTheDialogASecondAfterItsConfirmation) {
+    // The receiver takes the framework's way: it ends and confirms the request at its exit.
+    CRecordingThread receiver(&distributor, K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);
+    ASSERT_TRUE(receiver.Start());
+    StartDialog();
+    Click(IDOK);
     ASSERT_TRUE(WaitFor([&] {
         Tick();
         return dialog.IsShutdownConfirmed();
     }));
+    EXPECT_EQ(receiver.CountOf(K_VYMSG_KIND_REQUEST, K_VYMSG_CMD_KILLTHREAD), 1u);
     Tick();
     EXPECT_FALSE(ended.load());
     clock.Advance(K_VYDLG_CONFIRM_DELAY_MS);
@@ -220,6 +234,21 @@ TEST_F(ServiceDialogTest, WithoutAJobReceiverTheFailedPostCountsAsConfirmation) 
     Tick();
     EXPECT_FALSE(ended.load());
     clock.Advance(1);
+    Tick();
+    runner.join();
+    EXPECT_EQ(modalResult, IDOK);
+}
+
+TEST_F(ServiceDialogTest, AStopWhoseNotificationWasLostIsTakenAtTheNextTick) {
+    std::atomic<bool> stopping{false};
+    dialog.SetStopQuery([&] { return stopping.load(); });
+    StartDialog();
+    Tick();
+    EXPECT_FALSE(dialog.IsShutdownSent());
+    stopping = true;
+    Tick();
+    EXPECT_TRUE(dialog.IsShutdownSent());
+    clock.Advance(K_VYDLG_CONFIRM_DELAY_MS);
     Tick();
     runner.join();
     EXPECT_EQ(modalResult, IDOK);
@@ -255,7 +284,7 @@ TEST_F(ServiceDialogTest, TimerTicksBroadcastHeartbeatsUntilTheShutdownIsSent) {
     EXPECT_LT(seen[0].sequence, seen[1].sequence);
     Click(IDOK);
     Tick();
-    ::Sleep(50);
+    ASSERT_TRUE(other.Barrier());
     EXPECT_EQ(other.CountOf(K_VYMSG_KIND_INFO, K_VYMSG_CMD_HEARTBEAT), 2u);
 }
 

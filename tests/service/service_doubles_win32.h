@@ -80,6 +80,17 @@ public:
         Record(message);
         return CVyWinThread::OnKillRequest(message);
     }
+    // Posts a marker to the thread and waits for it: what was posted to it before has arrived.
+    bool Barrier() {
+        const std::size_t before = CountOf(K_VYMSG_KIND_INFO, kBarrierCommand);
+        CVyMessage* marker = nullptr;
+        if (!CVyMessage::NewMessage(marker)) return false;
+        marker->SetKindCommand(K_VYMSG_KIND_INFO, kBarrierCommand, 0);
+        if (marker->Post(GetMessageId(), 0, GetDistributor(), 0, true, false) != K_VYRES_OK) return false;
+        return WaitFor([&] { return CountOf(K_VYMSG_KIND_INFO, kBarrierCommand) > before; });
+    }
+    static constexpr std::int32_t kBarrierCommand = 10;
+
     std::vector<CReceived> Received() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_received;
