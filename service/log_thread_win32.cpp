@@ -86,15 +86,16 @@ CVyWThrdLOGtoFILE::~CVyWThrdLOGtoFILE() {
     if (m_helper != nullptr && m_helper->HasEnded()) delete m_helper;
 }
 
-void CVyWThrdLOGtoFILE::ResolvePath() {
-    FillDefaults(m_path);
-    if (m_path.folder.empty()) m_path.folder = ProfileFolder();
-    if (!m_path.folder.empty() && m_path.folder.back() == '\\') m_path.folder.pop_back();
-    m_fullPath = m_path.Full();
+CVyLogFilePath CVyWThrdLOGtoFILE::ResolvedPath() const {
+    CVyLogFilePath path = m_requested;
+    FillDefaults(path);
+    if (path.folder.empty()) path.folder = ProfileFolder();
+    if (!path.folder.empty() && path.folder.back() == '\\') path.folder.pop_back();
+    return path;
 }
 
 BOOL CVyWThrdLOGtoFILE::VyInitInstance() {
-    ResolvePath();
+    m_path = ResolvedPath();
     char helperName[128];
     std::snprintf(helperName, sizeof helperName, "%s_HELPER_%p", GetName().c_str(), static_cast<void*>(this));
     m_helper = new (std::nothrow) CVyWThrdLOGtoFILEHelper(

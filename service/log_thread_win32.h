@@ -75,10 +75,11 @@ public:
 
     // Before the start: folder, base name and extension of the file (empty: the profile
     // folder, the program's name, ".dlg").
-    void SetFolder(const std::string& folder) { m_path.folder = folder; }
-    void SetBaseName(const std::string& baseName) { m_path.baseName = baseName; }
-    // The file's full path, set at the start.
-    std::string GetFullPath() const { return m_fullPath; }
+    void SetFolder(const std::string& folder) { m_requested.folder = folder; }
+    void SetBaseName(const std::string& baseName) { m_requested.baseName = baseName; }
+    // The file's full path as the start resolves it (any thread may ask, also before the
+    // thread has resolved it itself).
+    std::string GetFullPath() const { return ResolvedPath().Full(); }
     // TRUE while a helper object exists (it is kept when it did not end in time).
     bool HasHelper() const { return m_helper != nullptr; }
     // The idle steps run so far (any thread may read it): one that is counted after a moment
@@ -104,14 +105,16 @@ private:
     void Take(const std::string& method, const std::string& text, const CVyTimeStamp& stamp);
     // Asks the helper to quit and waits for its end; deletes it when it ended.
     void StopHelper(const char* method);
-    void ResolvePath();
+    // The requested path with its defaults and the profile folder.
+    CVyLogFilePath ResolvedPath() const;
     void PaceWrites();
 
     IVyLogFileWriter& m_writer;
     CVyLogText m_log;
     std::string m_snapshot;
+    // Set before the start only; m_path is what the thread resolved from it.
+    CVyLogFilePath m_requested;
     CVyLogFilePath m_path;
-    std::string m_fullPath;
     CVyTimer m_pacing;
     std::int32_t m_linesUntilWrite = 0;
     CVyEvent m_writeRequest;

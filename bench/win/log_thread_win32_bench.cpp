@@ -1,10 +1,12 @@
 // Trace lines per second that the log-to-file thread takes while its helper rewrites the log
 // file. The log text is first filled to its cap (300000 characters), so that every helper
 // write is a full-size file and every new line trims the oldest; then batches of BUFF_1024
-// lines are posted from this thread, and each batch ends when the log thread has answered a
-// marker behind it. Prints lines per second per batch, their median, and how many file writes
-// the helper made meanwhile (the writes run beside the line handling, never inside it).
-//   bench_log_thread [lines per batch] [batches]
+// lines are posted from this thread in bursts, each burst followed by a marker that the log
+// thread answers, so that its queue empties between bursts and its idle steps hand the text
+// to the helper as they would in a running service. Prints lines per second per batch, their
+// median, and how many file writes the helper made meanwhile (the writes run beside the line
+// handling, never inside it).
+//   bench_log_thread_win32 [lines per batch] [batches] [lines per burst]
 #include <windows.h>
 
 #include <algorithm>
@@ -69,6 +71,7 @@ bool WaitForMarker(CVyMsgDistributor& distributor, CVyWThrdLOGtoFILE& log) {
 int main(int argc, char** argv) {
     const int linesPerBatch = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int batches = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int linesPerBurst = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
     VyRegisterThreadLayerTypes();
     CVyLockTable lockTable;
     CVyMsgDistributor distributor;
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     // About 300000 characters of lines: the text reaches its cap.
     for (int i = 0; i < 2000; ++i) PostLine(distributor, i);
     WaitForMarker(distributor, log);
+    PostLine(distributor, -1);
 
     std::vector<double> rates;
     for (int batch = 0; batch < batches; ++batch) {
@@ -97,11 +101,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "post failed\n");
                 return 1;
             }
+            if ((i + 1) % linesPerBurst == 0 || i + 1 == linesPerBatch) {
+                // An accepted line resets the last result, then the marker sets it again.
+                while (log.GetLastResult() == K_VYRES_NOTHANDLED) ::Sleep(0);
+                WaitForMarker(distributor, log);
+            }
         }
-        // Reset the marker's result by one accepted line first.
-        PostLine(distributor, -1);
-        while (log.GetLastResult() == K_VYRES_NOTHANDLED) ::Sleep(0);
-        WaitForMarker(distributor, log);
         const double seconds = NowSeconds() - start;
         rates.push_back(linesPerBatch / seconds);
         std::printf("batch %d: %d lines in %.3f s = %.0f lines/s, %d file writes meanwhile\n", batch + 1,

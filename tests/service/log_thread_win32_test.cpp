@@ -45,6 +45,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_last;
     }
+    std::string LastPath() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_path;
+    }
     bool LastFlush() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lastFlush;
@@ -179,6 +183,37 @@ TEST_F(LogThreadTest, NoWriteStartsWhileOneIsInProgressAndAStopWaitsForIt) {
     ASSERT_EQ(::WaitForSingleObject(log.GetThreadHandle(), kWaitMs), WAIT_OBJECT_0);
     EXPECT_FALSE(log.HasHelper());
     EXPECT_NE(writer.Last().find("Helper ended and deleted"), std::string::npos);
+}
+
+TEST(LogThreadPath, TheProfileFolderOrWithoutOneTheRootOfTheDrive) {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string profile = std::string(temp) + "vy_profile_" + std::to_string(::GetCurrentProcessId());
+    const struct {
+        bool set;
+        std::string profile;
+        std::string expected;
+    } cases[] = {
+        {true, profile, profile + "\\QuellTAPIvox_CIDservice.dlg"},
+        // A trailing backslash is not doubled.
+        {true, profile + "\\", profile + "\\QuellTAPIvox_CIDservice.dlg"},
+        {false, "", "\\QuellTAPIvox_CIDservice.dlg"},
+    };
+    VyRegisterThreadLayerTypes();
+    for (const auto& c : cases) {
+        ::SetEnvironmentVariableA("USERPROFILE", c.set ? c.profile.c_str() : nullptr);
+        CVyLockTable lockTable;
+        CVyMsgDistributor distributor;
+        ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK);
+        CFakeWriter writer;
+        CVyWThrdLOGtoFILE log(&distributor, K_VYTHREAD_LOG_ID, K_VYLOG_THREAD_NAME, &writer);
+        ASSERT_TRUE(log.CreateThread());
+        ASSERT_TRUE(WaitFor([&] { return writer.Writes() >= 1; }));
+        EXPECT_EQ(log.GetFullPath(), c.expected);
+        EXPECT_EQ(writer.LastPath(), c.expected);
+        log.StopThread(kWaitMs);
+        ::WaitForSingleObject(log.GetThreadHandle(), kWaitMs);
+    }
 }
 
 TEST(LogFileWriter, ReplacesInOneStepAndKeepsTheTemporaryFileWhenTheReplaceFails) {
