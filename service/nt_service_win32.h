@@ -99,8 +99,8 @@ public:
     static CNTService* Instance() { return s_instance.load(); }
 
 protected:
-    // The trace hook of every operation; the base writes nothing, the worker sends the line to
-    // the log thread.
+    // The trace hook of every operation, called with the operation's trace text; it writes
+    // nothing (the worker keeps it so: these texts reach no output).
     virtual void TraceMessage(const char* method, const std::string& text);
     // Hands the status record to the manager. Base: SetServiceStatus with the status handle.
     virtual BOOL ReportStatus(const SERVICE_STATUS& status);

@@ -74,8 +74,6 @@ public:
     CVyMsgDistributor& GetDistributor() { return m_distributor; }
 
 protected:
-    // The framework's trace lines go to the log thread like the worker's own.
-    void TraceMessage(const char* method, const std::string& text) override { SendTraceLine(method, text); }
     DWORD ServiceSpecificCode() const override;
     // Seams of the start: sockets (WSAStartup 1.1) and the pipe manager, which a test can
     // make fail. TRUE / a started thread, or null.
