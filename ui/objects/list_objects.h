@@ -25,7 +25,7 @@
 
 // The common shape of kinds 8 to 15: only the table differs.
 template <eVyUIObjectType Kind>
-class CVyUIObjectOfList final : public CVyUIObject {
+class CVyUIObjectOfList : public CVyUIObject {
 public:
     explicit CVyUIObjectOfList(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                                const char* identifier = nullptr)
