@@ -18,16 +18,20 @@ struct DialogTemplateEx {
     DWORD style;
 };
 
+// DS_SETFONT says that the template carries a font record behind its title: it describes the
+// template's layout, not the window, so the template keeps it whatever style is asked for.
+DWORD TemplateStyle(DWORD current, DWORD style) { return (current & DS_SETFONT) | style; }
+
 void SetTemplateStyle(void* dialogTemplate, DWORD style, DWORD exStyle) {
     if (dialogTemplate == nullptr) return;
     auto* extended = static_cast<DialogTemplateEx*>(dialogTemplate);
     if (extended->version == 1 && extended->signature == 0xFFFF) {
-        extended->style = style;
+        extended->style = TemplateStyle(extended->style, style);
         extended->exStyle = exStyle;
         return;
     }
     auto* plain = static_cast<DLGTEMPLATE*>(dialogTemplate);
-    plain->style = style;
+    plain->style = TemplateStyle(plain->style, style);
     plain->dwExtendedStyle = exStyle;
 }
 

@@ -9,7 +9,8 @@
 // CVyPropertySheet holds the pages (not owned) and creates the sheet window modeless
 // (PSH_MODELESS). The window style and extended style the owner asks for are written into
 // the sheet's dialog template before the system creates it (PSCB_PRECREATE), in either
-// template form (DLGTEMPLATE or DLGTEMPLATEEX), so the sheet can be a child window. Once the
+// template form (DLGTEMPLATE or DLGTEMPLATEEX), so the sheet can be a child window; the
+// template's own DS_SETFONT stays, since it says that a font record follows the title. Once the
 // sheet has made its first page (PSCB_INITIALIZED) the object takes the window over and
 // OnInitDialog runs. The owner destroys the window (DestroyWindow, the object's destructor,
 // or with its parent).

@@ -182,6 +182,20 @@ TEST(UIStatic, TopByteOfTheBackgroundColourIsThePicturesTransparency) {
     }
 }
 
+TEST(UIStatic, SinglePictureLargerThanTheStaticShowsThePartInside) {
+    CVyTestUICatalog catalog;
+    catalog.WriteBitmap("Themes\\big.bmp", 40, 30, [](int x, int) { return x < 20 ? kRed : kBlue; });
+    ASSERT_EQ(catalog.Load({Static(31, 11, {{"backgroundimageridorfile", "big.bmp"}, {"backgroundcolor", "404040"}})}),
+              K_VYRES_OK);
+    CStaticScene scene(catalog);
+    ASSERT_TRUE(scene.shown);
+    ASSERT_TRUE(scene.control.HasPicture());
+    EXPECT_EQ(scene.image.Count(RECT{scene.area.left, scene.area.top, scene.area.left + 20, scene.area.bottom}, kRed),
+              20 * 10);
+    EXPECT_EQ(scene.image.Count(RECT{scene.area.left + 20, scene.area.top, scene.area.right, scene.area.bottom}, kBlue),
+              10 * 10);
+}
+
 TEST(UIStatic, PictureNamesAndTheirFolders) {
     struct Case {
         const char* name;
