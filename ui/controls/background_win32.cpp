@@ -1,8 +1,10 @@
 #include "ui/controls/background_win32.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdi_win32.h"
+#include "ui/controls/border_rings.h"
 #include "ui/controls/image_path.h"
 #include "ui/objects/catalog.h"
 #include "ui/style/gdi_draw_win32.h"
@@ -67,4 +69,30 @@ VyResult VyLoadPicture(CVyBitmap& bitmap, const VyUIResource& image, bool packed
         return K_VYRES_FAIL;
     }
     return packed ? bitmap.LoadCompressedFromFile(path, dc) : bitmap.LoadFromFile(path, dc);
+}
+
+VyResult VyDrawBorderRings(HDC dc, const CVyBitmap& strip, const RECT& outer, std::int32_t cornerWidth,
+                           std::int32_t cornerHeight) {
+    std::vector<VyBorderRing> rings;
+    bool horizontal = true;
+    const VyResult shape = VyBorderRings(strip.GetWidth(), strip.GetHeight(), cornerWidth, cornerHeight, rings, horizontal);
+    if (shape != K_VYRES_OK || dc == nullptr) return shape;
+    CVyMemoryDC stripDc;
+    if (!stripDc.CreateCompatible(dc)) return K_VYRES_OK;
+    CVySelectGuard stripSelected(stripDc, strip.GetHandle());
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const VyBorderRing& ring = rings[i];
+        const int index = static_cast<int>(i);
+        const COLORREF colour = ::GetPixel(stripDc, horizontal ? index : 0, horizontal ? 0 : index);
+        CVyRegion region;
+        CVyBrush brush;
+        if (!region.Attach(::CreateRoundRectRgn(outer.left + ring.inset, outer.top + ring.inset,
+                                                outer.right - ring.inset, outer.bottom - ring.inset,
+                                                ring.ellipseWidth, ring.ellipseHeight)) ||
+            !brush.CreateSolid(colour)) {
+            continue;
+        }
+        ::FrameRgn(dc, region, brush, 1, 1);
+    }
+    return K_VYRES_OK;
 }

@@ -30,6 +30,12 @@ void VyBlendPicture(HDC dc, int width, int height, HBITMAP picture, bool wallpap
 // The constant alpha of a picture over a fill of colour: 255 minus its top byte.
 inline BYTE VyPictureAlpha(std::uint32_t colour) { return static_cast<BYTE>(255 - (colour >> 24)); }
 
+// Frames the border rings of a colour strip (ui/controls/border_rings.h) on dc: ring i the
+// outline of the rounded rectangle outer shrunk by i on every side, in the strip's pixel i.
+// K_VYRES_OK; K_VYRES_FAIL (nothing drawn) for a bitmap that is not a strip or has no pixels.
+VyResult VyDrawBorderRings(HDC dc, const CVyBitmap& strip, const RECT& outer, std::int32_t cornerWidth,
+                           std::int32_t cornerHeight);
+
 // Loads the picture a description names into bitmap (compressed when packed): a non-zero
 // resource id loads that RT_BITMAP resource, else the text is a file name under the
 // catalog's folder (see ui/controls/image_path.h; pictureFolder "Themes" or "Images",

@@ -6,10 +6,7 @@
 
 #include "threads/message.h"
 #include "ui/controls/background_win32.h"
-#include "ui/controls/border_rings.h"
 #include "ui/controls/image_path.h"
-#include "ui/controls/ui_group_box_win32.h"
-#include "ui/controls/ui_static_win32.h"
 #include "ui/objects/catalog.h"
 #include "ui/style/region_win32.h"
 #include "ui/style/style_tables.h"
@@ -23,19 +20,6 @@ const char* const kBoundProperties[] = {
     "flagbackgroundwallpaper", "height", "width", "positionx", "positiony", "roundedgex", "roundedgey",
     "childidentifierlist", "backgroundcolorrangestart", "style", "borderimageridorfile", "text",
 };
-
-std::vector<std::string> SplitAtCommas(const std::string& text, std::size_t most) {
-    std::vector<std::string> pieces;
-    if (text.empty()) return pieces;
-    std::size_t begin = 0;
-    while (pieces.size() < most) {
-        const std::size_t comma = text.find(',', begin);
-        pieces.push_back(text.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
-        if (comma == std::string::npos) break;
-        begin = comma + 1;
-    }
-    return pieces;
-}
 
 }  // namespace
 
@@ -228,75 +212,12 @@ void CVyUIPropertyPage::ComposeBackground(HDC dc) {
 
 void CVyUIPropertyPage::DrawBorder(HDC dc, const RECT& client) {
     if (m_border.GetHandle() == nullptr) return;
-    std::vector<VyBorderRing> rings;
-    bool horizontal = true;
-    m_pageStatus = VyBorderRings(m_border.GetWidth(), m_border.GetHeight(), m_cornerWidth, m_cornerHeight, rings,
-                                 horizontal);
-    if (m_pageStatus != K_VYRES_OK) return;
-    CVyMemoryDC strip;
-    if (!strip.CreateCompatible(dc)) return;
-    CVySelectGuard stripSelected(strip, m_border.GetHandle());
-    for (std::size_t i = 0; i < rings.size(); ++i) {
-        const VyBorderRing& ring = rings[i];
-        const int index = static_cast<int>(i);
-        const COLORREF colour = ::GetPixel(strip, horizontal ? index : 0, horizontal ? 0 : index);
-        CVyRegion region;
-        CVyBrush brush;
-        if (!region.Attach(::CreateRoundRectRgn(client.left + ring.inset, client.top + ring.inset,
-                                                client.right - ring.inset, client.bottom - ring.inset,
-                                                ring.ellipseWidth, ring.ellipseHeight)) ||
-            !brush.CreateSolid(colour)) {
-            continue;
-        }
-        ::FrameRgn(dc, region, brush, 1, 1);
-    }
-}
-
-CVyWnd* CVyUIPropertyPage::GetChildControl(const std::string& identifier) const {
-    const auto found = m_children.find(identifier);
-    return found != m_children.end() ? found->second.get() : nullptr;
-}
-
-template <typename Control>
-void CVyUIPropertyPage::CreateChild(const std::string& identifier) {
-    std::unique_ptr<Control> control(new (std::nothrow) Control());
-    if (control == nullptr) {
-        m_pageStatus = K_VYRES_NOMEMORY;
-        return;
-    }
-    control->SetCatalog(GetCatalog());
-    control->SetIdentifier(identifier);
-    m_pageStatus = control->CreateFromObject(GetSafeHwnd(), true);
-    if (m_pageStatus != K_VYRES_OK) return;  // the control goes with its window
-    ::ShowWindow(control->GetSafeHwnd(), SW_SHOW);
-    m_children[identifier] = std::move(control);
+    m_pageStatus = VyDrawBorderRings(dc, m_border, client, m_cornerWidth, m_cornerHeight);
 }
 
 void CVyUIPropertyPage::CreateChildControls() {
-    m_pageStatus = K_VYRES_OK;
-    CVyUIObjectCatalog* catalog = GetCatalog();
-    if (catalog == nullptr) return;
     std::string list;
     GetChildIdentifierListText(list);
-    for (const std::string& identifier : SplitAtCommas(list, K_VY_PAGE_MAX_CHILDREN)) {
-        if (m_children.count(identifier) != 0) continue;
-        if (m_children.size() >= K_VY_PAGE_MAX_CHILDREN) {
-            m_pageStatus = K_VYRES_FULL;
-            continue;
-        }
-        CVyUIObject* found = nullptr;
-        if (!catalog->FindObjectByIdentifier(found, identifier) || found == nullptr) continue;
-        if (found->GetKind() == K_VYUIOBJ_STATICGROUPBOX) {
-            CreateChild<CVyUIStaticGroupBox>(identifier);
-        } else if (found->GetKind() == K_VYUIOBJ_STATIC) {
-            CreateChild<CVyUIStatic>(identifier);
-        }
-    }
-}
-
-void CVyUIPropertyPage::DestroyChildControls() {
-    for (auto& entry : m_children) {
-        if (entry.second == nullptr) m_pageStatus = K_VYRES_NOMEMORY;
-    }
-    m_children.clear();
+    // The page hands its statics no composed background of its own.
+    m_pageStatus = m_children.Create(GetCatalog(), list, GetSafeHwnd(), nullptr);
 }

@@ -26,7 +26,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -34,14 +33,13 @@
 #include "platform/gdi_win32.h"
 #include "platform/property_sheet_win32.h"
 #include "result/result_codes.h"
+#include "ui/controls/child_controls_win32.h"
 #include "ui/objects/dialog_object.h"
 
 class CVyMsgDistributor;
 
 // The longest page title the tab shows.
 constexpr std::size_t K_VY_PAGE_TITLE_MAX = 128;
-// The most child controls a page creates.
-constexpr std::size_t K_VY_PAGE_MAX_CHILDREN = 256;
 
 class CVyUIPropertyPage : public CVyPropertyPage, public CVyUIObjectDialog {
 public:
@@ -82,8 +80,8 @@ public:
 
     VyResult GetPageStatus() const { return m_pageStatus; }
     // The child control filed under identifier, or null.
-    CVyWnd* GetChildControl(const std::string& identifier) const;
-    std::size_t GetChildControlCount() const { return m_children.size(); }
+    CVyWnd* GetChildControl(const std::string& identifier) const { return m_children.Get(identifier); }
+    std::size_t GetChildControlCount() const { return m_children.GetCount(); }
     // The window region the page keeps (the window has a copy); null before the first erase.
     HRGN GetPageRegion() const { return m_region.Get(); }
     bool HasBackgroundPicture() const { return m_picture.GetHandle() != nullptr; }
@@ -105,13 +103,11 @@ private:
     void ComposeBackground(HDC dc);
     void DrawBorder(HDC dc, const RECT& client);
     void CreateChildControls();
-    void DestroyChildControls();
-    template <typename Control>
-    void CreateChild(const std::string& identifier);
+    void DestroyChildControls() { m_children.DestroyAll(); }
 
     VyResult m_pageStatus = K_VYRES_OK;
     char m_titleBuffer[260] = {};
-    std::map<std::string, std::unique_ptr<CVyWnd>> m_children;
+    CVyUIChildControls m_children;
     std::string m_regionResourceName;
     CVyBitmap m_picture;
     HICON m_icon = nullptr;

@@ -179,8 +179,10 @@ void CVyUIStatic::ComposeBackground(HDC dc) {
     }
     m_memorySelected = std::make_unique<CVySelectGuard>(m_memoryDc, m_memoryBitmap);
 
-    if ((m_backgroundFlags & K_VDS_USE_PARENT_BACKGROUND) != 0 && m_parentBackground != nullptr) {
-        ::BitBlt(m_memoryDc, 0, 0, width, height, m_parentBackground, m_controlRect.left, m_controlRect.top, SRCCOPY);
+    HDC parentBackground = m_parentBackground;
+    if (parentBackground == nullptr && m_parentBackgroundSource != nullptr) parentBackground = m_parentBackgroundSource->Get();
+    if ((m_backgroundFlags & K_VDS_USE_PARENT_BACKGROUND) != 0 && parentBackground != nullptr) {
+        ::BitBlt(m_memoryDc, 0, 0, width, height, parentBackground, m_controlRect.left, m_controlRect.top, SRCCOPY);
     } else {
         VyFillBackground(m_memoryDc, client, m_gradientStart, m_drawBackgroundColor,
                          (m_backgroundFlags & K_VDS_GRADIENT) != 0, (m_backgroundFlags & K_VDS_GRADIENT_ISVERTICAL) != 0);

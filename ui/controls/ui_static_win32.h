@@ -51,6 +51,9 @@ public:
     // The device context that holds the parent's composed background in the parent's client
     // coordinates (not owned; it must outlive the static). Set before the first paint.
     void SetParentBackground(HDC background) { m_parentBackground = background; }
+    // The same from a memory device context of the parent that may get its picture only
+    // later (not owned; it must outlive the static): whatever it holds at the first paint.
+    void SetParentBackground(const CVyMemoryDC* background) { m_parentBackgroundSource = background; }
 
     // The result of the last CreateFromObject, BindToObject, font, picture or composition step.
     VyResult GetControlStatus() const { return m_controlStatus; }
@@ -100,4 +103,5 @@ private:
     std::unique_ptr<CVySelectGuard> m_memorySelected;
     CVyBitmap m_picture;
     HDC m_parentBackground = nullptr;
+    const CVyMemoryDC* m_parentBackgroundSource = nullptr;
 };

@@ -53,7 +53,7 @@ extern template class CVyUIObjectOfList<K_VYUIOBJ_LISTBOX>;
 extern template class CVyUIObjectOfList<K_VYUIOBJ_STRING>;
 extern template class CVyUIObjectOfList<K_VYUIOBJ_BUTTONGROUPLINE>;
 
-class CVyUIObjectComboBoxEx final : public CVyUIObject {
+class CVyUIObjectComboBoxEx : public CVyUIObject {
 public:
     explicit CVyUIObjectComboBoxEx(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                                    const char* identifier = nullptr);

@@ -115,10 +115,18 @@ TEST(UIStatic, FillAndGradientDirections) {
         CStaticScene scene(catalog);
         ASSERT_TRUE(scene.shown);
         // 100 x 40 pixels.
-        if (c.left != 0) EXPECT_TRUE(Near(scene.At(0, 20), c.left, 2)) << std::hex << scene.At(0, 20);
-        if (c.right != 0) EXPECT_TRUE(Near(scene.At(99, 20), c.right, 3)) << std::hex << scene.At(99, 20);
-        if (c.top != 0) EXPECT_TRUE(Near(scene.At(50, 0), c.top, 8)) << std::hex << scene.At(50, 0) << " " << scene.At(50, 1) << " " << scene.At(0, 0);
-        if (c.bottom != 0) EXPECT_TRUE(Near(scene.At(50, 39), c.bottom, 8)) << std::hex << scene.At(50, 39);
+        if (c.left != 0) {
+            EXPECT_TRUE(Near(scene.At(0, 20), c.left, 2)) << std::hex << scene.At(0, 20);
+        }
+        if (c.right != 0) {
+            EXPECT_TRUE(Near(scene.At(99, 20), c.right, 3)) << std::hex << scene.At(99, 20);
+        }
+        if (c.top != 0) {
+            EXPECT_TRUE(Near(scene.At(50, 0), c.top, 8)) << std::hex << scene.At(50, 0);
+        }
+        if (c.bottom != 0) {
+            EXPECT_TRUE(Near(scene.At(50, 39), c.bottom, 8)) << std::hex << scene.At(50, 39);
+        }
         if (c.left == kGreen) {
             EXPECT_EQ(scene.image.Count(scene.area, kGreen), 100 * 40);
         }
