@@ -11,6 +11,7 @@
 
 #include "data/record_factory.h"
 #include "foundation/lock_table.h"
+#include "platform/gdi_win32.h"
 #include "foundation/small_records.h"
 #include "tests/testbed/capture_win32.h"
 #include "tests/testbed/test_dialog_win32.h"
@@ -293,6 +294,39 @@ TEST(UIDialog, DockedLeftItHidesAndComesBackAtTheEdge) {
     EXPECT_FALSE(::IsWindowVisible(window));
 }
 
+TEST(UIDialog, DialogsGiveBackEveryGdiObject) {
+    CVyTestUICatalog catalog;
+    catalog.WriteBitmap("Themes\\p.bmp", 20, 10, [](int x, int) { return RGB(x * 10, 0, 0); });
+    catalog.WriteBitmap("Themes\\strip.bmp", 4, 1, [](int x, int) { return RGB(0, x * 40, 0); });
+    ASSERT_EQ(catalog.Load({Dialog(200, 120, {{"backgroundimageridorfile", "p.bmp"},
+                                              {"flagbackgroundwallpaper", "TRUE"},
+                                              {"borderimageridorfile", "strip.bmp"},
+                                              {"roundedgex", "8"},
+                                              {"roundedgey", "8"},
+                                              {"childidentifierlist", "s1,g1"}}),
+                            VyTestUIObject{"UIOBJECTSTATIC",
+                                           "s1",
+                                           {{"width", "60"}, {"height", "20"}, {"text", "Label"},
+                                            {"style", "VDS_USE_PARENT_BACKGROUND"}}},
+                            VyTestUIObject{"UIOBJECTSTATICGROUPBOX",
+                                           "g1",
+                                           {{"width", "80"}, {"height", "50"}, {"positiony", "30"}, {"text", "Group"}}}}),
+              K_VYRES_OK);
+    const auto cycle = [&] {
+        CDialogScene scene(catalog);
+        ASSERT_EQ(scene.dialog.GetChildControlCount(), 2u);
+        // A new place rebuilds region and background.
+        ::SetWindowPos(scene.dialog.GetSafeHwnd(), nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        scene.Capture();
+    };
+    cycle();  // first-use allocations of the system out of the way
+    const long start = VyGdiLiveHandles();
+    for (int i = 0; i < 20; ++i) {
+        cycle();
+        ASSERT_EQ(VyGdiLiveHandles(), start) << "cycle " << i;
+    }
+}
+
 TEST(UIDialog, EventsReachOnUIEventOnceAndForgedPostsAreNotRead) {
     static const bool registered = [] {
         VyRegisterThreadLayerTypes();
@@ -340,7 +374,9 @@ TEST(UIDialog, EventsReachOnUIEventOnceAndForgedPostsAreNotRead) {
         CVyMessage* message = post(c.name);
         pump();
         EXPECT_EQ(scene.dialog.m_events.size(), c.arrives ? 1u : 0u);
-        if (c.ownId != 0) EXPECT_FALSE(CVyMessage::IsLive(message));  // released, never kept
+        if (c.ownId != 0) {
+            EXPECT_FALSE(CVyMessage::IsLive(message));  // released, never kept
+        }
         if (CVyMessage::IsLive(message)) CVyMessage::ReleaseMessage(message);
     }
 
