@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/cstring.h"
 #include "platform/gdi_win32.h"
 #include "ui/controls/image_path.h"
 #include "ui/objects/catalog.h"
@@ -13,16 +14,21 @@ constexpr char kEditReturn[] = "EDIT_CHAR_RETURN";
 
 RECT ToRect(const VyControlRect& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
-// An entry of the description: "key;text", or a key that is its own text.
-void SplitEntry(const std::string& entry, std::string& key, std::string& text) {
-    const std::size_t separator = entry.find(';');
-    if (separator == std::string::npos) {
-        key = text = entry;
-        return;
+// An entry of the description: "key;text", or a key that is its own text; an empty entry
+// is an empty key with an empty text. False when the entry cannot be split.
+bool SplitEntry(const std::string& entry, std::string& key, std::string& text) {
+    key.clear();
+    text.clear();
+    if (entry.empty()) return true;
+    CVyDelimitedString fields;
+    if (fields.SetText(entry, ";") != K_VYRES_OK) return false;
+    int position = 0;
+    if (fields.GetNextToken(key, position, false) != K_VYRES_OK) return false;
+    if (position < 0) {
+        text = key;
+        return true;
     }
-    key = entry.substr(0, separator);
-    const std::size_t next = entry.find(';', separator + 1);
-    text = entry.substr(separator + 1, next == std::string::npos ? std::string::npos : next - separator - 1);
+    return fields.GetNextToken(text, position, false) == K_VYRES_OK;
 }
 
 }  // namespace
@@ -74,7 +80,7 @@ VyResult CVyUIComboBoxEx::CreateFromObject(HWND parent, bool bind) {
     for (const std::string& entry : GetTextEntries()) {
         std::string key;
         std::string text;
-        SplitEntry(entry, key, text);
+        if (!SplitEntry(entry, key, text)) continue;
         m_controlStatus = AddEntry(key, text);
     }
     return m_controlStatus;
