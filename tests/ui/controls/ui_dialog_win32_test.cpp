@@ -113,6 +113,22 @@ TEST(UIDialog, DescriptionGivesTheWindowAndItsTemplate) {
     EXPECT_EQ(scene.At(100, 60), kFill);
 }
 
+TEST(UIDialog, SizeFollowsThePicture) {
+    CVyTestUICatalog catalog;
+    catalog.WriteBitmap("Themes\\p.bmp", 64, 48, [](int, int) { return RGB(0, 0, 255); });
+    ASSERT_EQ(catalog.Load({Dialog(200, 120, {{"backgroundimageridorfile", "p.bmp"},
+                                              {"flagsizefollowbackgroundimage", "TRUE"},
+                                              {"positionx", "40"},
+                                              {"positiony", "30"}})}),
+              K_VYRES_OK);
+    CDialogScene scene(catalog);
+    ASSERT_TRUE(scene.dialog.HasBackgroundPicture());
+    EXPECT_EQ(scene.dialog.GetWidth(), 64);
+    EXPECT_EQ(scene.dialog.GetHeight(), 48);
+    EXPECT_EQ(VyRectText(scene.Place()), "(40,30,104,78)");
+    EXPECT_EQ(scene.At(32, 24), RGB(0, 0, 255));
+}
+
 TEST(UIDialog, ChildrenOncePerIdentifierAndOnlyTheFirst256) {
     CVyTestUICatalog catalog;
     std::string many;

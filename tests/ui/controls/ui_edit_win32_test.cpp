@@ -130,6 +130,21 @@ TEST(UIEdit, RestrictedFieldOnlyAppends) {
     scene.Type(field, 0x03);
     EXPECT_EQ(scene.control.GetText(), "abcx");
 
+    // Copying still works.
+    ::SendMessageA(field, EM_SETSEL, 0, -1);
+    ::SendMessageA(field, WM_COPY, 0, 0);
+    std::string copied;
+    if (::OpenClipboard(scene.dialog.GetSafeHwnd())) {
+        if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+            if (const auto* text = static_cast<const char*>(::GlobalLock(data))) {
+                copied = text;
+                ::GlobalUnlock(data);
+            }
+        }
+        ::CloseClipboard();
+    }
+    EXPECT_EQ(copied, "abcx");
+
     // Backspace, with the caret at the start, removes the last character.
     ::SendMessageA(field, EM_SETSEL, 0, 0);
     scene.Type(field, 0x08);
