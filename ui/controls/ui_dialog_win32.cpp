@@ -163,11 +163,12 @@ void CVyUIDialog::PostNcDestroy() {
 }
 
 BOOL CVyUIDialog::PreTranslateMessage(MSG* message) {
-    if (message != nullptr && m_ownId != 0 && message->message == m_ownId) {
+    if (message != nullptr && m_ownId != 0 && message->message == m_ownId && message->hwnd == GetSafeHwnd() &&
+        GetSafeHwnd() != nullptr) {
         // A post from anywhere on the desktop can carry this number: only a live thread
-        // message addressed to this dialog is read.
+        // message is read; any other is dropped.
         auto* carried = reinterpret_cast<CVyMessage*>(message->lParam);
-        if (message->hwnd != GetSafeHwnd() || GetSafeHwnd() == nullptr || !CVyMessage::IsLive(carried)) return TRUE;
+        if (!CVyMessage::IsLive(carried)) return TRUE;
         if (m_eventsEnabled != 0) {
             OnUIEvent(message->wParam, message->lParam);
         } else {

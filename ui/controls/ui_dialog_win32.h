@@ -15,10 +15,11 @@
 // hides when the mouse leaves it and comes back when the cursor touches that edge, looked at
 // on the owner's timer ticks at most every 200 ms.
 //
-// UI events (ui/controls/ui_event.h) reach OnUIEvent: a window message whose number is the
-// dialog's own id, while events are enabled. Only a message for the dialog's window whose
+// UI events (ui/controls/ui_event.h) reach OnUIEvent: a window message for the dialog's
+// window whose number is the dialog's own id, while events are enabled. Only a message whose
 // lParam is a live thread message (threads/message.h) is handed on; any other post of that
-// number is dropped without its lParam being read.
+// number to the dialog is dropped without its lParam being read, and a live one is released
+// while events are off. The same number posted to a child window is left alone.
 //
 // Windows-only header.
 #pragma once
