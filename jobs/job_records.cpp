@@ -7,6 +7,7 @@
 #include "jobs/job_listen.h"
 #include "jobs/job_listen2.h"
 #include "jobs/job_notification.h"
+#include "jobs/job_tapi_dial.h"
 #include "jobs/job_tapi_listen.h"
 #include "jobs/job_tsp_dial.h"
 #include "threads/message.h"
@@ -35,6 +36,7 @@ void VyRegisterJobRecords() {
     VyRegisterDataType(K_VYJBDT_TP_DIAL2, JobOps<CVyIMSGJobDataDial2>());
     VyRegisterDataType(K_VYJBDT_TP_LISTEN2, JobOps<CVyIMSGJobDataListen2>());
     VyRegisterDataType(K_VYJBDT_TP_TSPDIAL, JobOps<CVyIMSGJobDataTSPDial>());
+    VyRegisterDataType(K_VYJBDT_TP_TAPI_DIAL, JobOps<CVyIMSGJobDataTAPIDial>());
     VyRegisterDataType(K_VYJBDT_TP_TAPI_LISTEN, JobOps<CVyIMSGJobDataTAPIListen>());
 }
 
