@@ -658,6 +658,8 @@ VyResult CVyIMSGJobDataTAPIDial::RunViaServer() {
 VyResult CVyIMSGJobDataTAPIDial::Refuse() {
     VyResult result = K_VYRES_OK;
     if (GetMessageType() == K_VYMSG_KIND_REQUEST) {
+        // Addressed to the requesting job, as the server's other answers are.
+        SetIds(GetIdSource(), GetJobId());
         SetMessageTypeAndAttribute(K_VYMSG_KIND_CONFIRMATION, K_VYMSG_CODE_REFUSED);
         result = SendToPeer();
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/device.h"
 #include "data/general_settings.h"
 #include "data/host.h"
@@ -338,4 +340,160 @@ TEST(TAPIDialCopy, ClonesTheOriginatingRecordOnlyWhenThereIsOne) {
     ASSERT_NE(copy.GetOriginatingCall(), nullptr);
     EXPECT_NE(copy.GetOriginatingCall(), source.GetOriginatingCall());
     EXPECT_EQ(copy.GetOriginatingCall()->GetComment(), "Line 1");
+}
+
+// ---- through a server: two tables on one bench, the wire between them, the line at the server.
+
+namespace {
+
+constexpr std::uint16_t kClientOwnerId = 3111;
+constexpr std::uint16_t kServerOwnerId = 3112;
+constexpr std::uint32_t kClientPort = 5101;
+constexpr std::uint32_t kServerPort = 5102;
+
+class TAPIDialServerTest : public TAPIDialJobTest {
+protected:
+    TAPIDialServerTest() {
+        rootPreferences.FlagServerUse().SetValue(1);
+        wire.Route(kClientPort, kClientOwnerId);
+        wire.Route(kServerPort, kServerOwnerId);
+        data.Script(K_VYDT_TP_DTHDLR_DATAGENERAL, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                       return static_cast<CVyData*>(new CVyDataGeneral());
+                                                   }}});
+        ScriptDevices({"11", "12"});
+        data.Script(K_VYDT_TP_DTHDLR_DATADEVICE, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                      auto* device = new CVyDataDevice();
+                                                      device->SetTapiLine("Line A");
+                                                      return static_cast<CVyData*>(device);
+                                                  }},
+                                                  {K_VYMSG_CODE_DATA_FOUND, [] {
+                                                      auto* device = new CVyDataDevice();
+                                                      device->SetTapiLine("Line B");
+                                                      return static_cast<CVyData*>(device);
+                                                  }}});
+    }
+    void ScriptDevices(std::vector<std::string> devices) {
+        data.Script(K_VYDT_TP_DTHDLR_DATACOMPUTER, {{K_VYMSG_CODE_DATA_FOUND, [devices] {
+                                                         auto* computer = new CVyDataComputer();
+                                                         for (const std::string& d : devices) {
+                                                             computer->CtiDeviceNumbers().AddTail(d);
+                                                         }
+                                                         return static_cast<CVyData*>(computer);
+                                                     }}});
+    }
+    // The server's table with a client logged on from the loopback address (or not).
+    CJobOwnerStandIn& ServerOwner(bool loggedOn) {
+        CJobOwnerStandIn& owner = bench.Owner(kServerOwnerId, K_VYJOBMODE_SERVER);
+        if (loggedOn) owner.File(LoggedOnClient("SYSTEM", "127.0.0.1", kClientPort, kLoopbackAddress));
+        return owner;
+    }
+    // The client's stand-alone table: a root whose preferences use the server, the client job
+    // logged on at the server, the dial job carried by a call request.
+    CVyIMSGJobDataTAPIDial* ClientJob(const std::string& lineName) {
+        localOwner = &bench.Owner(kClientOwnerId, K_VYJOBMODE_STANDALONE);
+        auto client = LoggedOnClient("SYSTEM", "127.0.0.1", kClientPort, 0);
+        client->ServerEndpoint().SetAddress(kLoopbackAddress);
+        client->ServerEndpoint().SetPort(kServerPort);
+        localOwner->File(std::move(client));
+        CVyIMSGJobDataTAPIDial* job = LocalJob("0309999");
+        job->GetOriginatingCall()->SetComment(lineName);
+        return job;
+    }
+    void Run(int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            localOwner->StepAll();
+            bench.Pump();
+            if (server != nullptr) server->StepAll();
+            bench.Pump();
+        }
+    }
+    // The dial job the server filed; null when none (any more).
+    CVyIMSGJobDataTAPIDial* ServerJob() {
+        CVyIMSGJobData* job = server->Table().GetFirstJob(K_VYJBDT_TP_TAPI_DIAL);
+        server->Table().ResetEnumeration();
+        return static_cast<CVyIMSGJobDataTAPIDial*>(job);
+    }
+
+    CWireFake& wire = bench.Wire();
+    CJobOwnerStandIn* server = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TAPIDialServerTest, TheCallIsPlacedAtTheServerAndItsStatesReachTheRequester) {
+    server = &ServerOwner(true);
+    CVyIMSGJobDataTAPIDial* job = ClientJob("");
+    Run(12);
+    ASSERT_EQ(job->GetState(), K_VYJOBSTATE_RUN);
+    CVyIMSGJobDataTAPIDial* served = ServerJob();
+    ASSERT_NE(served, nullptr);
+    EXPECT_EQ(served->GetState(), K_VYJOBSTATE_RUN);
+    ASSERT_EQ(line.Calls().size(), 1u);
+    EXPECT_EQ(line.Calls()[0].lineName, "Line A");  // the first device's line
+    EXPECT_EQ(line.Calls()[0].calledNumber, "0309999");
+    EXPECT_EQ(ReportedStates(), (std::vector<std::uint32_t>{1}));
+
+    line.SendUpdate(K_VYLINECALLSTATE_RINGBACK, 2000);
+    line.SendUpdate(K_VYLINECALLSTATE_CONNECTED, 2005);
+    Run(2);
+    EXPECT_EQ(ReportedStates(), (std::vector<std::uint32_t>{1, 2, 6}));
+    EXPECT_EQ(job->JobCall().StartTime().GetSeconds(), 2000u);  // via a server ringback starts the time
+    line.SendUpdate(K_VYLINECALLSTATE_IDLE, 2060);
+    Run(4);
+    EXPECT_EQ(ReportedStates().back(), 7u);
+    std::uint32_t stop = 0;
+    requester.WithKept([&](const std::vector<CVyMessagePtr>& kept) {
+        stop = VyRecordAs<CVyDataCall>(kept.back()->GetData())->EndTime().GetSeconds();
+    });
+    EXPECT_EQ(stop, 2060u);  // the job itself has ended and gone
+    EXPECT_EQ(ServerJob(), nullptr);  // ended and removed
+    EXPECT_EQ(line.Drops().size(), 1u);
+}
+
+TEST_F(TAPIDialServerTest, TheServerRefusesUnknownPeersForeignLinesAndComputersWithoutDevices) {
+    struct {
+        bool loggedOn;
+        std::vector<std::string> devices;
+        const char* line;
+        bool placed;
+    } cases[] = {
+        {false, {"11", "12"}, "", false},
+        {true, {}, "", false},
+        {true, {"11", "12"}, "Line C", false},
+        {true, {"11", "12"}, "Line B", true},  // the second device's line
+    };
+    std::uint16_t round = 0;
+    for (const auto& c : cases) {
+        ++round;
+        const std::uint32_t clientPort = kClientPort + 100 + round;
+        server = &bench.Owner(static_cast<std::uint16_t>(kServerOwnerId + 10 * round), K_VYJOBMODE_SERVER);
+        localOwner = &bench.Owner(static_cast<std::uint16_t>(kClientOwnerId + 10 * round), K_VYJOBMODE_STANDALONE);
+        wire.Route(kServerPort + round, server->GetId());
+        wire.Route(clientPort, localOwner->GetId());
+        if (c.loggedOn) server->File(LoggedOnClient("SYSTEM", "127.0.0.1", clientPort, kLoopbackAddress));
+        ScriptDevices(c.devices);
+        carrier.reset();
+        auto client = LoggedOnClient("SYSTEM", "127.0.0.1", clientPort, 0);
+        client->ServerEndpoint().SetAddress(kLoopbackAddress);
+        client->ServerEndpoint().SetPort(kServerPort + round);
+        localOwner->File(std::move(client));
+        CVyIMSGJobDataTAPIDial* job = LocalJob("0309999");
+        job->GetOriginatingCall()->SetComment(c.line);
+        const std::uint32_t id = job->GetJobId();
+        const std::size_t before = line.Calls().size();
+        Run(16);
+        EXPECT_EQ(line.Calls().size() - before, c.placed ? 1u : 0u) << round;
+        if (c.placed) {
+            EXPECT_EQ(job->GetState(), K_VYJOBSTATE_RUN) << round;
+            EXPECT_EQ(line.Calls().back().lineName, c.line);
+        } else {
+            // Refused: the server's job is gone, the client's ended on the refusal.
+            EXPECT_EQ(ServerJob(), nullptr) << round;
+            const std::vector<std::uint32_t> removed = localOwner->Removed();
+            EXPECT_NE(std::find(removed.begin(), removed.end(), id), removed.end()) << round;
+            continue;
+        }
+        OwnerOf(*job).Table().MarkAllForShutdown();
+        Run(4);
+    }
 }
