@@ -16,4 +16,7 @@ public:
     // The distributor the owner's messages go through; null when the owner has none (then
     // nothing can be posted).
     virtual CVyMsgDistributor* GetJobDistributor() const = 0;
+    // Ends the owner's message loop (the root's last act): true when the quit was posted. An
+    // owner that cannot be asked to quit keeps running: false.
+    virtual bool PostQuit() { return false; }
 };

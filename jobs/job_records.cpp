@@ -7,6 +7,7 @@
 #include "jobs/job_listen.h"
 #include "jobs/job_listen2.h"
 #include "jobs/job_notification.h"
+#include "jobs/job_root.h"
 #include "jobs/job_tapi_dial.h"
 #include "jobs/job_tapi_listen.h"
 #include "jobs/job_tsp_dial.h"
@@ -30,8 +31,20 @@ CVyDataTypeOps JobOps() {
 
 }  // namespace
 
+namespace {
+
+// The client preferences of a root job of the table, for the TAPI dial job.
+const CVyDataPreferences* RootPreferences(const CVyIMSGJobData& job) {
+    const auto* root = dynamic_cast<const CVyIMSGJobDataRoot*>(&job);
+    return root != nullptr ? root->GetPreferences() : nullptr;
+}
+
+}  // namespace
+
 void VyRegisterJobRecords() {
+    VySetRootPreferencesLookup(&RootPreferences);
     VyRegisterDataType(K_VYJBDT_TP_LISTEN, JobOps<CVyIMSGJobDataListen>());
+    VyRegisterDataType(K_VYJBDT_TP_ROOT, JobOps<CVyIMSGJobDataRoot>());
     VyRegisterDataType(K_VYJBDT_TP_NOTIFICATION, JobOps<CVyIMSGJobDataNotification>());
     VyRegisterDataType(K_VYJBDT_TP_DIAL2, JobOps<CVyIMSGJobDataDial2>());
     VyRegisterDataType(K_VYJBDT_TP_LISTEN2, JobOps<CVyIMSGJobDataListen2>());

@@ -16,6 +16,7 @@
 //                    table's mode, removes ended jobs, routes arriving messages
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -151,6 +152,12 @@ public:
     ~CJobOwnerStandIn() override;
 
     CVyMsgDistributor* GetJobDistributor() const override { return m_distributor; }
+    // Counts the quits asked for.
+    bool PostQuit() override {
+        ++m_quits;
+        return true;
+    }
+    int Quits() const { return m_quits; }
     std::uint16_t GetId() const { return m_id; }
     CVyIMSGJobDataHandler& Table() { return m_table; }
 
@@ -185,4 +192,5 @@ private:
     mutable std::mutex m_recordMutex;  // guards what the steps recorded
     std::vector<CStepRecord> m_steps;
     std::vector<std::uint32_t> m_removed;
+    std::atomic<int> m_quits{0};
 };

@@ -175,7 +175,8 @@ TEST_F(JobRecordsTest, TheEnvelopeReaderRefusesWhatIsNoJob) {
         {"envelope not at the top", "<a>" + envelope("K_VYJBDT_TP_TSPDIAL", fields + node) + "</a>", K_VYRES_NOTFOUND},
         {"no type", "<JobData>" + fields + node + "</JobData>", K_VYRES_NOTFOUND},
         {"type of no name", envelope("K_VYJBDT_TP_UNSPECIFIED", fields + node), K_VYRES_UNKNOWNTYPE},
-        {"type of no job here", envelope("K_VYJBDT_TP_ROOT", fields + node), K_VYRES_UNKNOWNTYPE},
+        {"type of no job here", envelope("K_VYJBDT_TP_CHAT2", fields + node), K_VYRES_UNKNOWNTYPE},
+        {"a root, which has no XML form", envelope("K_VYJBDT_TP_ROOT", fields + node), K_VYRES_FAIL},
         {"job without XML form", envelope("K_VYJBDT_TP_DIAL2", fields), K_VYRES_FAIL},
         {"kind above 5",
          envelope("K_VYJBDT_TP_TSPDIAL", "<messagetype>6</messagetype><attribute>0</attribute><idtarget>0</idtarget>"
