@@ -197,6 +197,29 @@ TEST_F(SipTraceMgrTest, AnOlderOrStaleMakeCallIsAnsweredFailed) {
     EXPECT_FALSE(View(manager).pending);
 }
 
+TEST_F(SipTraceMgrTest, MessagesOfOtherKindsOrTypesAreReleasedUnread) {
+    CProbeTraceMgr& manager = StartManager(phone, "");
+    ASSERT_TRUE(manager.Run([](CProbeTraceMgr&) {}));
+    const std::size_t before = CVyMessage::LiveCount();
+    const auto post = [&](std::int32_t kind, int type, std::int32_t command) {
+        CVyMessage* message = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, type));
+        message->Init(kind, message->GetData(), type, command, 0, 0);
+        // A confirmation goes back to the sender it names.
+        message->SetSenderId(manager.GetMessageId());
+        ASSERT_EQ(message->Post(manager.GetMessageId(), kTraceWorkerId, &distributor, 1, true, false), K_VYRES_OK);
+    };
+    post(K_VYMSG_KIND_REQUEST, K_VYDT_VYCSTRING, 1);
+    post(K_VYMSG_KIND_REQUEST, K_VYDT_TP_DTHDLR_DATACALL, 2);
+    post(K_VYMSG_KIND_INFO, K_VYDT_TP_DTHDLR_DATACALL, 1);
+    post(K_VYMSG_KIND_CONFIRMATION, K_VYDT_COMPUTERIDENT, 1);
+    // The messages are taken in order: once this runs, they have been handled.
+    ASSERT_TRUE(manager.Run([](CProbeTraceMgr&) {}));
+    EXPECT_EQ(CVyMessage::LiveCount(), before);
+    EXPECT_FALSE(View(manager).pending);
+    EXPECT_EQ(owner->Seen().size(), 0u);
+}
+
 // One call course against a phone prepared by the control lines.
 struct CCourseCase {
     const char* why;
