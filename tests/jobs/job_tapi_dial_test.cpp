@@ -284,6 +284,7 @@ TEST(TAPIDialRules, DevicesEntryOfTheLineDecidesAndShortEntriesCountAsNotSet) {
 // ---- XML and copy.
 
 TEST(TAPIDialXML, WritesFiveElementsAndTheCallAndReadsThemBack) {
+    CJobBench bench;  // the job records by type
     CVyIMSGJobDataTAPIDial job;
     job.SetLoginName("SYSTEM");
     job.AddClientAddress("192.168.1.10");
@@ -303,6 +304,7 @@ TEST(TAPIDialXML, WritesFiveElementsAndTheCallAndReadsThemBack) {
 }
 
 TEST(TAPIDialXML, ElementCountMustBeFiveUnknownOnesSkipped) {
+    CJobBench bench;  // the job records by type
     const std::string head =
         "<JobData type=\"K_VYJBDT_TP_TAPI_DIAL\"><messagetype>1</messagetype><attribute>0</attribute>"
         "<idtarget>0</idtarget><idsource>4</idsource><JobDataTAPIDial idsource=\"4\"><loginname>SYSTEM"
