@@ -30,11 +30,8 @@ protected:
     // A connecting job of login kLogin on this computer, its server at 127.0.0.1:6000.
     CVyIMSGJobDataClient* StartClient() {
         auto job = std::make_unique<CVyIMSGJobDataClient>();
-        job->SetLoginName(kLogin);
+        SetConnecting(*job, 0, kServerPort);  // the port comes with the connection
         job->ClientEndpoint().SetName("pc-1");
-        job->AddClientAddress("127.0.0.1");
-        job->ServerEndpoint().SetAddressText("127.0.0.1");
-        job->ServerEndpoint().SetPort(kServerPort);
         return client.File(std::move(job));
     }
     // The serving job as the server's owner files it from the client's text.
@@ -60,19 +57,8 @@ protected:
         return {K_VYMSG_CODE_DATA_FOUND, [=] { return UserRecord(allowed, loggedOn); }};
     }
     // Steps both sides and delivers what they sent, rounds times.
-    void Settle(int rounds = 12) {
-        for (int i = 0; i < rounds; ++i) {
-            client.StepAll();
-            server.StepAll();
-            bench.Pump();
-        }
-    }
-    void StepServer(int rounds = 1) {
-        for (int i = 0; i < rounds; ++i) {
-            server.StepAll();
-            bench.Pump();
-        }
-    }
+    void Settle(int rounds = 12) { SettleOwners(bench, {&client, &server}, rounds); }
+    void StepServer(int rounds = 1) { SettleOwners(bench, {&server}, rounds); }
     CVyIMSGJobDataClient* ServerJob() {
         return static_cast<CVyIMSGJobDataClient*>(server.Table().GetFirstJob(K_VYJBDT_TP_CLIENT));
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "data/general_settings.h"
 #include "data/host.h"
 #include "data/server_user.h"
+#include "job_bench.h"
 #include "job_fakes.h"
 #include "jobs/job_text.h"
 #include "threads/message.h"
@@ -128,4 +130,22 @@ inline std::vector<std::string> StatusTexts(const CRecorder& status) {
         if (seen.dataType == K_VYDT_LOGDATA) texts.push_back(seen.text);
     }
     return texts;
+}
+
+// A connecting job's identity: login kLogin at 127.0.0.1:clientPort, its server at
+// 127.0.0.1:serverPort.
+inline void SetConnecting(CVyIMSGJobData& job, std::uint32_t clientPort, std::uint32_t serverPort) {
+    job.SetLoginName(kLogin);
+    job.AddClientAddress("127.0.0.1");
+    job.ClientEndpoint().SetPort(clientPort);
+    job.ServerEndpoint().SetAddressText("127.0.0.1");
+    job.ServerEndpoint().SetPort(serverPort);
+}
+
+// Steps every job of each owner in turn and delivers what they sent, rounds times.
+inline void SettleOwners(CJobBench& bench, std::initializer_list<CJobOwnerStandIn*> owners, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        for (CJobOwnerStandIn* owner : owners) owner->StepAll();
+        bench.Pump();
+    }
 }
