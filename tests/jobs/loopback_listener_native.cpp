@@ -48,6 +48,13 @@ bool CLoopbackListener::ReceiveOne(std::string& bytes) {
     return received == 0;
 }
 
+bool CLoopbackListener::AcceptOne() {
+    const int accepted = ::accept(m_impl->listening, nullptr, nullptr);
+    if (accepted < 0) return false;
+    m_impl->kept.push_back(accepted);
+    return true;
+}
+
 bool CLoopbackListener::ReceiveUntil(std::string& bytes, const std::string& end) {
     bytes.clear();
     const int accepted = ::accept(m_impl->listening, nullptr, nullptr);

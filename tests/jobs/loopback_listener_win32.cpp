@@ -50,6 +50,13 @@ bool CLoopbackListener::ReceiveOne(std::string& bytes) {
     return received == 0;
 }
 
+bool CLoopbackListener::AcceptOne() {
+    const SOCKET accepted = ::accept(m_impl->listening, nullptr, nullptr);
+    if (accepted == INVALID_SOCKET) return false;
+    m_impl->kept.push_back(accepted);
+    return true;
+}
+
 bool CLoopbackListener::ReceiveUntil(std::string& bytes, const std::string& end) {
     bytes.clear();
     const SOCKET accepted = ::accept(m_impl->listening, nullptr, nullptr);
