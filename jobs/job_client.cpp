@@ -19,10 +19,6 @@
 namespace {
 
 constexpr const char* kNotifyCalls = "notifycalls";
-constexpr const char* kLoginName = "loginname";
-constexpr const char* kHostName = "hostname";
-constexpr const char* kHostIp = "hostip";
-constexpr const char* kPortNumber = "portnumber";
 constexpr const char* kVersion = "version";
 constexpr const char* kStamp = "stamp";
 constexpr const char* kUseTapi = "flagusetapi";
@@ -79,17 +75,16 @@ VyResult CVyIMSGJobDataClient::WriteToXML(CVyXMLData* parent) {
     if (node == nullptr) {
         return result;
     }
-    const CVyComputerIdent& client = ClientEndpoint();
+    VyResult written = VyJobWriteFields(Document(), node, {{kNotifyCalls, m_notifyCalls ? "yes" : "no"}});
+    if (VySucceeded(written)) {
+        written = VyJobWritePeerFields(Document(), node, *this);
+    }
+    if (VyFailed(written)) {
+        return written;
+    }
     // The stamp is read but never written.
     return VyJobWriteFields(Document(), node,
-                            {{kNotifyCalls, m_notifyCalls ? "yes" : "no"},
-                             {kLoginName, GetLoginName()},
-                             {kHostName, client.GetName()},
-                             {kHostIp, client.GetAddressText()},
-                             {kPortNumber, std::to_string(client.GetPort())},
-                             {kVersion, m_version},
-                             {kStamp, std::string()},
-                             {kUseTapi, m_useTapi ? "TRUE" : "FALSE"}});
+                            {{kVersion, m_version}, {kStamp, std::string()}, {kUseTapi, m_useTapi ? "TRUE" : "FALSE"}});
 }
 
 VyResult CVyIMSGJobDataClient::ReadFromXML(const CVyXMLDataList& nodes) {

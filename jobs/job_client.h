@@ -11,6 +11,7 @@
 //   <JobDataClient><notifycalls>yes</notifycalls><loginname/><hostname/><hostip/>
 //     <portnumber>28000</portnumber><version>17564161</version><stamp/>
 //     <flagusetapi>FALSE</flagusetapi></JobDataClient>
+// "portnumber" is left out for a port of 0 (which the reader refuses).
 //
 // Who the peer is. The serving side checks and answers the address the job came from (its
 // remote address), never the claimed "hostip"; the claimed port names the client's end of
@@ -24,7 +25,8 @@
 //                to "127.0.0.1" when both endpoints have one address, else to the server's
 //                address, its port, no payload, 2000 ms; signal 2 set; timer 1 to 32 s: 22.
 //   22 WAITFORDATA  RequestData of the record (REQUEST 1, 5) at 2062. SUCCEEDED with a record:
-//                it becomes the connection record, its local port the client's port: 7.
+//                it becomes the connection record, and the port it reports (the connection's
+//                local port, in its remote end) the client's port: 7.
 //                Another answer, a failed post or no answer within timer 1: 8.
 //   7 INITIATE   timer 3 (30 s), timer 1 to 20 s; REQUEST/UNSPECIFIED, ids (0, job id),
 //                SendToPeer: 13 with timer 1 restarted; a failed send: 8.

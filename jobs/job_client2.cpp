@@ -72,7 +72,9 @@ VyResult CVyIMSGJobDataClient2::ReadFromXML(const CVyXMLDataList& nodes) {
     if (children == nullptr) {
         return K_VYRES_FAIL;
     }
-    int count = 0;
+    // Each of the five counts once: a repeated element does not stand in for a missing one.
+    const char* const names[kElementCount] = {kNotifyCalls, kLoginName, kHostName, kHostIp, kPortNumber};
+    bool seen[kElementCount] = {};
     VyResult result = K_VYRES_OK;
     for (const CVyXMLData* child : *children) {
         if (child == nullptr || child->GetKind() != K_VYXML_ELEMENT) {
@@ -86,10 +88,14 @@ VyResult CVyIMSGJobDataClient2::ReadFromXML(const CVyXMLDataList& nodes) {
         } else if (!VyJobReadPeerField(name, value, *this, result)) {
             continue;
         }
-        ++count;
+        for (int i = 0; i < kElementCount; ++i) {
+            seen[i] = seen[i] || name == names[i];
+        }
     }
-    if (count != kElementCount) {
-        return K_VYRES_FAIL;
+    for (bool there : seen) {
+        if (!there) {
+            return K_VYRES_FAIL;
+        }
     }
     return result;
 }
@@ -185,11 +191,11 @@ VyResult CVyIMSGJobDataClient2::ClientPending() {
 VyResult CVyIMSGJobDataClient2::ClientWaitForConfirmation() {
     VyResult result = K_VYRES_OK;
     CVyMessageList& queue = MessageQueue();
-    CVyMessage* message = queue.FindByDataType(K_VYJBDT_TP_CLIENT2, false);
-    if (message != nullptr) {
-        const CVyIMSGJobDataClient2* reply = Client2JobOf(message);
-        const bool accepted = reply != nullptr && IsFromServer(*reply) &&
-                              reply->GetMessageType() == K_VYMSG_KIND_CONFIRMATION &&
+    bool withoutJob = false;
+    const CVyIMSGJobData* reply = FindQueuedJob(
+        K_VYJBDT_TP_CLIENT2, [this](const CVyIMSGJobData& job) { return IsFromServer(job); }, withoutJob);
+    if (withoutJob || reply != nullptr) {
+        const bool accepted = reply != nullptr && reply->GetMessageType() == K_VYMSG_KIND_CONFIRMATION &&
                               reply->GetAttribute() == K_VYMSG_CODE_ACCEPTED;
         if (!accepted) {
             SetState(K_VYJOBSTATE_CLEANUP);
@@ -299,6 +305,13 @@ void CVyIMSGJobDataClient2::Refuse() {
     SetState(K_VYJOBSTATE_CLEANUP);
 }
 
+void CVyIMSGJobDataClient2::EnterRun() {
+    // The alive watch runs from the acceptance on, so that a client that never sends an
+    // alive request is ended too.
+    TimerSet1().Start(K_VYJOB_TIMER_ALIVEWATCH);
+    SetState(K_VYJOBSTATE_RUN);
+}
+
 VyResult CVyIMSGJobDataClient2::RequestLockedUser() {
     return RequestUser(K_VYMSG_CODE_LOCK, NotifyFlag(), GetPeerReference());
 }
@@ -327,7 +340,7 @@ VyResult CVyIMSGJobDataClient2::ServerWaitForComputer() {
         if (VyRecordAs<CVyDataComputer>(answer->GetData())->GetAcceptAllUsers() != 0) {
             result = Answer(K_VYMSG_CODE_ACCEPTED);
             TimerSet1().Stop(K_VYJOB_TIMER_REPLY);
-            SetState(K_VYJOBSTATE_RUN);
+            EnterRun();
         } else if (VyFailed(result = RequestLockedUser())) {
             Refuse();
         } else {
@@ -360,7 +373,7 @@ VyResult CVyIMSGJobDataClient2::ServerWaitForUser() {
         WriteBack(TakeFromQueue(answer));
         if (allowed) {
             Answer(K_VYMSG_CODE_ACCEPTED);
-            SetState(K_VYJOBSTATE_RUN);
+            EnterRun();
         } else {
             refuse = true;
         }

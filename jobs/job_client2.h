@@ -17,7 +17,8 @@
 // Client machine (StateMachineClient):
 //   0 PENDING    timer 3 (30 s); REQUEST/UNSPECIFIED, ids (0, job id), DirectSend, timer 1
 //                restarted: 13; a failed send 8.
-//   13 WAITFORCONFIRMATION  a queued job of this type: CONFIRMATION/ACCEPTED posts INFO (1, 5)
+//   13 WAITFORCONFIRMATION  a queued job of this type from the server (others are ignored):
+//                CONFIRMATION/ACCEPTED posts INFO (1, 5)
 //                with a new user record (1) to 2048, pauses timer 1, idtarget := its idsource,
 //                restarts timer 3, sets signal 1: 10. Anything else 8. Timer 1 run out: 8.
 //   10 RUN       from the peer: REQUEST/ENDED answered CONFIRMATION/ENDED: 8; any other
@@ -29,7 +30,7 @@
 // Server machine (StateMachineServer):
 //   0 PENDING    timers 4 (35 s) and 7 (1 s); the computer request: 4 (a failed one 8).
 //   4 WAITFORDATACOMPUTER  a computer answer DATA_FOUND: accept-all answers ACCEPTED (once),
-//                10; else the user request (LOCK): 2. Any other content: REFUSED, 8. Timer 1
+//                10 (timer 4 started, as on every way into 10); else the user request (LOCK): 2. Any other content: REFUSED, 8. Timer 1
 //                run out: 8.
 //   2 WAITFORDATAUSER  a user answer DATA_FOUND: ACCEPTED and 10 when the user's computers
 //                hold the client's address, else REFUSED and 8; the record goes back as INFO
@@ -58,8 +59,8 @@ public:
     CVyIMSGJobDataClient2();
 
     // Reads the first "JobDataClient" node of nodes: K_VYRES_NOTFOUND without it; K_VYRES_FAIL
-    // unless each of the five elements was there once, or for a "portnumber" that is no port
-    // 1..65535. "notifycalls" is set when, lower-cased, it is "yes".
+    // unless each of the five elements was there (at least once), or for a "portnumber" that
+    // is no port 1..65535. "notifycalls" is set when, lower-cased, it is "yes".
     VyResult ReadFromXML(const CVyXMLDataList& nodes) override;
     // Writes the form above under parent: 0; nothing and 0 when writing is suppressed;
     // K_VYRES_POINTER for a null parent; else the first failing step's code.
@@ -101,6 +102,8 @@ private:
     VyResult Answer(std::int32_t code);
     // Answers REFUSED and ends.
     void Refuse();
+    // RUN, with timer 4 started.
+    void EnterRun();
     // The user request and, posted, the wait for its answer (3); else 8.
     VyResult RequestLogOff();
     std::int32_t NotifyFlag() const { return m_notifyCalls != 0 ? 1 : 0; }

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr const char* kLoginName = "loginname";
-constexpr const char* kHostName = "hostname";
-constexpr const char* kHostIp = "hostip";
-constexpr const char* kPortNumber = "portnumber";
 constexpr const char* kSetCount = "setcount";
 constexpr const char* kSetIndex = "setindex";
 constexpr const char* kStart = "datetimestart";
@@ -87,13 +83,12 @@ VyResult CVyIMSGJobDataSynchronize::WriteToXML(CVyXMLData* parent) {
     }
     std::string start;
     std::string end;
-    const CVyComputerIdent& client = ClientEndpoint();
+    result = VyJobWritePeerFields(Document(), node, *this);
+    if (VyFailed(result)) {
+        return result;
+    }
     result = VyJobWriteFields(Document(), node,
-                              {{kLoginName, GetLoginName()},
-                               {kHostName, client.GetName()},
-                               {kHostIp, client.GetAddressText()},
-                               {kPortNumber, std::to_string(client.GetPort())},
-                               {kSetCount, std::to_string(m_setCount)},
+                              {{kSetCount, std::to_string(m_setCount)},
                                {kSetIndex, std::to_string(m_setIndex)},
                                {kStart, m_startTime.GetText(start)},
                                {kEnd, m_endTime.GetText(end)}});

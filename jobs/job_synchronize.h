@@ -7,7 +7,8 @@
 //   <JobDataClient><loginname/><hostname/><hostip/><portnumber/><setcount>2</setcount>
 //     <setindex>1</setindex><datetimestart>..</datetimestart><datetimeend>..</datetimeend>
 //     <DATACALL identifier="..">..</DATACALL></JobDataClient>
-// The DATACALL node is there only while a current set is held.
+// The DATACALL node is there only while a current set is held; "portnumber" is left out for a
+// port of 0 (which the reader refuses).
 //
 // Requesting side (StateMachineClientStandAlone; waiting flag and result cleared first):
 //   0 PENDING    preferences (7) from the data server (RequestData). DATA_FOUND with a record:

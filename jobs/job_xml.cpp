@@ -69,6 +69,18 @@ VyResult VyJobBeginNode(const CVyIMSGJobData& job, CVyXMLDocument& document, CVy
     return result;
 }
 
+VyResult VyJobWritePeerFields(CVyXMLDocument& document, CVyXMLData* node, const CVyIMSGJobData& job) {
+    const CVyComputerIdent& client = job.ClientEndpoint();
+    VyResult result = VyJobWriteFields(document, node,
+                                       {{kLoginName, job.GetLoginName()},
+                                        {kHostName, client.GetName()},
+                                        {kHostIp, client.GetAddressText()}});
+    if (VySucceeded(result) && client.GetPort() != 0) {
+        result = VyDataAddField(document, node, kPortNumber, std::to_string(client.GetPort()));
+    }
+    return result;
+}
+
 VyResult VyJobWriteFields(CVyXMLDocument& document, CVyXMLData* node,
                           std::initializer_list<std::pair<const char*, std::string>> fields) {
     for (const auto& [name, value] : fields) {
@@ -141,14 +153,8 @@ VyResult VyJobWriteNode(CVyXMLDocument& document, CVyXMLData* parent, const char
     if (node == nullptr) {
         return result;
     }
-    const CVyComputerIdent& client = job.ClientEndpoint();
     result = VyDataAddAttribute(document, node, kIdSource, std::to_string(job.GetIdSource()));
-    VyKeepFirstFailure(result, VyDataAddField(document, node, kLoginName, job.GetLoginName()));
-    VyKeepFirstFailure(result, VyDataAddField(document, node, kHostName, client.GetName()));
-    VyKeepFirstFailure(result, VyDataAddField(document, node, kHostIp, client.GetAddressText()));
-    if (client.GetPort() != 0) {
-        VyKeepFirstFailure(result, VyDataAddField(document, node, kPortNumber, std::to_string(client.GetPort())));
-    }
+    VyKeepFirstFailure(result, VyJobWritePeerFields(document, node, job));
     VyKeepFirstFailure(result, VyDataAddField(document, node, ownName, ownValue));
     return result;
 }

@@ -44,6 +44,11 @@ bool VyJobReadPeerField(const std::string& name, const std::string& value, CVyIM
 VyResult VyJobBeginNode(const CVyIMSGJobData& job, CVyXMLDocument& document, CVyXMLData* parent,
                         const char* nodeName, CVyXMLData*& node);
 
+// Writes the four peer fields of job's login name and client endpoint under node, in the
+// order "loginname", "hostname", "hostip", "portnumber"; "portnumber" only for a port that is
+// set. The first failing step's code, else 0.
+VyResult VyJobWritePeerFields(CVyXMLDocument& document, CVyXMLData* node, const CVyIMSGJobData& job);
+
 // Writes each (name, value) as a leaf element under node, in order, stopping at the first
 // failing step: its code, else 0.
 VyResult VyJobWriteFields(CVyXMLDocument& document, CVyXMLData* node,

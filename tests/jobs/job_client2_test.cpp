@@ -116,6 +116,17 @@ TEST_F(Client2Test, RegistersKeepsAliveAndIsEndedByTheServerAfterThirtyFiveSilen
     EXPECT_EQ(client.Table().TestSignal(K_VYSIGNAL_LOGGEDON, 0), 0);
 }
 
+TEST_F(Client2Test, ARegistrationThatNeverSendsAnAliveIsEndedToo) {
+    auto [job, serving] = Registered();
+    ASSERT_NE(serving, nullptr);
+    bench.Clock().Advance(35000);
+    StepServer(4);
+    EXPECT_EQ(server.Table().GetJobCount(K_VYJBDT_TP_CLIENT2), 0u);
+    EXPECT_EQ(Sent(kServerPort, K_VYMSG_KIND_REQUEST, K_VYMSG_CODE_ALIVE), 0u);
+    EXPECT_EQ(Sent(kClientPort, K_VYMSG_KIND_INFO, K_VYMSG_CODE_ENDED), 1u);
+    (void)job;
+}
+
 TEST_F(Client2Test, AnUnknownComputerIsRefusedAtOnceAndTheRefusalEndsTheClient) {
     data.Script(K_VYDT_TP_DTHDLR_DATACOMPUTER, {{K_VYMSG_CODE_DATA_NOT_FOUND, nullptr}});
     CVyIMSGJobDataClient2* job = StartClient();
@@ -273,6 +284,8 @@ TEST(Client2Xml, NotifyCallsInCapitalsIsSetAndFourElementsAreNotEnough) {
     }
     CVyJobPtr job;
     EXPECT_EQ(VyJobFromText(Client2Text(rest), kLoopbackAddress, job), K_VYRES_FAIL);
+    // A repeated element does not make up for the missing one.
+    EXPECT_EQ(VyJobFromText(Client2Text("<loginname>x</loginname>" + rest), kLoopbackAddress, job), K_VYRES_FAIL);
     EXPECT_EQ(VyJobFromText(Client2Text("<notifycalls>yes</notifycalls>" + rest + "<extra>1</extra>"),
                             kLoopbackAddress, job),
               K_VYRES_OK);
