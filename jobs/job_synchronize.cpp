@@ -29,13 +29,6 @@ constexpr std::int32_t kInfoSubtype = 1;
 constexpr std::int32_t kSecondWord = 5;
 constexpr std::int32_t kDataRequestSubtype = 2;
 
-CVyIMSGJobDataSynchronize* SyncJobOf(const CVyMessage* message) {
-    CVyIMSGJobData* job = message != nullptr && message->GetDataType() == K_VYJBDT_TP_SYNCHRONIZE
-                              ? VyJobOfMessage(message)
-                              : nullptr;
-    return job != nullptr ? dynamic_cast<CVyIMSGJobDataSynchronize*>(job) : nullptr;
-}
-
 template <typename Record>
 std::unique_ptr<Record> CloneAs(const Record& record) {
     std::unique_ptr<CVyData> copy;
@@ -503,13 +496,17 @@ std::unique_ptr<CVyDataCall> CVyIMSGJobDataSynchronize::TakeEarliestCall() {
 
 VyResult CVyIMSGJobDataSynchronize::ServeRun() {
     VyResult result = K_VYRES_OK;
-    CVyMessage* message = MessageQueue().FindByDataType(K_VYJBDT_TP_SYNCHRONIZE, false);
-    const CVyIMSGJobDataSynchronize* request = SyncJobOf(message);
-    if (message == nullptr) {
+    // Only the peer's job speaks for this exchange; others are dropped unheard.
+    bool withoutJob = false;
+    const CVyIMSGJobData* request = FindQueuedJob(
+        K_VYJBDT_TP_SYNCHRONIZE,
+        [this](const CVyIMSGJobData& job) {
+            return job.GetPeerAddress() == GetPeerAddress() && job.GetIdSource() == GetIdTarget();
+        },
+        withoutJob);
+    if (!withoutJob && request == nullptr) {
         SetWaiting(true);
-    } else if (request == nullptr || request->GetPeerAddress() != GetPeerAddress() ||
-               request->GetIdSource() != GetIdTarget() ||
-               request->GetMessageType() != K_VYMSG_KIND_REQUEST ||
+    } else if (request == nullptr || request->GetMessageType() != K_VYMSG_KIND_REQUEST ||
                request->GetAttribute() != K_VYMSG_CODE_DATA_REQUEST) {
         SetState(K_VYJOBSTATE_CLEANUP);
     } else if (m_callList.empty()) {

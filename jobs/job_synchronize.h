@@ -39,7 +39,8 @@
 //   22 WAITFORDATA  a handler record (22) of call records: the calls of the user's devices
 //                ("numberint" among "devicenmbs") are kept, the set count is their number,
 //                CONFIRMATION/ACCEPTED: 10 with calls left, else 8. Timer 1 run out: 11.
-//   10 RUN       REQUEST/DATA_REQUEST from the peer: the earliest call left (by seconds, then
+//   10 RUN       (jobs of other peers are dropped unheard) REQUEST/DATA_REQUEST from the
+//                peer: the earliest call left (by seconds, then
 //                milliseconds; of equal times the first in the list) goes out with
 //                CONFIRMATION/DATA_FOUND; the list then empty: 8. An empty list answers
 //                CONFIRMATION/DATA_NOT_FOUND: 8. Anything else 8.

@@ -198,13 +198,20 @@ TEST_F(SynchronizeTest, ADataRequestOnAnEmptyListIsAnsweredDataNotFound) {
     CVyIMSGJobDataSynchronize* job = ServingJob();
     job->SetState(K_VYJOBSTATE_RUN);
     job->SetIds(88, job->GetJobId());
-    CVyIMSGJobDataSynchronize request;
-    request.SetLoginName(kLogin);
-    request.ClientEndpoint().SetPort(kClientPort);
-    request.SetMessageHeader(K_VYMSG_KIND_REQUEST, K_VYMSG_CODE_DATA_REQUEST, job->GetJobId(), 88);
-    ASSERT_EQ(request.SerializeToText(), K_VYRES_OK);
-    ASSERT_EQ(CarryJobText(bench.Distributor(), request.GetXMLText(), kServerId), K_VYRES_OK);
-    bench.Pump();
+    const auto sendRequest = [&](std::uint32_t idSource) {
+        CVyIMSGJobDataSynchronize request;
+        request.SetLoginName(kLogin);
+        request.ClientEndpoint().SetPort(kClientPort);
+        request.SetMessageHeader(K_VYMSG_KIND_REQUEST, K_VYMSG_CODE_DATA_REQUEST, job->GetJobId(), idSource);
+        ASSERT_EQ(request.SerializeToText(), K_VYRES_OK);
+        ASSERT_EQ(CarryJobText(bench.Distributor(), request.GetXMLText(), kServerId), K_VYRES_OK);
+        bench.Pump();
+    };
+    // Another job's request is not heard.
+    sendRequest(89);
+    server.Step(*job);
+    EXPECT_EQ(job->GetState(), K_VYJOBSTATE_RUN);
+    sendRequest(88);
     server.Step(*job);
     EXPECT_EQ(job->GetState(), K_VYJOBSTATE_CLEANUP);
     bench.Pump();
