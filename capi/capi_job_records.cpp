@@ -1,0 +1,31 @@
+#include "capi/capi_job_records.h"
+
+#include <new>
+
+#include "capi/capi_dial_job.h"
+#include "capi/capi_record_types.h"
+#include "capi/capi_root_job.h"
+#include "capi/capi_server_job.h"
+#include "data/record_factory.h"
+
+namespace {
+
+template <typename Job>
+CVyDataTypeOps CapiJobOps() {
+    CVyDataTypeOps ops;
+    ops.create = []() -> CVyData* { return VyCapiJobAsData(new (std::nothrow) Job()); };
+    ops.copy = [](const CVyData& source, CVyData& destination) {
+        return VyCapiJobOf(&destination)->CopyFrom(*VyCapiJobOf(&source));
+    };
+    ops.destroy = [](CVyData* record) { delete VyCapiJobOf(record); };
+    return ops;
+}
+
+}  // namespace
+
+void VyRegisterCapiJobRecords() {
+    VyRegisterCapiLayerTypes();
+    VyRegisterDataType(K_VYDT_CAPI_JOBDATA_DIAL, CapiJobOps<CVyCAPIJobDataDial>());
+    VyRegisterDataType(K_VYDT_CAPI_JOBDATA_CAPISERVER, CapiJobOps<CVyCAPIJobDataCAPIServer>());
+    VyRegisterDataType(K_VYDT_CAPI_JOBDATA_ROOT, CapiJobOps<CVyCAPIJobDataRoot>());
+}
