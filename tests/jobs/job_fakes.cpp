@@ -186,7 +186,12 @@ void CWireFake::Carry(const CVySocketData& record) {
     const std::uint32_t target = job->GetIdTarget();
     message->Init(kind, VyJobAsData(job.release()), type, 1, 5, 0);
     message->SetReferences(target, 0, 0);
-    VyPostOwned(std::move(message), ownerId, K_VYTHREAD_CONMGR_ID, m_distributor, 0);
+    // Delivered as it came: a posted CONFIRMATION would go back to its sender instead.
+    message->SetSenderId(K_VYTHREAD_CONMGR_ID);
+    CVyMessage* carried = message.release();
+    if (VyFailed(CVyMessage::DeliverMessage(carried, ownerId, m_distributor, false))) {
+        CVyMessage::ReleaseMessage(carried);
+    }
 }
 
 // ---- owner of a job table.
