@@ -6,6 +6,7 @@
 #include "capi/capi_record_types.h"
 #include "capi/capi_root_job.h"
 #include "capi/capi_server_job.h"
+#include "capi/job_capi_server.h"
 #include "capi/job_dial.h"
 #include "data/record_factory.h"
 #include "jobs/job_records.h"
@@ -42,4 +43,5 @@ void VyRegisterCapiJobRecords() {
     VyRegisterDataType(K_VYDT_CAPI_JOBDATA_CAPISERVER, CapiJobOps<CVyCAPIJobDataCAPIServer>());
     VyRegisterDataType(K_VYDT_CAPI_JOBDATA_ROOT, CapiJobOps<CVyCAPIJobDataRoot>());
     VyRegisterDataType(K_VYJBDT_TP_DIAL, FrameworkJobOps<CVyIMSGJobDataDial>());
+    VyRegisterDataType(K_VYJBDT_TP_CAPISERVER, FrameworkJobOps<CVyIMSGJobDataCAPIServer>());
 }

@@ -1,5 +1,5 @@
 // The CAPI jobs as records of framework messages: their registration under their data types
-// (27 dial, 29 CAPI server, 54 root) and the framework jobs of this layer (13 dial). Each is created with its default constructor, copied
+// (27 dial, 29 CAPI server, 54 root) and the framework jobs of this layer (13 dial, 18 CAPI server). Each is created with its default constructor, copied
 // with its CopyFrom and deleted through its virtual destructor.
 //
 // Platform-free: no Windows header.

@@ -7,8 +7,7 @@
 
 #include "capi/capi_job_records.h"
 #include "capi/capi_manager.h"
-#include "capi_controller_fake.h"
-#include "capi_driver.h"
+#include "capi_peers_bench.h"
 #include "data/general_settings.h"
 #include "data/host.h"
 #include "fake_jobs.h"
@@ -17,10 +16,6 @@
 #include "threads/thread_ids.h"
 
 namespace {
-
-constexpr std::uint16_t kClientOwner = 3000;
-constexpr std::uint32_t kServerPort = 5100;
-constexpr std::uint32_t kClientPort = 5200;
 
 CVyDataGeneral& General() {
     static CVyDataGeneral general;
@@ -75,26 +70,16 @@ std::string Envelope(const std::string& body) {
            body + "</JobDataDial></JobData>";
 }
 
-class JobDial : public ::testing::Test {
+class JobDial : public CapiPeersBench {
 protected:
     JobDial() {
-        VyRegisterCapiJobRecords();
         VySetRootGeneralAccess(&RootGeneral);
-        bench.Attach(K_VYTHREAD_CAPI_JOB_RECEIVER_ID, driver);
-        driver.RegisterApplication();
-        for (std::uint32_t i = 0; i < 2; ++i) driver.Manager().PlciPool().MakePlci(driver.Manager().applId, i, nullptr);
-        wire.Route(kServerPort, K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);
-        wire.Route(kClientPort, kClientOwner);
-        auto client = LoggedOnClient("SYSTEM", "127.0.0.1", kClientPort, 0);
-        client->ServerEndpoint().SetAddressText("127.0.0.1");
-        client->ServerEndpoint().SetPort(kServerPort);
-        clientOwner.File(std::move(client));
+        MakePlcis(2);
         server.File(std::make_unique<CFakeJob>(K_VYJBDT_TP_ROOT))->SetState(K_VYJOBSTATE_RUN);
         General().SetIsdnCardNumber("555");
     }
     ~JobDial() override { VySetRootGeneralAccess(nullptr); }
 
-    void LogOnAtServer() { server.File(LoggedOnClient("SYSTEM", "127.0.0.1", kClientPort, kLoopbackAddress)); }
     void ScriptComputer() {
         dataServer.Script(K_VYDT_TP_DTHDLR_DATACOMPUTER, {{K_VYMSG_CODE_DATA_FOUND, [] {
                                                               auto* computer = new CVyDataComputer();
@@ -109,26 +94,14 @@ protected:
         job->SetReportedCall(&reported);
         return clientOwner.File(std::move(job));
     }
-    // Every party steps once; the call states the reported call went through.
-    void Cycle(int n) {
-        for (int i = 0; i < n; ++i) {
-            clientOwner.StepAll();
-            server.StepAll();
-            driver.Pass();
-            bench.Pump();
-            const std::uint32_t state = reported.RemoteNumber().GetState();
-            if (reportedStates.empty() || reportedStates.back() != state) reportedStates.push_back(state);
-        }
+    // The call states the reported call went through, one entry per change.
+    void AfterCycle() override {
+        const std::uint32_t state = reported.RemoteNumber().GetState();
+        if (reportedStates.empty() || reportedStates.back() != state) reportedStates.push_back(state);
     }
 
-    CJobBench bench;
-    CVyCAPIControllerFake fake{{{2}}};
-    CCapiDriver driver{bench.Distributor(), fake};
-    CWireFake& wire = bench.Wire();
     CAnsweringFake& dataServer = bench.Answering(K_VYTHREAD_DATA_SERVER_ID);
     CRecorder& status = bench.Recorder(K_VYTHREAD_SERVICE_DIALOG_ID);
-    CJobOwnerStandIn& clientOwner = bench.Owner(kClientOwner, K_VYJOBMODE_CLIENT);
-    CJobOwnerStandIn& server = bench.Owner(K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID, K_VYJOBMODE_SERVER);
     CVyDataCall reported;
     std::vector<std::uint32_t> reportedStates;
 };
