@@ -42,10 +42,14 @@ const CVyDataPreferences* RootPreferences(const CVyIMSGJobData& job) {
     return root != nullptr ? root->GetPreferences() : nullptr;
 }
 
+// The client job a root files when its table has none.
+CVyIMSGJobData* NewClientJob() { return new (std::nothrow) CVyIMSGJobDataClient(); }
+
 }  // namespace
 
 void VyRegisterJobRecords() {
     VySetRootPreferencesLookup(&RootPreferences);
+    VySetClientJobFactory(&NewClientJob);
     VyRegisterDataType(K_VYJBDT_TP_LISTEN, JobOps<CVyIMSGJobDataListen>());
     VyRegisterDataType(K_VYJBDT_TP_ROOT, JobOps<CVyIMSGJobDataRoot>());
     VyRegisterDataType(K_VYJBDT_TP_NOTIFICATION, JobOps<CVyIMSGJobDataNotification>());

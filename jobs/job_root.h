@@ -46,7 +46,8 @@ constexpr std::uint32_t K_VYJOBROOT_TIMER_REPLY_S = 10;
 // The header subtype of a quit request.
 constexpr std::int32_t K_VYJOBROOT_QUIT_SUBTYPE = 6;
 
-// Makes the client job (type 17) the root files; the client job registers it. Null: no client
+// Makes the client job (type 17) the root files; VyRegisterJobRecords registers the client
+// job of jobs/job_client.h. Null: no client
 // job can be made.
 using VyClientJobFactory = CVyIMSGJobData* (*)();
 void VySetClientJobFactory(VyClientJobFactory factory);

@@ -23,7 +23,7 @@ CVyIMSGJobData* MakeFakeClient() { return new CFakeJob(K_VYJBDT_TP_CLIENT); }
 class RootJobTest : public ::testing::Test {
 protected:
     RootJobTest() { ScriptPreferences(false, false, ""); }
-    ~RootJobTest() override { VySetClientJobFactory(nullptr); }
+    ~RootJobTest() override { VyRegisterJobRecords(); }  // the real client job again
 
     void ScriptPreferences(bool tapi, bool server, const std::string& lastName) {
         data.Script(K_VYDT_TP_DTHDLR_DATAPREFERENCES, {{K_VYMSG_CODE_DATA_FOUND, [=] {
