@@ -140,3 +140,48 @@ std::string VyServerBalloonFilePath(const std::string& dataFolder, const std::st
     return dataFolder + "\\" + K_VYSERVER_PRODUCT_NAME + "_GUI" + (usable ? "_" + languageTag : std::string("_en")) +
            ".xml";
 }
+
+bool VyServerIsInternalNumber(const std::string& number, const std::string& prefix, const std::string& suffix) {
+    if (prefix.empty() && suffix.empty()) return false;
+    if (!prefix.empty() && number.compare(0, prefix.size(), prefix) != 0) return false;
+    if (!suffix.empty() &&
+        (number.size() < suffix.size() || number.compare(number.size() - suffix.size(), suffix.size(), suffix) != 0)) {
+        return false;
+    }
+    return true;
+}
+
+std::string VyServerNormaliseCallerNumber(const std::string& number, const CVyServerNumberRules& rules) {
+    std::string compact;
+    for (char c : number) {
+        if (c != ' ' && c != '\t') compact += c;
+    }
+    std::string out;
+    for (char c : compact) {
+        if (c >= '0' && c <= '9') out += c;
+    }
+    if (out != compact) return number;
+    if (VyServerIsInternalNumber(out, rules.internPrefix, rules.internSuffix)) {
+        const std::size_t cut = rules.internPrefix.size();
+        const std::size_t keep = out.size() >= cut + rules.internSuffix.size()
+                                     ? out.size() - cut - rules.internSuffix.size() : 0;
+        return keep == 0 ? std::string() : out.substr(cut, keep);
+    }
+    if (out.size() <= rules.internalDigits) return out;
+    const std::size_t city = rules.cityCode.empty() ? std::string::npos : out.find(rules.cityCode);
+    if (city == std::string::npos) {
+        const std::size_t at = rules.externPrefix.size();
+        if (!rules.internationalDigits.empty() && out.compare(at, rules.internationalDigits.size(),
+                                                              rules.internationalDigits) == 0) {
+            out.erase(0, at);
+        }
+    } else if (rules.externPrefix.size() >= city) {
+        out.erase(0, city + rules.cityCode.size());
+    }
+    const std::string& suffix = rules.externSuffix;
+    if (!suffix.empty() && out.size() >= suffix.size() &&
+        out.compare(out.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        out.erase(out.size() - suffix.size());
+    }
+    return out;
+}

@@ -68,6 +68,27 @@ bool VyServerMapPhoneState(std::uint32_t phoneState, std::uint32_t present, std:
 // Sets the date-time fields of call for its move to newState at now, as the mapping demands.
 void VyServerStampState(CVyTAPICall& call, std::uint32_t newState, const CVyNTPTime& now);
 
+// What a caller's number is normalised with: the preferences' prefixes and suffixes, the
+// internal digit count (the phone profile's when it has one), and the TAPI location's city
+// code and the digits of the country's international dialling rule (empty when unknown).
+struct CVyServerNumberRules {
+    std::string internPrefix;
+    std::string internSuffix;
+    std::string externPrefix;
+    std::string externSuffix;
+    std::uint32_t internalDigits = 0;
+    std::string cityCode;
+    std::string internationalDigits;
+};
+// Whether number is internal: of the non-empty ones among prefix and suffix, the prefix begins
+// it and the suffix ends it; FALSE when both are empty.
+bool VyServerIsInternalNumber(const std::string& number, const std::string& prefix, const std::string& suffix);
+// The caller's number of a new call as the TSP core shows it: without blanks and tabs; a
+// number with other characters than digits stays as it came; an internal number loses its
+// internal prefix and suffix; a longer number loses the external prefix before the
+// international digits or the city code, and the external suffix.
+std::string VyServerNormaliseCallerNumber(const std::string& number, const CVyServerNumberRules& rules);
+
 // dataFolder + "\" + product + "_GUI" + "_en" (empty or unusable tag) or "_" + tag + ".xml".
 // A tag that is not letters, digits, "_" and "-" would change the path: "_en" then.
 std::string VyServerBalloonFilePath(const std::string& dataFolder, const std::string& languageTag);

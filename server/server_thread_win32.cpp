@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "data/call.h"
+#include "data/preferences.h"
 #include "data/record_factory.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
@@ -43,18 +45,6 @@ std::string UserOf(const std::string& address) {
     return at == std::string::npos ? text : text.substr(0, at);
 }
 
-
-// The caller's number as the TSP core shows it: a number of digits only loses the internal
-// prefix and suffix of an internal number; anything else stays as it came.
-std::string NormaliseCallerNumber(const std::string& number) {
-    std::string compact;
-    for (char c : number) {
-        if (c != ' ' && c != '\t') compact += c;
-    }
-    const bool digits = !compact.empty() && std::all_of(compact.begin(), compact.end(),
-                                                        [](char c) { return c >= '0' && c <= '9'; });
-    return digits ? compact : number;
-}
 
 }  // namespace
 
@@ -152,6 +142,9 @@ VyResult CVyWThrdSNOMtspSERVER::OnVyMsgConf(CVyMessage* message) {
     switch (message->GetDataType()) {
         case K_VYDT_PIPEDATA:
             OnPipeAnswer(message);
+            return K_VYRES_OK;
+        case K_VYDT_TP_DTHDLR_DATAPREFERENCES:
+            ApplyPreferences(message);
             return K_VYRES_OK;
         case K_VYDT_TAPI_CALL:
         case kTimeDateType:
@@ -270,10 +263,16 @@ void CVyWThrdSNOMtspSERVER::JobStep() {
             updates.push_back(message);
         }
     }
+    // A call's updates are worked in their order: one that waits keeps the later ones waiting.
+    std::set<std::string> waiting;
     for (CVyMessage* message : updates) {
+        const std::string& callId = CallRecordOf(message)->GetComment();
+        if (waiting.count(callId) != 0) continue;
         if (ApplyStateUpdate(message) == Update::kDone) {
             Unqueue(message);
             CVyMessage::ReleaseMessage(message);
+        } else {
+            waiting.insert(callId);
         }
     }
     switch (m_jobState) {
@@ -453,11 +452,20 @@ void CVyWThrdSNOMtspSERVER::OnCallRecordInfo(CVyMessage* message) {
         if (m_jobState != K_VYSERVER_JOB_NONE || !TakeNewCall(message)) Queue(message);
         return;
     }
-    if (m_jobState != K_VYSERVER_JOB_NEWCALL && ApplyStateUpdate(message) == Update::kDone) {
+    if (m_jobState != K_VYSERVER_JOB_NEWCALL && !HasQueuedUpdate(record->GetComment()) &&
+        ApplyStateUpdate(message) == Update::kDone) {
         CVyMessage::ReleaseMessage(message);
         return;
     }
     Queue(message);
+}
+
+bool CVyWThrdSNOMtspSERVER::HasQueuedUpdate(const std::string& callId) const {
+    for (CVyMessage* message : m_pending) {
+        const CVyDataCall* record = CallRecordOf(message);
+        if (record != nullptr && record->GetNewCallMark() == 0 && record->GetComment() == callId) return true;
+    }
+    return false;
 }
 
 void CVyWThrdSNOMtspSERVER::TakeQueuedCallRecord(CVyMessage* message) {
@@ -569,7 +577,13 @@ void CVyWThrdSNOMtspSERVER::JobNewCall() {
     call->hLine = line->hLine;
     call->createdTime.SetNow();
     call->cstaHandle = record->GetCompanyName();
-    call->calledNumber = NormaliseCallerNumber(record->RemoteNumber().GetNumber());
+    CVyServerNumberRules rules = m_numberRules;
+    std::string phone;
+    CVySnomPhoneProfile* profile = nullptr;
+    if (VyServerPhoneNameOfLine(phone, line->identifier) && m_lines.Profiles().Lookup(phone, profile) != 0) {
+        rules.internalDigits = profile->GetNumberInternDigitsCount();
+    }
+    call->calledNumber = VyServerNormaliseCallerNumber(record->RemoteNumber().GetNumber(), rules);
     const std::uint32_t state = outgoing ? K_VYSERVER_STATE_DIALTONE : K_VYLINECALLSTATE_OFFERING;
     call->SetState(state);
     m_callIds[std::to_string(call->hCall)] = record->GetComment();
@@ -678,6 +692,17 @@ void CVyWThrdSNOMtspSERVER::RetryProfiles() {
         message->SetKind(K_VYMSG_KIND_REQUEST);
         message->Post(m_poolId, GetMessageId(), GetDistributor(), Sequence(), true, false);
     }
+}
+
+void CVyWThrdSNOMtspSERVER::ApplyPreferences(CVyMessage* message) {
+    if (const CVyDataPreferences* preferences = RecordOf<CVyDataPreferences>(message, K_VYDT_TP_DTHDLR_DATAPREFERENCES)) {
+        m_numberRules.externPrefix = preferences->GetPhoneNumberExternPrefix();
+        m_numberRules.externSuffix = preferences->GetPhoneNumberExternSuffix();
+        m_numberRules.internPrefix = preferences->GetPhoneNumberInternPrefix();
+        m_numberRules.internSuffix = preferences->GetPhoneNumberInternSuffix();
+        m_numberRules.internalDigits = preferences->GetNumberInternDigitsCount();
+    }
+    CVyMessage::ReleaseMessage(message);
 }
 
 // ---- TSP core requests

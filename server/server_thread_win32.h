@@ -22,13 +22,14 @@
 // phone workers with the reloaded profiles.
 //
 // Everything but the set-up before the start runs on the thread itself; the members are not
-// locked.
+// locked, but for the two pipe flags that the provider and the tests may read from outside.
 //
 // Windows-only header.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -102,7 +103,8 @@ public:
     const std::string& GetIncomingBalloon() const { return m_inBalloon; }
     std::uint32_t GetJobState() const { return m_jobState; }
     std::uint32_t GetJobSubState() const { return m_jobSubState; }
-    bool IsNotifyOff() const { return m_notifyOff; }
+    bool IsNotifyOff() const { return m_notifyOff.load(); }
+    bool IsPipeConnected() const { return m_pipeConnected.load(); }
     bool IsApplicationLoaded() const { return m_applicationLoaded; }
     const std::string& GetModuleFolder() const { return m_moduleFolder; }
     const std::string& GetUserProfileFolder() const { return m_userProfileFolder; }
@@ -161,9 +163,14 @@ private:
     // (TRUE), else left (FALSE).
     bool TakeNewCall(CVyMessage* message);
     Update ApplyStateUpdate(CVyMessage* message);
+    // Whether an update of the call id waits in the pending queue.
+    bool HasQueuedUpdate(const std::string& callId) const;
     bool FindCallHandle(const std::string& callId, std::uint32_t& handle) const;
     bool IsKnownCallId(const std::string& callId) const;
     VyResult ReportCallState(const CVyTAPICall& call, std::uint32_t state, std::uint32_t function = 0);
+
+    // The preferences' number prefixes, suffixes and internal digit count.
+    void ApplyPreferences(CVyMessage* message);
 
     // ---- TSP core requests.
     void OnTapiCallRequest(CVyMessage* message);
@@ -197,6 +204,7 @@ private:
     std::uint64_t m_jobDeadline = 0;
     CVyMessage* m_heldMessage = nullptr;
     std::map<std::string, std::string> m_callIds;  // decimal call handle -> phone's call id
+    CVyServerNumberRules m_numberRules;
     std::uint64_t m_lastPostMs = 0;
     bool m_posted = false;
     bool m_initialised = false;
@@ -211,9 +219,9 @@ private:
     std::string m_pipeName;
     bool m_pipeTimerRunning = false;
     std::uint64_t m_pipeDue = 0;
-    bool m_pipeConnected = false;
+    std::atomic<bool> m_pipeConnected{false};
     std::uint16_t m_pipeThreadId = 0;
-    bool m_notifyOff = false;
+    std::atomic<bool> m_notifyOff{false};
     bool m_applicationLoaded = false;
     // The contact query that waits for its answer: the number asked and the call it is for.
     std::string m_askedNumber;

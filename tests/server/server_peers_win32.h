@@ -93,6 +93,11 @@ public:
         }, milliseconds);
     }
 
+    // Waits until condition holds for what has been seen (looked at under the lock).
+    bool WaitSeen(const std::function<bool(const std::vector<CSeen>&)>& condition, int milliseconds) {
+        return WaitFor([&] { return condition(m_seen); }, milliseconds);
+    }
+
     // Posts message from this peer to receiver (the message is the receiver's then).
     VyResult Send(CVyMessage* message, std::uint16_t receiver) {
         return message->Post(receiver, GetMessageId(), GetDistributor(),

@@ -131,6 +131,43 @@ TEST(ServerPhoneStates, StampsTheTimesTheStateNeeds) {
     EXPECT_EQ(disconnected.stateTime.TotalMilliseconds(), now.TotalMilliseconds());
 }
 
+TEST(ServerNumbers, CallerNumbersAreNormalised) {
+    CVyServerNumberRules rules;
+    rules.internPrefix = "**";
+    rules.externPrefix = "0";
+    rules.externSuffix = "#";
+    rules.internalDigits = 4;
+    rules.cityCode = "30";
+    rules.internationalDigits = "049";
+    struct Case {
+        const char* why;
+        const char* number;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"blanks and tabs go", "030 12\t34", "1234"},
+        {"a short number stays", "12 34", "1234"},
+        {"other characters keep the number as it came", "+49 30 1234", "+49 30 1234"},
+        {"a SIP user stays", "anna@pbx", "anna@pbx"},
+        {"the city code behind the external prefix goes", "0301234567", "1234567"},
+        {"international digits after the external prefix", "00491234567", "0491234567"},
+        {"a city code deeper in the number stays", "0012305678", "0012305678"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VyServerNormaliseCallerNumber(c.number, rules), c.out) << c.why;
+    rules.internPrefix.clear();
+    rules.internSuffix = "99";
+    EXPECT_EQ(VyServerNormaliseCallerNumber("123499", rules), "1234") << "an internal number loses its suffix";
+}
+
+TEST(ServerNumbers, InternalNumbers) {
+    EXPECT_FALSE(VyServerIsInternalNumber("1234", "", ""));
+    EXPECT_TRUE(VyServerIsInternalNumber("**1234", "**", ""));
+    EXPECT_FALSE(VyServerIsInternalNumber("1234", "**", ""));
+    EXPECT_TRUE(VyServerIsInternalNumber("**1234#", "**", "#"));
+    EXPECT_FALSE(VyServerIsInternalNumber("**1234", "**", "#"));
+    EXPECT_FALSE(VyServerIsInternalNumber("", "", "#"));
+}
+
 TEST(ServerBalloons, FilePathByLanguageTag) {
     struct Case {
         const char* tag;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,14 +69,18 @@ protected:
     }
 
     void TearDown() override {
+        TearDownServer();
+        app.Stop();
+        pipeManager.StopThread(10000);
+    }
+
+    void TearDownServer() {
         if (server) {
             server->StopThread(0);
             for (int i = 0; i < 20 && !server->WaitExit(500); ++i) clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
             EXPECT_TRUE(server->HasEnded());
             server.reset();
         }
-        app.Stop();
-        pipeManager.StopThread(10000);
     }
 
     void StartServer(bool withApp = true) {
@@ -102,14 +107,16 @@ protected:
 
     // A call record from the worker: a new call (newCall) or a state of a known one.
     void CallRecord(const std::string& callId, std::uint32_t phoneState, bool newCall, const std::string& number,
-                    bool outgoing = false) {
+                    bool outgoing = false, const std::string& numberInt = "Office@pbx",
+                    const std::string& cstaHandle = "") {
         CVyMessage* message = nullptr;
         ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL));
         CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
         record->SetComment(callId);
         record->SetNewCallMark(newCall ? 1 : 0);
         record->SetCallOut(outgoing ? 1 : 0);
-        record->SetNumberInt("Office@pbx");
+        record->SetNumberInt(numberInt);
+        record->SetCompanyName(cstaHandle);
         record->RemoteNumber().SetNumber(number);
         record->RemoteNumber().SetState(phoneState);
         message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, 1, 5, 0);
@@ -143,6 +150,37 @@ protected:
         for (int i = 0; i < 30; ++i) {
             clock.Advance(K_VYSERVER_GAP_MS);
             if (tsp.WaitFor(K_VYDT_TAPI_CALL, count, K_VYMSG_KIND_INFO, 500)) return true;
+        }
+        return false;
+    }
+
+    // The reports of the call with the server's handle, after its announcement.
+    static std::vector<CSeen> ReportsIn(const std::vector<CSeen>& seen, std::uint32_t serverHandle) {
+        std::vector<CSeen> of;
+        for (const CSeen& one : seen) {
+            if (one.kind == K_VYMSG_KIND_INFO && one.type == K_VYDT_TAPI_CALL &&
+                one.call.foreignHandle == serverHandle && one.call.function != 14) {
+                of.push_back(one);
+            }
+        }
+        return of;
+    }
+    std::vector<CSeen> ReportsOf(std::uint32_t serverHandle) { return ReportsIn(tsp.Seen(), serverHandle); }
+    // Steps the clock until the call has count reports of its own.
+    bool StepUntilReportsOf(std::uint32_t serverHandle, std::size_t count) {
+        for (int i = 0; i < 30; ++i) {
+            clock.Advance(K_VYSERVER_GAP_MS);
+            const auto enough = [&](const std::vector<CSeen>& seen) {
+                return ReportsIn(seen, serverHandle).size() >= count;
+            };
+            if (tsp.WaitSeen(enough, 500)) return true;
+        }
+        return false;
+    }
+    bool WaitPipeConnected() {
+        for (int waited = 0; waited < kPeerWaitMs; waited += 5) {
+            if (server->IsPipeConnected()) return true;
+            ::Sleep(5);
         }
         return false;
     }
@@ -361,6 +399,158 @@ TEST_F(ServerThreadTest, SettingsChangeRestartsTheWorkersWithTheReloadedProfiles
     }
     EXPECT_EQ(started, (std::vector<std::string>{"P1", "P2", "P1"}));
     ::DeleteFileA(path.c_str());
+}
+
+
+// Each case: the phone's states after the call rang, and the TAPI states reported for them;
+// a final IDLE, always reported, closes each case.
+TEST_F(ServerThreadTest, PhoneStatesBecomeTapiStatesOnlyWhenTheyChangeSomething) {
+    const std::uint32_t kConnected = K_VYLINECALLSTATE_CONNECTED;
+    const std::uint32_t kIdle = K_VYSERVER_STATE_IDLE;
+    struct Case {
+        const char* why;
+        std::vector<std::uint32_t> phone;
+        std::vector<std::uint32_t> reported;
+    };
+    const Case cases[] = {
+        {"two CONNECTED in a row are reported once", {6, 6}, {kConnected, kIdle}},
+        {"HOLD of a ringing call is not reported", {8}, {kIdle}},
+        {"HOLD of a connected call", {6, 8}, {kConnected, K_VYSERVER_STATE_ONHOLD, kIdle}},
+        {"DISCONNECTED of an idle call is not reported", {1, 7}, {kIdle, kIdle}},
+        {"DISCONNECTED twice", {6, 7, 7}, {kConnected, K_VYLINECALLSTATE_DISCONNECTED, kIdle}},
+        {"states the table does not know", {3, 5, 9}, {kIdle}},
+    };
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string callId = "call" + std::to_string(++n);
+        const std::uint32_t handle = IncomingCall(callId, CallReports().size());
+        ASSERT_NE(handle, 0u) << c.why;
+        for (std::uint32_t state : c.phone) CallRecord(callId, state, false, "0301234");
+        CallRecord(callId, 1, false, "0301234");
+        ASSERT_TRUE(StepUntilReportsOf(handle, c.reported.size())) << c.why;
+        std::vector<std::uint32_t> reported;
+        for (const CSeen& seen : ReportsOf(handle)) reported.push_back(seen.call.state);
+        EXPECT_EQ(reported, c.reported) << c.why;
+        const std::vector<CSeen> reports = ReportsOf(handle);
+        for (const CSeen& seen : reports) {
+            if (seen.call.state == K_VYSERVER_STATE_ONHOLD) {
+                EXPECT_EQ(seen.call.connectedTime.TotalMilliseconds(), seen.call.stateTime.TotalMilliseconds())
+                    << "hold resets the connected time";
+            }
+        }
+    }
+}
+
+TEST_F(ServerThreadTest, CstaHandleIsKeptWithoutAStateChangeAndKnownCallIdsAreNotNew) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const std::uint32_t handle = IncomingCall("c1", 0);
+    CallRecord("c1", 3, false, "0301234", false, "Office@pbx", "12");
+    // A second announcement of the same call id makes no second call.
+    CallRecord("c1", 3, true, "0301234");
+    CallRecord("c1", 1, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(handle, 1));
+    EXPECT_EQ(ReportsOf(handle)[0].call.cstaHandle, "12");
+    std::size_t announced = 0;
+    for (const CSeen& seen : CallReports()) announced += seen.call.function == 14 ? 1 : 0;
+    EXPECT_EQ(announced, 1u);
+}
+
+// The line of a new call is the phone's line whose identity user is the called identity.
+TEST_F(ServerThreadTest, NewCallTakesTheLineOfItsIdentity) {
+    StartServer();
+    Report("P1", {"Office", "Desk"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    CallRecord("c1", 3, true, "0301234", false, "Office@pbx");
+    ASSERT_TRUE(StepUntilReports(1));
+    CallRecord("c2", 3, true, "0301234", false, "sip:Desk@pbx");
+    ASSERT_TRUE(StepUntilReports(2));
+    // The SIP-trace manager (the worker's id + 1) speaks for the worker; an unknown user
+    // gives the phone's first line; an outgoing call starts with a dial tone.
+    CServerPeer traceManager(&distributor, kWorker + 1);
+    ASSERT_TRUE(traceManager.Start());
+    CVyMessage* message = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL));
+    CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
+    record->SetComment("c3");
+    record->SetNewCallMark(1);
+    record->SetCallOut(1);
+    record->SetNumberInt("nobody@pbx");
+    record->RemoteNumber().SetNumber("0309999");
+    message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, 1, 5, 0);
+    ASSERT_EQ(traceManager.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    ASSERT_TRUE(StepUntilReports(3));
+    const std::vector<CSeen> reports = CallReports();
+    EXPECT_EQ(reports[0].call.lineName, "P1: Office");
+    EXPECT_EQ(reports[1].call.lineName, "P1: Desk");
+    EXPECT_EQ(reports[2].call.lineName, "P1: Desk");  // the first line in name order
+    EXPECT_EQ(reports[2].call.state, K_VYSERVER_STATE_DIALTONE);
+    traceManager.StopThread(5000);
+}
+
+TEST_F(ServerThreadTest, BalloonTextsComeFromTheLanguagesFileOrStayDefault) {
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string dataFolder = std::string(folder) + "server_gui_" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA(dataFolder.c_str(), nullptr);
+    const std::string file = dataFolder + "\\QuellTAPIvox_GUI_de.xml";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<?xml version=\"1.0\"?><gui><catalog_UIOBJECTSTRING>"
+               "<UIOBJECTSTRING identifier=\"UIObjString_QuellTAPIvox_GUI_NOTIFY_BALLON_Call_In\"><text>ruft an</text>"
+               "</UIOBJECTSTRING></catalog_UIOBJECTSTRING></gui>";
+    }
+    struct Case {
+        const char* tag;
+        const char* balloon;
+    };
+    for (const Case& c : {Case{"de", "ruft an"}, Case{"fr", "is calling"}}) {
+        settings.appIdentifier.clear();
+        settings.dataFolder = dataFolder;
+        settings.languageTag = c.tag;
+        pipeName = UniquePipeName();
+        CNotifyAppStandIn local(pipeName);
+        ASSERT_TRUE(local.Start());
+        StartServer(false);
+        ASSERT_TRUE(WaitPipeConnected());
+        Report("P1", {"Office"}, worker);
+        ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+        CallRecord("c1", 3, true, "0301234");
+        bool notified = false;
+        for (int i = 0; i < 30 && !notified; ++i) {
+            clock.Advance(K_VYSERVER_GAP_MS);
+            notified = local.WaitTexts("NOTIFY", 1, 500);
+        }
+        ASSERT_TRUE(notified) << c.tag;
+        EXPECT_EQ(local.TextsOf("NOTIFY")[0],
+                  "NOTIFY" + S + "10000" + S + "0301234" + S + ">>> " + c.balloon + "\r\n\t[P1: Office]")
+            << c.tag;
+        // No application identifier: no announcement and no contact query.
+        EXPECT_TRUE(local.TextsOf("APP_").empty()) << c.tag;
+        TearDownServer();
+    }
+    ::DeleteFileA(file.c_str());
+    ::RemoveDirectoryA(dataFolder.c_str());
+}
+
+TEST_F(ServerThreadTest, OnlyTheManagersStopNoticeEndsPipeTraffic) {
+    StartServer();
+    ASSERT_TRUE(app.WaitTexts("APP_LOAD", 1));
+    for (const char* text : {"GO", "STOP"}) {
+        CVyMessage* notice = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(notice, K_VYDT_VYCSTRING));
+        VyRecordAs<CVyCString>(notice->GetData())->Set(K_VYSERVER_STOP_NOTICE_NAME, text);
+        notice->Init(K_VYMSG_KIND_INFO, notice->GetData(), K_VYDT_VYCSTRING, 1, 5, 0);
+        ASSERT_EQ(tsp.Send(notice, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+        // A request answered after the notice shows it has been worked.
+        LineRequest(2);
+    }
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 2, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_TRUE(server->IsNotifyOff());
 }
 
 }  // namespace
