@@ -33,6 +33,12 @@ std::string AnsiOf(const std::u16string& text) {
 }  // namespace
 
 void CVyTSPLineSNOM::Forward(CVyTSPFuncData& record) {
+    if (m_forwardStep == K_FORWARD_COMPLETING) {
+        // The earlier forward's completion has gone to TAPI already: only the TSP manager's
+        // receipt of it is outstanding, which does not hold up the next request.
+        GetTimers().Stop(kTimerReply);
+        m_forwardStep = K_FORWARD_NONE;
+    }
     if (m_forwardStep != K_FORWARD_NONE) {
         Answer(record, static_cast<LONG>(K_VYLINEERR_RESOURCEUNAVAIL));
         return;
@@ -86,12 +92,15 @@ VyResult CVyTSPLineSNOM::PostForwardRequest() {
             number->SetDialCount(entry.mode);
         }
     }
+    // Once posted, the message is the server thread's, which may release it before the post
+    // has returned here (a request it does not confirm): the line keeps its own copy.
+    const CVyCTIPhoneNumberHandler sent(*numbers);
     const std::int32_t code = m_forwardAsked.empty() ? kCancelCode : 0;
     message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_CTI_PHONENUMBER_HANDLER, 1, 5, code);
     const VyResult posted = message->Post(m_serverId, GetMessageId(), GetDistributor(),
                                           static_cast<std::uint32_t>(IncrementSequenceCounter()), true, false);
     if (VySucceeded(posted)) {
-        TakeForwardNumbers(*numbers);
+        TakeForwardNumbers(sent);
     }
     return posted;
 }
