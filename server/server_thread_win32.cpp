@@ -601,19 +601,17 @@ void CVyWThrdSNOMtspSERVER::JobNewCall() {
 void CVyWThrdSNOMtspSERVER::JobQuit() {
     switch (m_jobSubState) {
         case 0: {
-            bool hungUp = false;
             for (const auto& entry : m_lines.GetEntries()) {
                 auto position = entry->GetFirstPosition();
                 while (CVyTAPICall* call = entry->GetNextCall(position)) {
                     if (call->skip != 0) continue;
                     call->skip = 1;
                     SendHangUp(*call);
-                    hungUp = true;
                 }
             }
             m_jobDeadline = VyNowMs() + K_VYSERVER_QUIT_WAIT_MS;
+            // With nothing hung up the wait finds every call settled at once.
             SetSubState(K_VYSERVER_STEP_WAIT);
-            (void)hungUp;
             return;
         }
         case K_VYSERVER_STEP_WAIT: {
