@@ -111,6 +111,19 @@ VyResult CVyCAPIJobDataRoot::StepSettings() {
                                    general->GetInternDigitsCount());
                 plan.SetInternPair(general->GetInternPrefixDigit(), general->GetInternSuffixDigit());
                 plan.SetFurtherText(general->GetCapiProvider());
+            } else if (message->GetDataType() == K_VYDT_TP_DTHDLR_DATAPREFERENCES) {
+                // The preferences' dialling values, their provider text as the rules' text,
+                // the CTI source number as the job's own number and the target's
+                // automatic-line flag as the rules mode.
+                const auto* prefs = static_cast<const CVyDataPreferences*>(message->GetData());
+                plan.SetExternPair(prefs->GetPhoneNumberExternPrefix(), prefs->GetPhoneNumberExternSuffix(),
+                                   static_cast<std::int32_t>(prefs->GetNumberInternDigitsCount()));
+                plan.SetInternPair(prefs->GetPhoneNumberInternPrefix(), prefs->GetPhoneNumberInternSuffix());
+                plan.SetCityCode(prefs->GetCityAreaCode());
+                plan.SetAutomaticLine(prefs->FlagSourceAutomaticLine().GetValue());
+                plan.SetFurtherText(prefs->GetTapiProvider());
+                SetOwnNumber(prefs->GetPhoneNumberCtiSource());
+                plan.SetRulesMode(prefs->FlagCtiTargetAutomaticLine().GetValue());
             }
         }
         break;

@@ -18,7 +18,8 @@ namespace {
 class CFixedLocalTime : public IVySIPLocalTime {
 public:
     VyResult LocalMidnight(std::uint32_t& secondsOut, int year, int month, int day) const override {
-        secondsOut = static_cast<std::uint32_t>((year * 372 + month * 31 + day) * 86400LL);
+        const long long days = static_cast<long long>(year) * 372 + static_cast<long long>(month) * 31 + day;
+        secondsOut = static_cast<std::uint32_t>(static_cast<unsigned long long>(days) * 86400ULL);
         return K_VYRES_OK;
     }
 };

@@ -202,10 +202,14 @@ VyResult VyParseTraceHeadLine(const std::string& head, CVyNTPTime& time, std::in
     }
     const std::vector<std::uint32_t> day = DecimalFields(date, "/:");
     std::uint32_t midnight = 0;
-    const auto year = static_cast<int>(FieldAt(day, 2));
-    if (year > 1970 && year < 10000 &&
-        VyFailed(localTime.LocalMidnight(midnight, year, static_cast<int>(FieldAt(day, 1)),
-                                         static_cast<int>(FieldAt(day, 0))))) {
+    const std::uint32_t year = FieldAt(day, 2);
+    const std::uint32_t month = FieldAt(day, 1);
+    const std::uint32_t dayOfMonth = FieldAt(day, 0);
+    // A date outside the calendar gives no date part, as one before 1971 does.
+    const bool inCalendar = year > 1970 && year < 10000 && month >= 1 && month <= 12 && dayOfMonth >= 1 &&
+                            dayOfMonth <= 31;
+    if (inCalendar && VyFailed(localTime.LocalMidnight(midnight, static_cast<int>(year), static_cast<int>(month),
+                                                       static_cast<int>(dayOfMonth)))) {
         midnight = 0;
     }
     const std::vector<std::uint32_t> parts = DecimalFields(clock, "\\:");

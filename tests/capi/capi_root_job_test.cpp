@@ -8,6 +8,7 @@
 #include "capi_job_bench.h"
 #include "data/data_type_handler.h"
 #include "data/isdn_controller.h"
+#include "data/preferences.h"
 #include "data/record_factory.h"
 #include "threads/record_types.h"
 
@@ -39,12 +40,22 @@ public:
             owned->SetData(VyRecordAsData(handler));
             owned->SetDataType(K_VYDT_DTHDLR_DATATYPEHANDLER);
         }
+        if (owned->GetDataType() == K_VYDT_TP_DTHDLR_DATAPREFERENCES && fillPreferences) {
+            auto* prefs = static_cast<CVyDataPreferences*>(owned->GetData());
+            prefs->SetPhoneNumberExternPrefix("0");
+            prefs->SetPhoneNumberInternPrefix("**");
+            prefs->SetNumberInternDigitsCount(3);
+            prefs->SetCityAreaCode("30");
+            prefs->SetTapiProvider("tapiprovider");
+            prefs->SetPhoneNumberCtiSource("301");
+        }
         owned->SetCode(K_VYMSG_CODE_DATA_FOUND);
         owned->SetKind(K_VYMSG_KIND_CONFIRMATION);
         owned.release()->Post(0, K_VYTHREAD_DATA_SERVER_ID, m_distributor, 0, true, false);
     }
     std::vector<std::pair<std::uint32_t, bool>> controllers{{1, true}, {2, true}};
     bool silent = false;
+    bool fillPreferences = false;
     int requests = 0;
 
 private:
@@ -82,6 +93,20 @@ TEST_F(CapiRootJob, BuildsTheTablesListensAndRuns) {
     const auto listen = fake.PutsOf(K_CAPI_CMD_LISTEN, K_CAPI_SUB_REQ)[0].bytes;
     EXPECT_EQ(listen[12], 0x30);  // Info mask
     EXPECT_EQ(listen[16], 0x11);  // CIP mask
+}
+
+TEST_F(CapiRootJob, ThePreferencesSetTheNumberPlanAndTheOwnNumber) {
+    server.fillPreferences = true;
+    CVyCAPIJobData* root = FileRoot();
+    Run(6);
+    ASSERT_EQ(root->GetState(), K_CAPIROOT_STATE_RUNNING);
+    const CVyDiallingRules& plan = Manager().NumberPlan();
+    EXPECT_EQ(plan.GetExternPrefix(), "0");
+    EXPECT_EQ(plan.GetInternPrefix(), "**");
+    EXPECT_EQ(plan.GetInternDigitsCount(), 3);
+    EXPECT_EQ(plan.GetCityCode(), "30");
+    EXPECT_EQ(plan.GetFurtherText(), "tapiprovider");
+    EXPECT_EQ(root->GetOwnNumber(), "301");
 }
 
 TEST_F(CapiRootJob, ASecondRootEndsAtOnce) {

@@ -193,6 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CHeadCase{"Sent to udp:10.0.0.1:5060", 0, 0, -1, 0},
                       // No date part for 1970 and before: the time of day alone.
                       CHeadCase{"Sent at 1/1/1970 0:1:2:3", 0, 0, 62 - K_VYNTP_UNIX_OFFSET, 3},
+                      // A month or day outside the calendar gives no date part either.
+                      CHeadCase{"Sent at 1/4294967295/2011 0:1:2:3", 0, 0, 62 - K_VYNTP_UNIX_OFFSET, 3},
+                      CHeadCase{"Sent at 0/3/2011 0:1:2:3", 0, 0, 62 - K_VYNTP_UNIX_OFFSET, 3},
                       CHeadCase{"Sent at 28/3/2011 14", 0, 0, kT0 - 13 * 60 - 58, 0},
                       CHeadCase{"Dropped at 28/3/2011 14:13:58:456", K_VYRES_FAIL, 0, -1, 0},
                       CHeadCase{"   ", K_VYRES_FAIL, 0, -1, 0}));
