@@ -256,6 +256,8 @@ void CVyWThrdAPPsnomVOXphone::RunPhoneStateMachine() {
             if (PageRead(m_pageFlags.info, K_VYPHONE_STATE_INFO_AGAIN)) m_state = K_VYPHONE_STATE_ADVANCED_AGAIN;
             break;
         case K_VYPHONE_STATE_ADVANCED_AGAIN:
+            // A login that got no answer leaves nothing to pass over.
+            m_awaitLoginReply = false;
             SendPage(&W::GetAdvancedPage, &F::advanced, K_VYPHONE_PAGE_WAIT_S, K_VYPHONE_STATE_ADVANCED_WAIT);
             break;
         case K_VYPHONE_STATE_ADVANCED_WAIT: StepAdvancedRead(); break;
