@@ -70,6 +70,10 @@ void CVyWThrdAPPsnomVOXphone::TakeCallbackPiece(const CVySocketData& piece) {
         return;
     }
     const std::string key = ConnectionKey(piece);
+    // The rest of a connection given up already is passed over until its close.
+    for (const std::string& closed : m_closedCallbacks) {
+        if (closed == key) return;
+    }
     auto found = m_callbackReaders.find(key);
     if (found == m_callbackReaders.end()) {
         CCallbackConnection connection;
@@ -86,7 +90,13 @@ void CVyWThrdAPPsnomVOXphone::TakeCallbackPiece(const CVySocketData& piece) {
     if (VySucceeded(added) && reader.GetHeader().IsRequest() && VyToLowerCopy(reader.GetHeader().GetMethod()) == "get") {
         QueueCallbackRequest(reader.GetHeader().GetRawTarget());
     }
+    ForgetCallbackConnection(found);
+}
+
+void CVyWThrdAPPsnomVOXphone::ForgetCallbackConnection(std::map<std::string, CCallbackConnection>::iterator found) {
     CloseConnection(found->second.remote, found->second.local);
+    m_closedCallbacks.push_back(found->first);
+    if (m_closedCallbacks.size() > K_VYPHONE_CLOSED_CALLBACKS_KEPT) m_closedCallbacks.pop_front();
     m_callbackReaders.erase(found);
 }
 
@@ -96,8 +106,7 @@ void CVyWThrdAPPsnomVOXphone::DropStaleCallbacks() {
             ++it;
             continue;
         }
-        CloseConnection(it->second.remote, it->second.local);
-        it = m_callbackReaders.erase(it);
+        ForgetCallbackConnection(it++);
     }
 }
 

@@ -110,8 +110,9 @@ VyResult CVyWThrdAPPsnomVOXphone::PostAdminLogin(const std::string& path) {
     const CVyPhonePageValues& values = m_pageValues;
     const std::string body =
         VyBuildAdminLoginBody(values.hiddenTag, values.useHiddenTags, m_adminPassword, values.settingsSubmit);
+    // The login is sent as the phone's index page would send it.
     CVyMessage* message = nullptr;
-    VyResult result = BuildPhonePostRequest(message, path, body, m_localEndpoint);
+    VyResult result = BuildPhonePostRequest(message, path, body, m_localEndpoint, "/index.htm");
     if (VyFailed(result)) return SetLastResult(result);
     VySocketDataOfMessage(message)->SetConnectWhenMissing(1);
     return SetLastResult(PostConMgrRequestInfo(message));

@@ -80,10 +80,12 @@ VyResult CVyWThrdAPPsnomVOXphone::BuildPhoneGetRequest(CVyMessage*& message, con
 }
 
 VyResult CVyWThrdAPPsnomVOXphone::BuildPhonePostRequest(CVyMessage*& message, const std::string& path,
-                                                        const std::string& body, const CVyComputerIdent& localEnd) {
+                                                        const std::string& body, const CVyComputerIdent& localEnd,
+                                                        const std::string& referer) {
     message = nullptr;
     if (m_phoneEndpoint.GetAddress() == 0 || path.empty()) return K_VYRES_FAIL;
-    const std::string text = VyBuildPhonePostText(path, m_phoneEndpoint.GetAddressText(), m_authValue, body);
+    const std::string text =
+        VyBuildPhonePostText(path, m_phoneEndpoint.GetAddressText(), m_authValue, body, referer);
     const VyResult result = NewRequestMessage(message, text, K_VYPHONE_TAG_POST, localEnd);
     if (VyFailed(result)) return result;
     m_replyReader.Reset();

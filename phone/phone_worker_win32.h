@@ -105,6 +105,8 @@ constexpr int K_VYPHONE_LOGIN_REFUSALS = 3;
 constexpr std::uint32_t K_VYPHONE_LOGIN_BACKOFF_S = 60;
 // A callback connection is given up when its request is not whole after this long.
 constexpr std::uint32_t K_VYPHONE_CALLBACK_WAIT_S = 5;
+// Callback connections remembered as closed.
+constexpr std::size_t K_VYPHONE_CLOSED_CALLBACKS_KEPT = 64;
 // Tokens of the address look-ups: the phone's address, this computer's name, its addresses.
 constexpr std::uint32_t K_VYPHONE_LOOKUP_PHONE = 1;
 constexpr std::uint32_t K_VYPHONE_LOOKUP_HOST_NAME = 2;
@@ -167,10 +169,10 @@ public:
         return BuildPhoneGetRequest(message, "/prefs.htm", K_VYPHONE_TAG_SETUP_PAGE, 1);
     }
     // A new INFO message carrying the POST of the form body to path (reply tag 0), sent
-    // from the local endpoint given; the reply reader is reset. The results of
-    // BuildPhoneGetRequest.
+    // from the local endpoint given, with the Referer path given (empty: path); the reply
+    // reader is reset. The results of BuildPhoneGetRequest.
     VyResult BuildPhonePostRequest(CVyMessage*& message, const std::string& path, const std::string& body,
-                                   const CVyComputerIdent& localEnd);
+                                   const CVyComputerIdent& localEnd, const std::string& referer = std::string());
 
     // ---- what the worker holds (its own thread, or after it ended).
     const CVySnomPhoneProfile& GetProfile() const { return m_profile; }
@@ -243,6 +245,14 @@ protected:
     void HandleActionUrlRequest(const std::string& rawTarget);
 
 private:
+    // One reader per callback connection, by its ends, with the time it came.
+    struct CCallbackConnection {
+        std::unique_ptr<CVyHTMLGetHeaderAndBody> reader;
+        CVyTimer age;
+        CVyComputerIdent remote;
+        CVyComputerIdent local;
+    };
+
     // One step of each state (the machine's parts by state).
     void StepStart();
     void StepListen();
@@ -298,6 +308,8 @@ private:
     void QueueCallbackRequest(const std::string& rawTarget);
     // Callback connections older than their wait are closed and their readers dropped.
     void DropStaleCallbacks();
+    // Closes a callback connection, drops its reader and remembers it as closed.
+    void ForgetCallbackConnection(std::map<std::string, CCallbackConnection>::iterator found);
     // Closes a connection of the phone's by its ends.
     void CloseConnection(const CVyComputerIdent& remote, const CVyComputerIdent& local);
 
@@ -376,14 +388,10 @@ private:
     bool m_setupDone = false;
     std::string m_lastOutgoingCallId;
 
-    // One reader per callback connection, by its ends, with the time it came.
-    struct CCallbackConnection {
-        std::unique_ptr<CVyHTMLGetHeaderAndBody> reader;
-        CVyTimer age;
-        CVyComputerIdent remote;
-        CVyComputerIdent local;
-    };
     std::map<std::string, CCallbackConnection> m_callbackReaders;
+    // Connections whose request was taken or given up: what else arrives on them is passed
+    // over (the newest few are kept).
+    std::deque<std::string> m_closedCallbacks;
     // Whole callback requests waiting for the idle state (raw targets).
     std::deque<std::string> m_callbackRequests;
     // Peers refused once already (traced once each).

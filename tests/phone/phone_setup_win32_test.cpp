@@ -290,6 +290,7 @@ TEST_F(PhoneSetupTest, AdminLoginOnTheAdvancedPageOfTheFirmware) {
         lines.resize(expected.size());
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(Field(log[2], "admin_mode_login"), "s3cr&t pw");
+        EXPECT_NE(log[2].head.find("\nReferer: http://127.0.0.2/index.htm\n"), std::string::npos);
         const CSimRequest* advanced = FindRequest(log, post, 1);
         ASSERT_NE(advanced, nullptr);
         EXPECT_EQ(Field(*advanced, "csta_control"), "on");
