@@ -17,6 +17,7 @@
 #include "data/record_factory.h"
 #include "data/voip_profile.h"
 #include "foundation/small_records.h"
+#include "threads/trace.h"
 #include "phone/phone_forms.h"
 #include "tests/net/recording_thread_win32.h"
 #include "worker_fixture_win32.h"
@@ -30,6 +31,8 @@ struct CSetupOptions {
     int useActionUrlData = 1;
     std::string adminPassword;
     std::uint32_t hostPort = 0;  // 0: a free port of the test
+    std::string userLogin;
+    std::string userPassword;
 };
 
 std::string Field(const CSimRequest& request, const std::string& name) {
@@ -81,6 +84,8 @@ protected:
         profile.SetSuppressAutoConfig(options.suppressAutoConfig);
         profile.SetUseActionUrlData(options.useActionUrlData);
         profile.SetAdminPassword(options.adminPassword);
+        profile.SetUserLogin(options.userLogin);
+        profile.SetUserPassword(options.userPassword);
         worker.reset(new CProbeWorker());
         worker->SetName("P1");
         worker->SetProfile(profile);
@@ -324,6 +329,52 @@ TEST_F(PhoneSetupTest, RefusedAdminLoginIsPostedOncePerReadAndThenWaits) {
     std::int32_t state = -1;
     worker->Run([&](CProbeWorker& w) { state = w.GetState(); });
     EXPECT_EQ(state, K_VYPHONE_STATE_ADVANCED_WAIT);
+}
+
+TEST_F(PhoneSetupTest, TraceLinesHoldNeitherTheLoginNorTheAdminPassword) {
+    VySetFrameworkTrace(true);
+    CRecordingThread logger(&distributor, K_VYTHREAD_LOG_ID);
+    ASSERT_TRUE(logger.Start());
+    Phone("user alice s3cret");
+    Phone("admin right");
+    CSetupOptions options;
+    options.adminPassword = "wr0ng-Pw";
+    options.userLogin = "alice";
+    options.userPassword = "s3cret";
+    StartSetup(options);
+    const auto text = [](CVyMessage* m) { return VyRecordAs<BUFF_1024>(m->GetData())->GetText(); };
+    CVyMessage* refused = logger.WaitForMessage(
+        [&](CVyMessage* m) { return text(m).find("admin login refused") != std::string::npos; }, kSetupWaitMs);
+    VySetFrameworkTrace(false);
+    ASSERT_NE(refused, nullptr);
+    int refusals = 0;
+    for (CVyMessage* m : logger.Kept()) {
+        const std::string line = text(m);
+        EXPECT_EQ(line.find("wr0ng-Pw"), std::string::npos) << line;
+        EXPECT_EQ(line.find("YWxpY2U6czNjcmV0"), std::string::npos) << line;  // alice:s3cret
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Authorization"), std::string::npos) << line;
+        refusals += line.find("admin login refused") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, 1);
+    // The phone saw the login and the authorisation all the same.
+    bool authorised = false;
+    for (const CSimRequest& request : phone.Log()) {
+        authorised = authorised || request.head.find("Authorization: Basic YWxpY2U6czNjcmV0") != std::string::npos;
+    }
+    EXPECT_TRUE(authorised);
+    worker.reset();
+}
+
+TEST_F(PhoneSetupTest, StopClosesTheListenerAndEndsTheWorker) {
+    StartSetup();
+    ASSERT_TRUE(WaitForState(K_VYPHONE_STATE_IDLE));
+    EXPECT_FALSE(vytestports::IsBindable(hostPort));
+    // The stop returns once the worker's thread has set its exit event.
+    EXPECT_EQ(worker->StopThread(kSetupWaitMs), K_VYRES_OK);
+    const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
+    while (!vytestports::IsBindable(hostPort) && ::GetTickCount64() < deadline) ::Sleep(20);
+    EXPECT_TRUE(vytestports::IsBindable(hostPort));
 }
 
 TEST_F(PhoneSetupTest, SwitchesOfTheProfile) {
