@@ -189,6 +189,8 @@ public:
     const CVyComputerIdent& GetLocalEndpoint() const { return m_localEndpoint; }
     std::uint32_t GetSpecialBools() const { return m_specialBools; }
     const CVyPageValues& GetActionSettings() const { return m_actionSettings; }
+    // Whether the next admin login waits for the minute after refused ones.
+    bool IsWaitingAfterRefusedLogins() const { return m_loginWaited; }
     // Callback connections whose request is not whole yet.
     std::size_t CountOpenCallbacks() const { return m_callbackReaders.size(); }
 

@@ -486,6 +486,67 @@ TEST_F(SteppedWorkerTest, SlowLookupsAreStartedOnceUntilTheirWaitIsOver) {
     EXPECT_EQ(started, 4);
 }
 
+TEST_F(SteppedWorkerTest, AfterThreeRefusedLoginsTheNextOneWaitsAMinute) {
+    CVyScopedClock installed(clock);
+    ASSERT_EQ(phone.Command("admin right"), "OK");
+    CVySnomPhoneProfile profile;
+    profile.SetIdentifier("P1");
+    profile.PhoneEndpoint().SetAddressText(phone.GetAddress());
+    profile.PhoneEndpoint().SetPort(phone.GetHttpPort());
+    profile.SetAdminPassword("wrong");
+    worker.reset(new CProbeWorker());
+    worker->SetName("P1");
+    worker->SetProfile(profile);
+    ASSERT_TRUE(worker->Start(&distributor, kWorkerId));
+    ASSERT_TRUE(worker->Run([](CProbeWorker& w) {
+        w.TakeProfileEndpoints();
+        w.EnterState(K_VYPHONE_STATE_ADVANCED_AGAIN);
+    }));
+    const auto logins = [&] {
+        std::size_t count = 0;
+        for (const CSimRequest& request : phone.Log()) {
+            for (const auto& field : request.form) count += field.first == "admin_mode_login" ? 1 : 0;
+        }
+        return count;
+    };
+    // The clock moves only in small steps while the replies come: three logins, each after
+    // a read of the page.
+    const ULONGLONG deadline = ::GetTickCount64() + 30000;
+    while (logins() < 3 && ::GetTickCount64() < deadline) {
+        Pass(50);
+        ::Sleep(5);
+    }
+    ASSERT_EQ(logins(), 3u);
+    // The fourth read has shown the login again: the next login waits a minute.
+    const auto reads = [&] {
+        std::size_t count = 0;
+        for (const CSimRequest& request : phone.Log()) count += StartLine(request) == "GET /advanced.htm" ? 1 : 0;
+        return count;
+    };
+    const auto waiting = [&] {
+        bool held = false;
+        worker->Run([&](CProbeWorker& w) { held = w.IsWaitingAfterRefusedLogins(); });
+        return held;
+    };
+    while (!waiting() && ::GetTickCount64() < deadline) {
+        Pass(50);
+        ::Sleep(5);
+    }
+    ASSERT_TRUE(waiting());
+    ASSERT_EQ(reads(), 4u);
+    Pass(59000);
+    EXPECT_EQ(logins(), 3u);
+    EXPECT_EQ(reads(), 4u);
+    // After the minute the page is read once more and one login follows it.
+    Pass(2000);
+    while (logins() < 4 && ::GetTickCount64() < deadline) {
+        Pass(50);
+        ::Sleep(5);
+    }
+    EXPECT_EQ(logins(), 4u);
+    EXPECT_EQ(reads(), 5u);
+}
+
 TEST_F(SteppedWorkerTest, SilentPhoneIsAskedForItsInfoPageEveryTenSeconds) {
     CVyScopedClock installed(clock);
     ASSERT_EQ(phone.Command("framing none"), "OK");
