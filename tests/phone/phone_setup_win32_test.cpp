@@ -316,16 +316,22 @@ TEST_F(PhoneSetupTest, RefusedAdminLoginIsPostedOncePerReadAndThenWaits) {
         for (const CSimRequest& request : phone.Log()) count += HasField(request, "admin_mode_login") ? 1 : 0;
         return count;
     };
+    const auto reads = [&] {
+        std::size_t count = 0;
+        for (const CSimRequest& request : phone.Log()) count += StartLine(request) == "GET /advanced.htm" ? 1 : 0;
+        return count;
+    };
+    const auto waiting = [&] {
+        bool held = false;
+        worker->Run([&](CProbeWorker& w) { held = w.IsWaitingAfterRefusedLogins(); });
+        return held;
+    };
+    // Each login followed a read of the page; the read after the third one waits a minute.
     const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
-    while (logins() < 3 && ::GetTickCount64() < deadline) ::Sleep(20);
-    ASSERT_EQ(logins(), 3u);
-    // Each login followed a read of the page; the fourth waits a minute.
-    ::Sleep(500);
-    const std::vector<CSimRequest> log = phone.Log();
+    while (!waiting() && ::GetTickCount64() < deadline) ::Sleep(20);
+    ASSERT_TRUE(waiting());
     EXPECT_EQ(logins(), 3u);
-    std::size_t reads = 0;
-    for (const CSimRequest& request : log) reads += StartLine(request) == "GET /advanced.htm" ? 1 : 0;
-    EXPECT_EQ(reads, 4u);
+    EXPECT_EQ(reads(), 4u);
     std::int32_t state = -1;
     worker->Run([&](CProbeWorker& w) { state = w.GetState(); });
     EXPECT_EQ(state, K_VYPHONE_STATE_ADVANCED_WAIT);
