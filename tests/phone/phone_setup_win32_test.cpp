@@ -64,6 +64,24 @@ const CSimRequest* FindRequest(const std::vector<CSimRequest>& log, const std::s
     return nullptr;
 }
 
+// The admin logins and the reads of the advanced page the phone has seen.
+std::size_t CountLogins(CSimPhone& phone) {
+    std::size_t count = 0;
+    for (const CSimRequest& request : phone.Log()) count += HasField(request, "admin_mode_login") ? 1 : 0;
+    return count;
+}
+std::size_t CountAdvancedReads(CSimPhone& phone) {
+    std::size_t count = 0;
+    for (const CSimRequest& request : phone.Log()) count += StartLine(request) == "GET /advanced.htm" ? 1 : 0;
+    return count;
+}
+// Whether the worker holds its next admin login back for the minute.
+bool IsHoldingLogin(CProbeWorker& worker) {
+    bool held = false;
+    worker.Run([&](CProbeWorker& w) { held = w.IsWaitingAfterRefusedLogins(); });
+    return held;
+}
+
 bool IsCall(CVyMessage* m) { return m->GetDataType() == K_VYDT_TP_DTHDLR_DATACALL; }
 const CVyDataCall* CallOf(CVyMessage* m) { return VyRecordAs<CVyDataCall>(m->GetData()); }
 
@@ -311,21 +329,9 @@ TEST_F(PhoneSetupTest, RefusedAdminLoginIsPostedOncePerReadAndThenWaits) {
     CSetupOptions options;
     options.adminPassword = "wrong";
     StartSetup(options);
-    const auto logins = [&] {
-        std::size_t count = 0;
-        for (const CSimRequest& request : phone.Log()) count += HasField(request, "admin_mode_login") ? 1 : 0;
-        return count;
-    };
-    const auto reads = [&] {
-        std::size_t count = 0;
-        for (const CSimRequest& request : phone.Log()) count += StartLine(request) == "GET /advanced.htm" ? 1 : 0;
-        return count;
-    };
-    const auto waiting = [&] {
-        bool held = false;
-        worker->Run([&](CProbeWorker& w) { held = w.IsWaitingAfterRefusedLogins(); });
-        return held;
-    };
+    const auto logins = [&] { return CountLogins(phone); };
+    const auto reads = [&] { return CountAdvancedReads(phone); };
+    const auto waiting = [&] { return IsHoldingLogin(*worker); };
     // Each login followed a read of the page; the read after the third one waits a minute.
     const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
     while (!waiting() && ::GetTickCount64() < deadline) ::Sleep(20);
@@ -508,13 +514,9 @@ TEST_F(SteppedWorkerTest, AfterThreeRefusedLoginsTheNextOneWaitsAMinute) {
         w.TakeProfileEndpoints();
         w.EnterState(K_VYPHONE_STATE_ADVANCED_AGAIN);
     }));
-    const auto logins = [&] {
-        std::size_t count = 0;
-        for (const CSimRequest& request : phone.Log()) {
-            for (const auto& field : request.form) count += field.first == "admin_mode_login" ? 1 : 0;
-        }
-        return count;
-    };
+    const auto logins = [&] { return CountLogins(phone); };
+    const auto reads = [&] { return CountAdvancedReads(phone); };
+    const auto waiting = [&] { return IsHoldingLogin(*worker); };
     // The clock moves only in small steps while the replies come: three logins, each after
     // a read of the page.
     const ULONGLONG deadline = ::GetTickCount64() + 30000;
@@ -524,16 +526,6 @@ TEST_F(SteppedWorkerTest, AfterThreeRefusedLoginsTheNextOneWaitsAMinute) {
     }
     ASSERT_EQ(logins(), 3u);
     // The fourth read has shown the login again: the next login waits a minute.
-    const auto reads = [&] {
-        std::size_t count = 0;
-        for (const CSimRequest& request : phone.Log()) count += StartLine(request) == "GET /advanced.htm" ? 1 : 0;
-        return count;
-    };
-    const auto waiting = [&] {
-        bool held = false;
-        worker->Run([&](CProbeWorker& w) { held = w.IsWaitingAfterRefusedLogins(); });
-        return held;
-    };
     while (!waiting() && ::GetTickCount64() < deadline) {
         Pass(50);
         ::Sleep(5);
