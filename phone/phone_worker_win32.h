@@ -9,6 +9,12 @@
 // reply reader collects the pieces without matching them to a request; it is reset before
 // each request.
 //
+// The listener, the probe and the address look-ups are REQUESTs answered by confirmations
+// (OnVyMsgConf). The phone's callbacks reach the listening port: each connection gets a
+// reader of its own, only a whole GET from the phone's own address is a callback, and the
+// connection is closed after it without an answer. Call events, the profile with the
+// phone's identities and the special flags go to the provider server thread (2165).
+//
 // Request texts hold the phone's authorisation value and pages may hold passwords: neither
 // they, the value nor any received text is ever written to a trace line.
 //
