@@ -378,6 +378,17 @@ TEST_F(PhoneSetupTest, TraceLinesHoldNeitherTheLoginNorTheAdminPassword) {
     worker.reset();
 }
 
+TEST_F(PhoneSetupTest, NoConnectionToThePhoneStaysOpen) {
+    // The phone closes each connection after its reply; the probe's connection carries no
+    // request, so only the worker can close it.
+    StartSetup();
+    ASSERT_TRUE(WaitForState(K_VYPHONE_STATE_IDLE));
+    const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
+    std::string open;
+    while ((open = phone.Command("connections")) != "OK 0" && ::GetTickCount64() < deadline) ::Sleep(20);
+    EXPECT_EQ(open, "OK 0");
+}
+
 TEST_F(PhoneSetupTest, StopClosesTheListenerAndEndsTheWorker) {
     StartSetup();
     ASSERT_TRUE(WaitForState(K_VYPHONE_STATE_IDLE));

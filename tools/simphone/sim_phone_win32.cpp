@@ -104,6 +104,7 @@ void Phone::ClearLog() {
 }
 
 void Phone::ServeConnection(SOCKET peer) {
+    ++m_open;
     std::string pending;
     for (;;) {
         Request request;
@@ -120,6 +121,7 @@ void Phone::ServeConnection(SOCKET peer) {
         if (!Answer(peer, request, settings)) break;
     }
     CloseConnection(peer);
+    --m_open;
 }
 
 bool Phone::ReadRequest(SOCKET peer, std::string& pending, Request& request, LogEntry& entry) {

@@ -28,6 +28,7 @@
 //                               head=<hex> body=<hex>, then one FIELD <name hex> <value hex>
 //                               per form field of the body, in order
 //   clear                       empties the log
+//   connections                 "OK <n>": the connections accepted and not closed yet
 //   admin <password>            the advanced pages show the login form until a post
 //                               carries this admin password
 //   action-value <name> <value> an action setting as if posted
@@ -164,6 +165,10 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
     const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     if (command == "log") {
         SendLog(control, phone);
+        return;
+    }
+    if (command == "connections") {
+        SendLine(control, "OK " + std::to_string(phone.CountOpenConnections()));
         return;
     }
     std::string error;
