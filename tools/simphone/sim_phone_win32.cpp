@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "sim_trace.h"
+
 namespace simphone {
 
 namespace {
@@ -176,6 +178,12 @@ void Phone::Choose(const Request& request, const Settings& settings, int& status
         reason = "Unauthorized";
         extraFields.push_back("WWW-Authenticate: Basic realm=\"phone\"");
         page = "<html><body><h1>401 Unauthorized</h1></body></html>";
+        return;
+    }
+    if (request.target == "/trace.htm" && MakePage(request.target, settings, NextTag(), page)) {
+        ServeTrace(request, page);
+        status = 200;
+        reason = "OK";
         return;
     }
     const bool answered = request.method == "GET" || (request.method == "POST" && IsFormPostTarget(request.target));

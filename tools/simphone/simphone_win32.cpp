@@ -40,6 +40,7 @@
 //   callbacks <event> <id> <remote> <event> <id> <remote>   two callbacks interleaved
 //   hostile notget|nolf|garbage [foreign]   a connection to the incoming-call URL with a
 //                               POST, 100 KiB without a line feed, or garbage
+//   trace ...                   the SIP trace (sim_trace.h)
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -52,6 +53,7 @@
 #include "sim_actions.h"
 #include "sim_phone_win32.h"
 #include "sim_text.h"
+#include "sim_trace.h"
 
 namespace {
 
@@ -217,6 +219,14 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
         phone.Configure([&](simphone::Settings& s) { s.actions = actions; });
     } else if (command == "display-text") {
         phone.Configure([&](simphone::Settings& s) { s.displayText = rest; });
+    } else if (command == "trace") {
+        const std::string answer = simphone::TraceCommand(rest);
+        if (answer.compare(0, 3, "ERR") == 0) {
+            error = answer.substr(4);
+        } else if (answer != "OK") {
+            SendLine(control, answer);
+            return;
+        }
     } else if (command == "clear") {
         phone.ClearLog();
     } else {
