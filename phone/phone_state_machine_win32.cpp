@@ -11,6 +11,7 @@
 #include "phone/phone_forms.h"
 #include "phone/phone_requests.h"
 #include "phone/phone_setup.h"
+#include "phone/sip/sip_trace_mgr_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
 #include "threads/record_types.h"
@@ -488,7 +489,44 @@ void CVyWThrdAPPsnomVOXphone::StepSettingsReread() {
     }
 }
 
-int CVyWThrdAPPsnomVOXphone::CountLiveSubThreads() const { return 0; }
+void CVyWThrdAPPsnomVOXphone::StartSipTraceManager() {
+    if (m_sipTraceManager != nullptr || GetDistributor() == nullptr) return;
+    auto* manager = new (std::nothrow) CVyWThrdAPPsnomVphoneSIPTraceMgr(
+        GetDistributor(), static_cast<std::uint16_t>(GetMessageId() + K_VYPHONE_SIP_TRACE_ID_OFFSET), GetName());
+    if (manager == nullptr) return;
+    manager->SetPhoneEndpoint(m_phoneEndpoint);
+    CVyComputerIdent local = m_localEndpoint;
+    local.SetPort(local.GetPort() + 1);
+    manager->SetLocalEndpoint(local);
+    manager->SetNextPoll(m_poolStartTime);
+    manager->SetPhase(m_startDelayFactor);
+    manager->SetAuthValue(m_authValue);
+    manager->SetOwnerId(GetMessageId());
+    manager->SetUseHiddenTag(m_pageValues.useHiddenTags);
+    manager->SetClearValue(m_pageValues.clearTrace);
+    if (!manager->CreateThread()) {
+        TraceLine(kStateMachine, VyTraceFormat("<%s> SIP-trace manager not started", GetName().c_str()));
+        delete manager;
+        return;
+    }
+    m_sipTraceManager = manager;
+}
+
+bool CVyWThrdAPPsnomVOXphone::StopSipTraceManager(DWORD milliseconds) {
+    if (m_sipTraceManager == nullptr) return true;
+    if (!m_sipTraceManager->HasEnded()) {
+        m_sipTraceManager->StopThread(milliseconds);
+        // Its exit event comes a moment before the thread itself ends.
+        if (m_sipTraceManager->GetThreadHandle() != nullptr) {
+            ::WaitForSingleObject(m_sipTraceManager->GetThreadHandle(), milliseconds);
+        }
+    }
+    return m_sipTraceManager->HasEnded() != FALSE;
+}
+
+int CVyWThrdAPPsnomVOXphone::CountLiveSubThreads() const {
+    return m_sipTraceManager != nullptr && !m_sipTraceManager->HasEnded() ? 1 : 0;
+}
 
 void CVyWThrdAPPsnomVOXphone::RunStopStep() {
     const int alive = CountLiveSubThreads();

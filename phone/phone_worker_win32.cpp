@@ -9,6 +9,7 @@
 #include "threads/trace.h"
 #include "foundation/text.h"
 #include "phone/page_readers.h"
+#include "phone/sip/sip_trace_mgr_win32.h"
 
 namespace {
 
@@ -130,6 +131,16 @@ void CVyWThrdAPPsnomVOXphone::VyExitInstance() {
     }
     Release(m_pendingRequest);
     Release(m_preparedRequest);
+    // The SIP-trace manager goes with the worker; one that does not end is kept.
+    if (m_sipTraceManager != nullptr) {
+        bool ended = false;
+        for (int wait = 0; wait < 2 && !ended; ++wait) ended = StopSipTraceManager(K_VYPHONE_SUBTHREAD_STOP_MS);
+        if (ended) {
+            ::Sleep(100);
+            delete m_sipTraceManager;
+            m_sipTraceManager = nullptr;
+        }
+    }
 }
 
 VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfoKillThread(CVyMessage* message) {
@@ -139,6 +150,7 @@ VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfoKillThread(CVyMessage* message) {
     // is nothing to wait for.
     m_listenConfirmed = m_listenerOpen ? 0 : 1;
     if (m_listenerOpen) SendListenRequest(K_VYSOCKOP_CLOSE);
+    StopSipTraceManager(K_VYPHONE_SUBTHREAD_STOP_MS);
     m_state = K_VYPHONE_STATE_STOP;
     m_stateTimer.Restart(K_VYPHONE_STOP_WAIT_S, 0);
     m_tickTimer.Restart(0, K_VYPHONE_TICK_MS);

@@ -51,6 +51,7 @@
 
 class CVyMessage;
 class CVySocketData;
+class CVyWThrdAPPsnomVphoneSIPTraceMgr;
 
 // States of the phone state machine: the start, the listener and the probe, the waits for
 // each page, the states a refused login sends the page reads back to, idle, the settings
@@ -95,6 +96,8 @@ constexpr std::uint32_t K_VYPHONE_REQUEST_FLAGS = 3;
 constexpr std::int32_t K_VYPHONE_REQUEST_MS = 2000;
 // Period of the worker's thread timer.
 constexpr UINT K_VYPHONE_TIMER_MS = 100;
+// How long a stop of the SIP-trace manager waits for its end (the worker's exit waits twice).
+constexpr DWORD K_VYPHONE_SUBTHREAD_STOP_MS = 10000;
 // Wait of the stop state for the sub-threads and the listener's close.
 constexpr std::uint32_t K_VYPHONE_STOP_WAIT_S = 5;
 // Pacing of the state machine's steps.
@@ -197,6 +200,8 @@ public:
     const CVyPageValues& GetActionSettings() const { return m_actionSettings; }
     // Whether the next admin login waits for the minute after refused ones.
     bool IsWaitingAfterRefusedLogins() const { return m_loginWaited; }
+    // Whether the worker runs a SIP-trace manager.
+    bool HasSipTraceManager() const { return m_sipTraceManager != nullptr; }
     // Callback connections whose request is not whole yet.
     std::size_t CountOpenCallbacks() const { return m_callbackReaders.size(); }
 
@@ -247,8 +252,11 @@ protected:
     // confirmation); the request goes with the thread, or is released. Tests replace it.
     virtual VyResult StartAddressLookup(CVyMessage* request);
     // Starts the SIP-trace manager at the end of the set-up when the phone reports its calls
-    // by the trace page; its thread is not part of this worker yet.
-    virtual void StartSipTraceManager() {}
+    // by the trace page (once: not when one exists already).
+    virtual void StartSipTraceManager();
+    // Stops the SIP-trace manager, waiting up to milliseconds for its end: TRUE once it has
+    // ended (or there is none).
+    bool StopSipTraceManager(DWORD milliseconds);
     // The handling of one whole callback request of the phone (its raw target).
     void HandleActionUrlRequest(const std::string& rawTarget);
 
@@ -370,6 +378,8 @@ private:
     std::string m_authValue;
     std::string m_adminPassword;
     std::vector<CVyComputerIdent> m_localAddresses;
+    // The SIP-trace manager, owned; kept when it does not end within its stop's wait.
+    CVyWThrdAPPsnomVphoneSIPTraceMgr* m_sipTraceManager = nullptr;
 
     // A request built for later (the index or prefs GET), owned.
     CVyMessage* m_preparedRequest = nullptr;

@@ -421,6 +421,10 @@ TEST_F(PhoneSetupTest, SwitchesOfTheProfile) {
         EXPECT_EQ(FindRequest(log, "POST /action.htm") != nullptr, c.actionPost);
         EXPECT_EQ(FindRequest(log, "POST /advanced_qos_security.htm") != nullptr, c.advancedPost);
         EXPECT_EQ(FindRequest(log, "GET /trace.htm") != nullptr, c.tracePage);
+        // The trace road has its SIP-trace manager, which goes with the worker.
+        bool manager = false;
+        worker->Run([&](CProbeWorker& w) { manager = w.HasSipTraceManager(); });
+        EXPECT_EQ(manager, c.tracePage);
         worker.reset();
     }
 }
