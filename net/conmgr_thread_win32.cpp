@@ -368,6 +368,9 @@ VyResult CVyConMgrThrd::CloseRecord(CVyMessage* message, CVySocketData* record) 
         return K_VYRES_FAIL;
     }
     record->RestartTimer(K_VYSOCKETDATA_TIMER_ID, 0, 0);
+    // A connection made a moment ago may still be filed under the ends it was asked for:
+    // file it under its real ends first, so that a close naming those finds it.
+    for (std::size_t i = m_handler.CountThreads(); i > 0; --i) m_handler.RekeyConnectedThreads();
     CVyWThrdSocket* thread = nullptr;
     VyResult result = m_handler.FindThreadFor(thread, *record);
     if (thread != nullptr) {

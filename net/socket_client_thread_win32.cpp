@@ -192,6 +192,10 @@ void CVyWThrdSocketClient::OnConnected() {
     if (m_pendingRequest != nullptr && m_pendingRequest->GetKind() == K_VYMSG_KIND_REQUEST) {
         if (CVySocketData* record = VySocketDataOfMessage(m_pendingRequest)) {
             record->GetRemote().SetPort(local.GetPort());
+            // The address (and port) the connection was made from: the requester learns
+            // which of this computer's addresses reaches the far end.
+            record->GetLocal().SetAddressText(local.GetAddressText());
+            record->GetLocal().SetPort(local.GetPort());
         }
         CVyMessage* copy = nullptr;
         if (VySucceeded(m_pendingRequest->Clone(copy))) {

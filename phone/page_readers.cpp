@@ -203,15 +203,28 @@ bool VyReadPrefsPage(const std::string& body, CVyPhonePageValues& values) {
     return true;
 }
 
-void VyReadFormFields(const CVyHTMLDocument& document, CVyPageValues& form) {
+void VyReadFormFields(const CVyHTMLDocument& document, CVyPageValues& form, std::set<std::string>* passwords) {
     form.RemoveAll();
-    for (const CVyHTMLData* input : Inputs(document)) {
+    if (passwords != nullptr) passwords->clear();
+    for (const auto& node : document.GetNodes()) {
+        const CVyHTMLData* field = node.get();
+        if (field->GetKind() == K_VYHTML_NODE && field->GetName() == "select") {
+            std::string name;
+            std::string value;
+            if (Value(field, "name", name) && !name.empty() &&
+                SelectedOption(*static_cast<const CVyHTMLDataNode*>(field), value)) {
+                form.Set(name, value);
+            }
+            continue;
+        }
+        if (field->GetKind() != K_VYHTML_ELEMENT || field->GetName() != "input") continue;
         std::string name;
         std::string value;
         std::string type;
-        if (!ReadInput(input, name, value, type)) continue;
+        if (!ReadInput(field, name, value, type)) continue;
         if (type == "submit" && name != "Settings") continue;
-        if (type == "radio" && !Has(input, "checked")) continue;
+        if (type == "radio" && !Has(field, "checked")) continue;
+        if (type == "password" && passwords != nullptr) passwords->insert(name);
         form.Set(name, value);
     }
 }
@@ -239,12 +252,13 @@ bool VyReadAdvancedPage(const std::string& body, CVyPhonePageValues& values) {
     if (login) values.adminLoginShown = 1;
     if (submitFound) values.settingsSubmit = submit;
     if (password) {
-        VyReadFormFields(document, values.form);
+        VyReadFormFields(document, values.form, &values.formPasswords);
         std::string value;
         if (values.form.Lookup("use_hidden_tags", value)) values.useHiddenTags = VyToLowerCopy(value) != "off" ? 1 : 0;
         if (values.form.Lookup("hidden_tag", value)) values.hiddenTag = value;
     } else {
         values.form.RemoveAll();
+        values.formPasswords.clear();
     }
     return true;
 }

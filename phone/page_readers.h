@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "phone/page_values.h"
@@ -37,6 +38,8 @@ struct CVyPhonePageValues {
     std::uint32_t firmwareVersion = 0;
     CVyPageValues prefs;
     CVyPageValues form;
+    // The names of the form's password inputs (never posted back but by the login).
+    std::set<std::string> formPasswords;
     CVyPageValues settings;
     std::string dialButton;
     std::string hangUpButton;
@@ -67,10 +70,13 @@ bool VyReadSettingsPage(const std::string& body, CVyPhonePageValues& values);
 // and filled with each named select's last selected option, each checked radio input and
 // every other input but hidden ones; the hidden "hidden_tag" gives the hidden tag.
 bool VyReadPrefsPage(const std::string& body, CVyPhonePageValues& values);
-// The form fields of a page into the map (emptied first), for every input with a name, a
-// value and a type: a "submit" only when named "Settings", a "radio" only when checked,
-// every other one as it stands.
-void VyReadFormFields(const CVyHTMLDocument& document, CVyPageValues& form);
+// The form fields of a page into the map (emptied first), in page order: every input with a
+// name, a value and a type (a "submit" only when named "Settings", a "radio" only when
+// checked, every other one as it stands), and every named select with its selected option
+// (the last one marked), as the phone's own form submits them. passwords, when given, is
+// emptied and receives the names of the "password" inputs.
+void VyReadFormFields(const CVyHTMLDocument& document, CVyPageValues& form,
+                      std::set<std::string>* passwords = nullptr);
 // The advanced page, recognised by its "admin_mode_password" or "admin_mode_login" input
 // (TRUE): the Settings submit value; with the password input the form map and, from it, the
 // use of hidden tags and the hidden tag; with only the login input an empty form map and the

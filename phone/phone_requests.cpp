@@ -30,13 +30,13 @@ std::string VyBuildPhoneGetText(const std::string& path, const std::string& phon
 }
 
 std::string VyBuildPhonePostHead(const std::string& path, const std::string& phoneAddress,
-                                 const std::string& authValue, std::size_t bodyLength) {
+                                 const std::string& authValue, std::size_t bodyLength, const std::string& referer) {
     return "POST " + path + " HTTP/1.1\nHost:" + phoneAddress + "\n" + VyBuildPhoneCommonLines("\n") + "Referer: http://" +
-           phoneAddress + path + "\nContent-Type: application/x-www-form-urlencoded\nContent-Length: " +
+           phoneAddress + (referer.empty() ? path : referer) + "\nContent-Type: application/x-www-form-urlencoded\nContent-Length: " +
            std::to_string(bodyLength) + "\n" + AuthorizationLine(authValue) + "\n";
 }
 
 std::string VyBuildPhonePostText(const std::string& path, const std::string& phoneAddress,
-                                 const std::string& authValue, const std::string& body) {
-    return VyBuildPhonePostHead(path, phoneAddress, authValue, body.size()) + body;
+                                 const std::string& authValue, const std::string& body, const std::string& referer) {
+    return VyBuildPhonePostHead(path, phoneAddress, authValue, body.size(), referer) + body;
 }

@@ -34,12 +34,15 @@ std::string VyBuildPhoneGetText(const std::string& path, const std::string& phon
                                 const std::string& authValue);
 
 // The POST head for a body of bodyLength bytes: "POST <path> HTTP/1.1", "Host:<address>",
-// the common lines, "Referer: http://<address><path>", the form Content-Type,
+// the common lines, "Referer: http://<address><referer>" (referer empty: the path), the
+// form Content-Type,
 // "Content-Length: <bodyLength>" (each with LF), "Authorization: Basic <auth>" with CR LF
 // only when authValue is not empty, then the LF that ends the head.
 std::string VyBuildPhonePostHead(const std::string& path, const std::string& phoneAddress,
-                                 const std::string& authValue, std::size_t bodyLength);
+                                 const std::string& authValue, std::size_t bodyLength,
+                                 const std::string& referer = std::string());
 
 // The POST head for body followed by the body.
 std::string VyBuildPhonePostText(const std::string& path, const std::string& phoneAddress,
-                                 const std::string& authValue, const std::string& body);
+                                 const std::string& authValue, const std::string& body,
+                                 const std::string& referer = std::string());

@@ -9,6 +9,7 @@
 #include "threads/trace.h"
 #include "foundation/text.h"
 #include "phone/page_readers.h"
+#include "phone/sip/sip_trace_mgr_win32.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ void Release(CVyMessage*& message) {
 
 CVyWThrdAPPsnomVOXphone::CVyWThrdAPPsnomVOXphone()
     : CVyWinThread(nullptr, 0, nullptr, FALSE),
-      m_callbackReader(K_VYHTTP_MAX_REQUEST_BYTES),
       m_connMgrId(K_VYTHREAD_CONMGR_ID) {}
 
 CVyWThrdAPPsnomVOXphone::~CVyWThrdAPPsnomVOXphone() {
@@ -81,10 +81,12 @@ VyResult CVyWThrdAPPsnomVOXphone::BuildPhoneGetRequest(CVyMessage*& message, con
 }
 
 VyResult CVyWThrdAPPsnomVOXphone::BuildPhonePostRequest(CVyMessage*& message, const std::string& path,
-                                                        const std::string& body, const CVyComputerIdent& localEnd) {
+                                                        const std::string& body, const CVyComputerIdent& localEnd,
+                                                        const std::string& referer) {
     message = nullptr;
     if (m_phoneEndpoint.GetAddress() == 0 || path.empty()) return K_VYRES_FAIL;
-    const std::string text = VyBuildPhonePostText(path, m_phoneEndpoint.GetAddressText(), m_authValue, body);
+    const std::string text =
+        VyBuildPhonePostText(path, m_phoneEndpoint.GetAddressText(), m_authValue, body, referer);
     const VyResult result = NewRequestMessage(message, text, K_VYPHONE_TAG_POST, localEnd);
     if (VyFailed(result)) return result;
     m_replyReader.Reset();
@@ -129,6 +131,16 @@ void CVyWThrdAPPsnomVOXphone::VyExitInstance() {
     }
     Release(m_pendingRequest);
     Release(m_preparedRequest);
+    // The SIP-trace manager goes with the worker; one that does not end is kept.
+    if (m_sipTraceManager != nullptr) {
+        bool ended = false;
+        for (int wait = 0; wait < 2 && !ended; ++wait) ended = StopSipTraceManager(K_VYPHONE_SUBTHREAD_STOP_MS);
+        if (ended) {
+            ::Sleep(100);
+            delete m_sipTraceManager;
+            m_sipTraceManager = nullptr;
+        }
+    }
 }
 
 VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfoKillThread(CVyMessage* message) {
@@ -137,6 +149,8 @@ VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfoKillThread(CVyMessage* message) {
     // The listener's close is confirmed by the connection manager; without a listener there
     // is nothing to wait for.
     m_listenConfirmed = m_listenerOpen ? 0 : 1;
+    if (m_listenerOpen) SendListenRequest(K_VYSOCKOP_CLOSE);
+    StopSipTraceManager(K_VYPHONE_SUBTHREAD_STOP_MS);
     m_state = K_VYPHONE_STATE_STOP;
     m_stateTimer.Restart(K_VYPHONE_STOP_WAIT_S, 0);
     m_tickTimer.Restart(0, K_VYPHONE_TICK_MS);
@@ -158,9 +172,11 @@ VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfo(CVyMessage* message) {
 
 void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
     if (piece.GetOperation() != K_VYSOCKOP_SEND && piece.GetOperation() != K_VYSOCKOP_RECEIVED) return;
-    // Data that reached the listening port is a request of the phone, not a reply; the
-    // callbacks are not read yet.
-    if (m_listenerOpen && piece.GetLocalPort() == m_advertisedEndpoint.GetPort()) return;
+    // Data that reached the listening port is a request of the phone, not a reply.
+    if (m_listenerOpen && piece.GetLocalPort() == m_advertisedEndpoint.GetPort()) {
+        TakeCallbackPiece(piece);
+        return;
+    }
     const VyResult before = m_replyReader.GetDropCode();
     const VyResult added = m_replyReader.AddData(piece.GetTextPayload());
     m_pageFlags.replyComplete = m_replyReader.IsComplete();
@@ -176,8 +192,21 @@ void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
     // Reading may send the next request, which sets its own flag.
     const int closing = m_closeAfterReply;
     m_closeAfterReply = 0;
-    // A GET that came on another connection is a callback as well: not read yet either.
-    if (VyToLowerCopy(m_replyReader.GetHeader().GetMethod()) != "get") {
+    // A GET that came on another connection is a callback as well.
+    if (m_replyReader.GetHeader().IsRequest()) {
+        const bool get = VyToLowerCopy(m_replyReader.GetHeader().GetMethod()) == "get";
+        const std::string target = m_replyReader.GetHeader().GetRawTarget();
+        m_replyReader.Reset();
+        if (get && IsPhonePeer(piece.GetRemote())) QueueCallbackRequest(target);
+        CloseReplyConnection(piece);
+        return;
+    }
+    if (m_awaitLoginReply) {
+        // The replies to the admin login are not read: the page is asked for again.
+        m_awaitLoginReply = false;
+        RetryPageRead(K_VYPHONE_STATE_ADVANCED_AGAIN);
+        OnReplyComplete();
+    } else {
         if (m_replyReader.IsBodyReadable()) {
             ReadPageReply();
         } else if (!m_codedReplyTraced) {
@@ -290,39 +319,3 @@ void CVyWThrdAPPsnomVOXphone::CloseReplyConnection(const CVySocketData& piece) {
     message->Post(m_connMgrId, GetMessageId(), GetDistributor(), sequence, true, false);
 }
 
-// ---- state machine
-
-BOOL CVyWThrdAPPsnomVOXphone::RunDoSomething() {
-    RunPhoneStateMachine();
-    return FALSE;
-}
-
-void CVyWThrdAPPsnomVOXphone::RunPhoneStateMachine() {
-    if (!m_tickTimer.IsRunning()) {
-        m_tickTimer.Restart(0, K_VYPHONE_TICK_MS);
-        return;
-    }
-    if (m_tickTimer.HasExpired() == 0) return;
-    m_tickTimer.Restart(0, K_VYPHONE_TICK_MS);
-    switch (m_state) {
-        case K_VYPHONE_STATE_STOP:
-            RunStopStep();
-            break;
-        default:
-            break;
-    }
-}
-
-int CVyWThrdAPPsnomVOXphone::CountLiveSubThreads() const { return 0; }
-
-void CVyWThrdAPPsnomVOXphone::RunStopStep() {
-    const int alive = CountLiveSubThreads();
-    if (!m_stateTimer.IsRunning() && !m_stateTimer.IsExpired()) m_stateTimer.Restart(K_VYPHONE_STOP_WAIT_S, 0);
-    const bool waitOver = m_stateTimer.IsExpired() || m_stateTimer.HasExpired() != 0;
-    if (!waitOver && (alive > 0 || m_listenConfirmed == 0)) return;
-    if (!m_quitPosted) {
-        m_quitPosted = true;
-        CVyWinThread::OnVyMsgInfoKillThread(nullptr);
-    }
-    m_state = K_VYPHONE_STATE_ENDED;
-}

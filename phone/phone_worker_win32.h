@@ -9,6 +9,12 @@
 // reply reader collects the pieces without matching them to a request; it is reset before
 // each request.
 //
+// The listener, the probe and the address look-ups are REQUESTs answered by confirmations
+// (OnVyMsgConf). The phone's callbacks reach the listening port: each connection gets a
+// reader of its own, only a whole GET from the phone's own address is a callback, and the
+// connection is closed after it without an answer. Call events, the profile with the
+// phone's identities and the special flags go to the provider server thread (2165).
+//
 // Request texts hold the phone's authorisation value and pages may hold passwords: neither
 // they, the value nor any received text is ever written to a trace line.
 //
@@ -25,6 +31,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,10 +51,18 @@
 
 class CVyMessage;
 class CVySocketData;
+class CVyWThrdAPPsnomVphoneSIPTraceMgr;
 
-// States of the phone state machine: the start, the waits for each page, the states a
-// refused login sends the page reads back to, idle, stop and ended.
+// States of the phone state machine: the start, the listener and the probe, the waits for
+// each page, the states a refused login sends the page reads back to, idle, the settings
+// re-read, stop and ended.
 constexpr std::int32_t K_VYPHONE_STATE_START = 0;
+constexpr std::int32_t K_VYPHONE_STATE_PROBE_AGAIN = 1;
+constexpr std::int32_t K_VYPHONE_STATE_PROBE_WAIT = 2;
+constexpr std::int32_t K_VYPHONE_STATE_LISTEN = 3;
+constexpr std::int32_t K_VYPHONE_STATE_LISTEN_WAIT = 4;
+constexpr std::int32_t K_VYPHONE_STATE_TRACE_AGAIN = 7;
+constexpr std::int32_t K_VYPHONE_STATE_ACTION_BUILD = 9;
 constexpr std::int32_t K_VYPHONE_STATE_SETTINGS_AGAIN = 5;
 constexpr std::int32_t K_VYPHONE_STATE_INDEX_AGAIN = 6;
 constexpr std::int32_t K_VYPHONE_STATE_PREFS_AGAIN = 8;
@@ -60,6 +78,7 @@ constexpr std::int32_t K_VYPHONE_STATE_SETTINGS_REREAD = 28;
 constexpr std::int32_t K_VYPHONE_STATE_INFO_AGAIN = 32;
 constexpr std::int32_t K_VYPHONE_STATE_INFO_WAIT = 33;
 constexpr std::int32_t K_VYPHONE_STATE_ACTION_POSTED = 34;
+constexpr std::int32_t K_VYPHONE_STATE_ACTION_GET = 35;
 constexpr std::int32_t K_VYPHONE_STATE_ACTION_WAIT = 36;
 constexpr std::int32_t K_VYPHONE_STATE_ADVANCED_REREAD = 38;
 constexpr std::int32_t K_VYPHONE_STATE_ENDED = 44;
@@ -77,15 +96,40 @@ constexpr std::uint32_t K_VYPHONE_REQUEST_FLAGS = 3;
 constexpr std::int32_t K_VYPHONE_REQUEST_MS = 2000;
 // Period of the worker's thread timer.
 constexpr UINT K_VYPHONE_TIMER_MS = 100;
+// How long a stop of the SIP-trace manager waits for its end (the worker's exit waits twice).
+constexpr DWORD K_VYPHONE_SUBTHREAD_STOP_MS = 10000;
 // Wait of the stop state for the sub-threads and the listener's close.
 constexpr std::uint32_t K_VYPHONE_STOP_WAIT_S = 5;
 // Pacing of the state machine's steps.
 constexpr std::uint32_t K_VYPHONE_TICK_MS = 10;
+// Waits of the set-up: the address look-ups (restarted only after this), the listener and
+// the probe, a page, the trace page after the index.
+constexpr std::uint32_t K_VYPHONE_LOOKUP_WAIT_S = 10;
+constexpr std::uint32_t K_VYPHONE_LISTEN_WAIT_MS = 3000;
+constexpr std::uint32_t K_VYPHONE_PROBE_WAIT_MS = 3000;
+constexpr std::uint32_t K_VYPHONE_PAGE_WAIT_S = 10;
+constexpr std::uint32_t K_VYPHONE_TRACE_WAIT_S = 40;
+// Refused admin logins in a row after which the next login waits this long.
+constexpr int K_VYPHONE_LOGIN_REFUSALS = 3;
+constexpr std::uint32_t K_VYPHONE_LOGIN_BACKOFF_S = 60;
+// A callback connection is given up when its request is not whole after this long.
+constexpr std::uint32_t K_VYPHONE_CALLBACK_WAIT_S = 5;
+// Callback connections remembered as closed.
+constexpr std::size_t K_VYPHONE_CLOSED_CALLBACKS_KEPT = 64;
+// Tokens of the address look-ups: the phone's address, this computer's name, its addresses.
+constexpr std::uint32_t K_VYPHONE_LOOKUP_PHONE = 1;
+constexpr std::uint32_t K_VYPHONE_LOOKUP_HOST_NAME = 2;
+constexpr std::uint32_t K_VYPHONE_LOOKUP_ADDRESSES = 3;
+// The name of the special flags report.
+constexpr const char* K_VYPHONE_SPECIAL_BOOLS_NAME = "SNOM_BITFIELD_SPECIAL_BOOLS";
+// The string command that tells the SIP-trace manager a call is coming in.
+constexpr const char* K_VYPHONE_SIP_TRIGGER = "SIP_Trigger";
+
 
 class CVyWThrdAPPsnomVOXphone : public CVyWinThread {
 public:
     // An unnamed worker without distributor and id (the pool gives both), not auto-delete;
-    // state 0; the callback reader limited to the size of one request.
+    // state 0.
     CVyWThrdAPPsnomVOXphone();
     // Releases a pending or prepared request still held.
     ~CVyWThrdAPPsnomVOXphone() override;
@@ -134,10 +178,10 @@ public:
         return BuildPhoneGetRequest(message, "/prefs.htm", K_VYPHONE_TAG_SETUP_PAGE, 1);
     }
     // A new INFO message carrying the POST of the form body to path (reply tag 0), sent
-    // from the local endpoint given; the reply reader is reset. The results of
-    // BuildPhoneGetRequest.
+    // from the local endpoint given, with the Referer path given (empty: path); the reply
+    // reader is reset. The results of BuildPhoneGetRequest.
     VyResult BuildPhonePostRequest(CVyMessage*& message, const std::string& path, const std::string& body,
-                                   const CVyComputerIdent& localEnd);
+                                   const CVyComputerIdent& localEnd, const std::string& referer = std::string());
 
     // ---- what the worker holds (its own thread, or after it ended).
     const CVySnomPhoneProfile& GetProfile() const { return m_profile; }
@@ -150,6 +194,16 @@ public:
     const CVyPhonePageValues& GetPageValues() const { return m_pageValues; }
     bool HasPreparedRequest() const { return m_preparedRequest != nullptr; }
     const CVyHTMLGetHeaderAndBody& GetReplyReader() const { return m_replyReader; }
+    const CVyComputerIdent& GetAdvertisedEndpoint() const { return m_advertisedEndpoint; }
+    const CVyComputerIdent& GetLocalEndpoint() const { return m_localEndpoint; }
+    std::uint32_t GetSpecialBools() const { return m_specialBools; }
+    const CVyPageValues& GetActionSettings() const { return m_actionSettings; }
+    // Whether the next admin login waits for the minute after refused ones.
+    bool IsWaitingAfterRefusedLogins() const { return m_loginWaited; }
+    // Whether the worker runs a SIP-trace manager.
+    bool HasSipTraceManager() const { return m_sipTraceManager != nullptr; }
+    // Callback connections whose request is not whole yet.
+    std::size_t CountOpenCallbacks() const { return m_callbackReaders.size(); }
 
 protected:
     BOOL VyInitInstance() override;
@@ -159,6 +213,9 @@ protected:
     // Socket data goes to the reply road; other information is released. Nothing is read
     // while the worker stops or has stopped, nor for a command other than 1.
     VyResult OnVyMsgInfo(CVyMessage* message) override;
+    // The answers of the connection manager (probe, listen, close) and of the address
+    // look-ups; every message is released after use.
+    VyResult OnVyMsgConf(CVyMessage* message) override;
     // One step of the phone state machine; no further idle work.
     BOOL RunDoSomething() override;
 
@@ -191,7 +248,97 @@ protected:
     void RunPhoneStateMachine();
     void RunStopStep();
 
+    // Starts one address look-up thread for the request (its answer comes as a
+    // confirmation); the request goes with the thread, or is released. Tests replace it.
+    virtual VyResult StartAddressLookup(CVyMessage* request);
+    // Starts the SIP-trace manager at the end of the set-up when the phone reports its calls
+    // by the trace page (once: not when one exists already).
+    virtual void StartSipTraceManager();
+    // Stops the SIP-trace manager, waiting up to milliseconds for its end: TRUE once it has
+    // ended (or there is none).
+    bool StopSipTraceManager(DWORD milliseconds);
+    // The handling of one whole callback request of the phone (its raw target).
+    void HandleActionUrlRequest(const std::string& rawTarget);
+
 private:
+    // One reader per callback connection, by its ends, with the time it came.
+    struct CCallbackConnection {
+        std::unique_ptr<CVyHTMLGetHeaderAndBody> reader;
+        CVyTimer age;
+        CVyComputerIdent remote;
+        CVyComputerIdent local;
+    };
+
+    // One step of each state (the machine's parts by state).
+    void StepStart();
+    void StepListen();
+    void StepListenResult();
+    void StepProbeResult();
+    void StepAdvancedRead();
+    void StepActionBuild();
+    void StepActionPosted();
+    void StepIdle();
+    void StepSettingsReread();
+    // "Wait": FALSE while the state timer runs and has not expired; else the timer is
+    // stopped and TRUE.
+    bool WaitIsOver();
+    // A page wait: TRUE (timer stopped) once the flag is set; else, when the wait is over,
+    // the machine goes to retry, and FALSE.
+    bool PageRead(int flag, std::int32_t retry);
+    // After the index or trace page: the action page when the phone uses hidden tags.
+    std::int32_t ActionPageState() const;
+    // nextRefresh moved on by whole periods until it lies ahead.
+    void AdvanceRefresh();
+    // Hands the first queued callback request, if any, to its handling.
+    void ServeOneCallback();
+    // Sends a page GET after clearing its read flag and the reply-complete flag, and starts
+    // the state timer with the wait; the machine goes to next.
+    void SendPage(VyResult (CVyWThrdAPPsnomVOXphone::*get)(), int CVyPhonePageFlags::*flag, std::uint32_t waitS,
+                  std::int32_t next);
+    // The three look-ups of the set-up (only those still needed).
+    void StartLookups();
+    VyResult SendLookup(std::uint32_t token, bool list);
+    VyResult SendListenRequest(std::int32_t operation);
+    VyResult SendProbe();
+    // Posts a message made for the connection manager with the next sequence number (a
+    // REQUEST for the listener and the probe, INFO for the posts).
+    VyResult PostConMgrRequest(CVyMessage* message);
+    VyResult PostConMgrRequestInfo(CVyMessage* message);
+    // The admin login and the advanced settings post to path.
+    VyResult PostAdminLogin(const std::string& path);
+    VyResult PostAdvancedSettings(const std::string& path);
+    VyResult PostActionSettings();
+    // What a settings page read gives: the action settings, the join-transfer bit, the
+    // identities and the profile report.
+    void TakeSettingsRead();
+    // The end of the set-up: the pending request is answered ACCEPTED.
+    void AnswerPendingRequest();
+
+    // The callback road: a piece that reached the listening port (or a GET on another
+    // connection): the peer is checked, the piece goes to the reader of its connection, a
+    // whole GET is queued and its connection closed.
+    void TakeCallbackPiece(const CVySocketData& piece);
+    // TRUE when the peer is the phone; else the peer is traced (once) and FALSE.
+    bool IsPhonePeer(const CVyComputerIdent& peer);
+    // A whole callback GET for the idle state (dropped before the set-up has ended).
+    void QueueCallbackRequest(const std::string& rawTarget);
+    // Callback connections older than their wait are closed and their readers dropped.
+    void DropStaleCallbacks();
+    // Closes a callback connection, drops its reader and remembers it as closed.
+    void ForgetCallbackConnection(std::map<std::string, CCallbackConnection>::iterator found);
+    // Closes a connection of the phone's by its ends.
+    void CloseConnection(const CVyComputerIdent& remote, const CVyComputerIdent& local);
+
+    // Reports to the server thread (INFO, command 1, value 5).
+    VyResult PostReport(CVyMessage* message, std::uint16_t receiver);
+    void ReportProfile();
+    void ReportSpecialFlags();
+    // A call record for a callback: new with the direction, or a state report.
+    void ReportCall(const std::string& localUri, const std::string& remoteUri, const std::string& callId,
+                    const std::string& cstaId, bool newCall, bool outgoing, std::uint32_t state,
+                    std::uint16_t receiver);
+    void SendSipTrigger();
+
     // Fills a request record for the phone: remote end, local end, text, operation, owner,
     // reply tag and flags; the message is made by the caller.
     VyResult NewRequestMessage(CVyMessage*& message, const std::string& text, std::int32_t replyTag,
@@ -203,7 +350,6 @@ private:
 
     // Members in the order of the design.
     CVyHTMLGetHeaderAndBody m_replyReader;
-    CVyHTMLGetHeaderAndBody m_callbackReader;
     CVySnomPhoneProfile m_profile;
     CVyMessage* m_pendingRequest = nullptr;
     std::int32_t m_state = K_VYPHONE_STATE_START;
@@ -227,12 +373,13 @@ private:
     std::uint64_t m_poolStartTime = 0;
     std::uint64_t m_nextRefresh = 0;
     CVyMessageList m_requestQueue;
-    CVyMessageList m_callbackQueue;
     std::uint32_t m_specialBools = 0;
     CVyCTIPhoneNumberHandler m_forwarding;
     std::string m_authValue;
     std::string m_adminPassword;
     std::vector<CVyComputerIdent> m_localAddresses;
+    // The SIP-trace manager, owned; kept when it does not end within its stop's wait.
+    CVyWThrdAPPsnomVphoneSIPTraceMgr* m_sipTraceManager = nullptr;
 
     // A request built for later (the index or prefs GET), owned.
     CVyMessage* m_preparedRequest = nullptr;
@@ -244,4 +391,28 @@ private:
     // A reply with a content coding was reported once already.
     bool m_codedReplyTraced = false;
     bool m_quitPosted = false;
+
+    // The address look-ups: started once, restarted only when their wait is over.
+    bool m_lookupsStarted = false;
+    // The next address of localAddresses to probe from.
+    std::size_t m_addressCursor = 0;
+    // The admin login: posted for the page read in flight; refusals in a row; the wait
+    // after too many, traced once.
+    bool m_loginPosted = false;
+    bool m_awaitLoginReply = false;
+    int m_loginRefusals = 0;
+    bool m_loginRefusalTraced = false;
+    bool m_loginWaited = false;
+    // Set once the set-up has ended: callbacks before it are dropped.
+    bool m_setupDone = false;
+    std::string m_lastOutgoingCallId;
+
+    std::map<std::string, CCallbackConnection> m_callbackReaders;
+    // Connections whose request was taken or given up: what else arrives on them is passed
+    // over (the newest few are kept).
+    std::deque<std::string> m_closedCallbacks;
+    // Whole callback requests waiting for the idle state (raw targets).
+    std::deque<std::string> m_callbackRequests;
+    // Peers refused once already (traced once each).
+    std::set<std::uint32_t> m_refusedPeers;
 };

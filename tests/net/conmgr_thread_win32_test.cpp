@@ -265,6 +265,10 @@ TEST_F(ConMgrTest, ListenRequestDeliversAnIncomingConnectionsDataInPieces) {
     ASSERT_NE(peer, INVALID_SOCKET);
     ASSERT_TRUE(SendAll(peer, sent));
 
+    sockaddr_in own{};
+    int ownLength = sizeof(own);
+    ASSERT_EQ(::getsockname(peer, reinterpret_cast<sockaddr*>(&own), &ownLength), 0);
+
     const std::string received = AwaitReceived(sent.size());
     EXPECT_EQ(received, sent);
     for (CVyMessage* m : phone.Kept()) {
@@ -274,6 +278,9 @@ TEST_F(ConMgrTest, ListenRequestDeliversAnIncomingConnectionsDataInPieces) {
         EXPECT_EQ(m->GetDestinationRef(), static_cast<std::uint32_t>(kCookie));
         EXPECT_EQ(m->GetSenderId(), K_VYTHREAD_CONMGR_ID);
         EXPECT_EQ(record->GetLocalPort(), port);
+        // The peer's own end comes with its data, so that the owner can check the sender.
+        EXPECT_EQ(record->GetRemote().GetAddressText(), "127.0.0.1");
+        EXPECT_EQ(record->GetRemotePort(), static_cast<std::uint32_t>(ntohs(own.sin_port)));
     }
     ::closesocket(peer);
 }
@@ -396,10 +403,13 @@ TEST_F(ConMgrTest, ConnectRequestSeesItsConnectionThenTheReplyThenTheClose) {
                 ++connectAnswers;
                 EXPECT_EQ(m->GetCode(), K_VYMSG_CODE_SUCCEEDED);
                 EXPECT_FALSE(closed);
-                // The connection's local port comes back in the remote end's port.
+                // The connection's local port comes back in the remote end's port, and its
+                // local address and port in the local end.
                 const CVySocketData* record = VySocketDataOfMessage(m);
                 ASSERT_NE(record, nullptr);
                 EXPECT_TRUE(IsClientPort(record->GetRemotePort())) << record->GetRemotePort();
+                EXPECT_EQ(record->GetLocal().GetAddressText(), "127.0.0.1");
+                EXPECT_EQ(record->GetLocalPort(), record->GetRemotePort());
             }
         }
     }

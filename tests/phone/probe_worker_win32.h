@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -30,6 +31,11 @@ public:
     using CVyWThrdAPPsnomVOXphone::EnterState;
     using CVyWThrdAPPsnomVOXphone::KeepPreparedRequest;
     using CVyWThrdAPPsnomVOXphone::MutablePageFlags;
+    using CVyWThrdAPPsnomVOXphone::RunPhoneStateMachine;
+
+    // The state machine runs on its own only when asked for (and always once the worker
+    // stops); otherwise a test sets the states by hand.
+    std::atomic<bool> runMachine{false};
 
     static constexpr DWORD kWaitMs = 15000;
 
@@ -81,6 +87,14 @@ public:
     }
 
 protected:
+    BOOL RunDoSomething() override {
+        const std::int32_t state = GetState();
+        if (runMachine.load() || state == K_VYPHONE_STATE_STOP || state == K_VYPHONE_STATE_ENDED) {
+            return CVyWThrdAPPsnomVOXphone::RunDoSomething();
+        }
+        return FALSE;
+    }
+
     VyResult OnVyMsgSignal(CVyMessage* message) override {
         CVyMessage::ReleaseMessage(message);
         for (;;) {

@@ -55,12 +55,14 @@ std::string InfoBody(const PageWriter& w, const Settings& s) {
 
 std::string AdvancedBody(const PageWriter& w, const Settings& s, const std::string& tag) {
     std::string fields = w.Input("hidden", "hidden_tag", tag);
-    if (s.advancedLogin) {
+    if (s.advancedLogin && !s.adminLoggedIn) {
         fields += w.Input("password", "admin_mode_login", "") + w.Input("submit", "Settings", "Login");
     } else {
         fields += w.Input("hidden", "use_hidden_tags", s.hiddenTags ? "on" : "off") +
-                  w.Input("password", "admin_mode_password", "") + w.Radios("admin_mode", "on") +
-                  w.Radios("csta_control", "off") + w.Input("text", "http_port", "80") +
+                  w.Input("password", "admin_mode_password", "") +
+                  w.Radios("admin_mode", StoredValue(s.advancedValues, "admin_mode", "on")) +
+                  w.Radios("csta_control", StoredValue(s.advancedValues, "csta_control", "off")) +
+                  w.Input("text", "http_port", StoredValue(s.advancedValues, "http_port", "80")) +
                   w.Input("submit", "Settings", "Save");
     }
     return "<table><tbody><tr><td>\n" + w.Form("/advanced.htm", fields) + "</td></tr></tbody></table>\n";
@@ -82,7 +84,9 @@ std::string SettingsBody(const Settings& s) {
                  "\n" + "user_host" + n + "!: " + id.host + "\n" + "user_realname" + n + "!: " + id.realName + "\n";
     }
     lines += std::string("call_join_xfer!: ") + (s.joinTransfer ? "on" : "off") + "\n";
-    for (const std::string& action : s.actions) lines += action + "!: \n";
+    for (const std::string& action : s.actions) {
+        lines += action + "!: " + StoredValue(s.actionValues, action, "") + "\n";
+    }
     return "<pre>\n" + EscapeHtml(lines) + "</pre>\n";
 }
 
@@ -123,6 +127,14 @@ std::string ActionBody(const PageWriter& w, const std::string& tag) {
 }
 
 }  // namespace
+
+std::string StoredValue(const std::vector<std::pair<std::string, std::string>>& values, const std::string& name,
+                        const std::string& fallback) {
+    for (const auto& value : values) {
+        if (value.first == name) return value.second;
+    }
+    return fallback;
+}
 
 bool MakePage(const std::string& target, const Settings& settings, const std::string& tag, std::string& page) {
     const PageWriter w(settings);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simphone {
@@ -48,7 +49,18 @@ struct Settings {
     bool unquoted = false;
     bool script = false;  // a script holding "a < b" after each page's form
     std::string displayText = "Reception & Desk";
+    // The admin password that ends the login form (set over the control channel), and
+    // whether a login with it has arrived.
+    std::string adminPassword;
+    bool adminLoggedIn = false;
+    // Values posted to the action and advanced pages, by name, as decoded.
+    std::vector<std::pair<std::string, std::string>> actionValues;
+    std::vector<std::pair<std::string, std::string>> advancedValues;
 };
+
+// The value stored under name in a posted list, or fallback.
+std::string StoredValue(const std::vector<std::pair<std::string, std::string>>& values, const std::string& name,
+                        const std::string& fallback);
 
 // The page of a GET target, and TRUE; FALSE for a target the phone does not serve. tag is
 // the hidden tag the page hands out.

@@ -1,5 +1,7 @@
 #include "sim_phone_win32.h"
 
+#include "sim_actions.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -104,6 +106,7 @@ void Phone::ClearLog() {
 }
 
 void Phone::ServeConnection(SOCKET peer) {
+    ++m_open;
     std::string pending;
     for (;;) {
         Request request;
@@ -114,11 +117,13 @@ void Phone::ServeConnection(SOCKET peer) {
             std::lock_guard<std::mutex> lock(m_lock);
             entry.unexpectedAuthorization = m_settings.user.empty() && !FieldValue(request, "authorization").empty();
             m_log.push_back(entry);
+            if (request.method == "POST" && IsFormPostTarget(request.target)) ApplyPost(request.target, entry.form, m_settings);
             settings = m_settings;
         }
         if (!Answer(peer, request, settings)) break;
     }
     CloseConnection(peer);
+    --m_open;
 }
 
 bool Phone::ReadRequest(SOCKET peer, std::string& pending, Request& request, LogEntry& entry) {
@@ -181,7 +186,8 @@ void Phone::Choose(const Request& request, const Settings& settings, int& status
         reason = "OK";
         return;
     }
-    if (request.method == "GET" && MakePage(request.target, settings, NextTag(), page)) {
+    const bool answered = request.method == "GET" || (request.method == "POST" && IsFormPostTarget(request.target));
+    if (answered && MakePage(request.target, settings, NextTag(), page)) {
         status = 200;
         reason = "OK";
         return;

@@ -9,6 +9,7 @@
 
 #include <winsock2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -48,6 +49,8 @@ public:
     }
     std::vector<LogEntry> GetLog();
     void ClearLog();
+    // Connections accepted and not closed yet.
+    int CountOpenConnections() const { return m_open.load(); }
 
 private:
     void ServeConnection(SOCKET peer);
@@ -67,6 +70,7 @@ private:
     Settings m_settings;
     std::vector<LogEntry> m_log;
     unsigned m_tagCounter = 1000;
+    std::atomic<int> m_open{0};
 };
 
 }  // namespace simphone

@@ -28,6 +28,18 @@
 //                               head=<hex> body=<hex>, then one FIELD <name hex> <value hex>
 //                               per form field of the body, in order
 //   clear                       empties the log
+//   connections                 "OK <n>": the connections accepted and not closed yet
+//   admin <password>            the advanced pages show the login form until a post
+//                               carries this admin password
+//   action-value <name> <value> an action setting as if posted
+//   callback <event> <call id> <remote> [encoded] [split] [foreign]
+//                               calls the stored action URL of the event (IncomingCall,
+//                               OutgoingCall, ConnectedCall, DisConnectedCall, HoldCall,
+//                               UnholdCall): values raw or %-encoded, the request in two
+//                               writes, sent from 127.0.0.1 instead of the phone's address
+//   callbacks <event> <id> <remote> <event> <id> <remote>   two callbacks interleaved
+//   hostile notget|nolf|garbage [foreign]   a connection to the incoming-call URL with a
+//                               POST, 100 KiB without a line feed, or garbage
 //   trace ...                   the SIP trace (sim_trace.h)
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -38,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_actions.h"
 #include "sim_phone_win32.h"
 #include "sim_text.h"
 #include "sim_trace.h"
@@ -156,8 +169,14 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
         SendLog(control, phone);
         return;
     }
+    if (command == "connections") {
+        SendLine(control, "OK " + std::to_string(phone.CountOpenConnections()));
+        return;
+    }
     std::string error;
-    if (command == "type") {
+    if (simphone::ObeyActionCommand(phone, command, rest, error)) {
+        // The action side's lines: admin, action-value, callback, callbacks, hostile.
+    } else if (command == "type") {
         phone.Configure([&](simphone::Settings& s) { s.phoneType = rest; });
     } else if (command == "firmware") {
         phone.Configure([&](simphone::Settings& s) { s.firmware = rest; });
@@ -243,6 +262,7 @@ int main(int argc, char** argv) {
     WSADATA wsa;
     if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 3;
 
+    simphone::SetPhoneAddress(argv[1]);
     simphone::Phone phone;
     if (!phone.Listen(argv[1], static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)))) {
         std::fprintf(stderr, "simphone: cannot listen on %s:%s\n", argv[1], argv[2]);
