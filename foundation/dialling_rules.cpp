@@ -46,6 +46,8 @@ void CVyDiallingRules::Reset() {
     m_internationalRule.clear();
     m_longDistanceRule.clear();
     m_sameAreaRule.clear();
+    m_automaticLine = 0;
+    m_furtherText.clear();
 }
 
 VyResult CVyDiallingRules::Copy(const CVyDiallingRules& other) {

@@ -27,8 +27,8 @@ public:
     // All fields empty, then Reset.
     CVyDiallingRules();
 
-    // Pairs, city code and the three rules empty, rules mode 1, extern marked 0, intern
-    // digits count 2. The country code keeps its value.
+    // Pairs, city code, further text and the three rules empty, rules mode 1, extern marked
+    // 0, automatic line 0, intern digits count 2. The country code keeps its value.
     void Reset();
     // Copies every field of other except the country code. Result 0.
     VyResult Copy(const CVyDiallingRules& other);
@@ -38,6 +38,13 @@ public:
     void SetRulesMode(std::int32_t value) { m_rulesMode = value; }
     void SetExternMarked(std::int32_t value) { m_externMarked = value; }
     void SetCityCode(const std::string& cityCode) { m_cityCode = cityCode; }
+    // Whether numbers go out on an automatic outside line (the settings' automatic-line flag);
+    // the rules keep it for their users.
+    void SetAutomaticLine(std::int32_t value) { m_automaticLine = value; }
+    std::int32_t GetAutomaticLine() const { return m_automaticLine; }
+    // A further text that the settings give the rules (the ISDN side sets it); kept only.
+    void SetFurtherText(const std::string& text) { m_furtherText = text; }
+    const std::string& GetFurtherText() const { return m_furtherText; }
 
     const std::string& GetInternPrefix() const { return m_internPrefix; }
     const std::string& GetInternSuffix() const { return m_internSuffix; }
@@ -152,4 +159,6 @@ private:
     std::string m_internationalRule;
     std::string m_longDistanceRule;
     std::string m_sameAreaRule;
+    std::int32_t m_automaticLine = 0;
+    std::string m_furtherText;
 };

@@ -1,5 +1,5 @@
-// Plain records behind three message data types: NAT_MAPPING (64), BUFF_1024 (68) and
-// INFODATA (26).
+// Plain records behind four message data types: NAT_MAPPING (64), BUFF_1024 (68),
+// INFODATA (26) and LOGDATA (25).
 //
 // Platform-free: no Windows header.
 #pragma once
@@ -12,6 +12,7 @@
 #include "foundation/ip_text.h"
 #include "foundation/time_stamp.h"
 
+constexpr std::uint32_t K_VYDATATYPE_LOGDATA = 25;
 constexpr std::uint32_t K_VYDATATYPE_INFODATA = 26;
 constexpr std::uint32_t K_VYDATATYPE_NAT_MAPPING = 64;
 constexpr std::uint32_t K_VYDATATYPE_BUFF_1024 = 68;
@@ -71,4 +72,13 @@ struct INFODATA {
     void Set(const char* name_text, const std::string& value_text);
     // name and number, value emptied; a null name gives an empty name.
     void Set(const char* name_text, std::uint32_t number_value);
+};
+
+// A status line for the status receiver: whether it replaces the line shown before, the
+// text, the name of its source and the moment it was made (taken at construction).
+struct LOGDATA {
+    std::uint32_t replace = 0;
+    std::string text;
+    std::string sourceName;
+    CVyTimeStamp timeStamp;
 };

@@ -87,6 +87,17 @@ CVyTimer* CVyTimerHandler::CreateTimer(std::uint32_t id, std::uint32_t seconds, 
     return m_idleList.back().get();
 }
 
+CVyTimer* CVyTimerHandler::StartTimer(std::uint32_t id, std::uint32_t seconds, std::uint32_t milliseconds) {
+    std::unique_ptr<CVyTimer> timer(new (std::nothrow) CVyTimer(id, 0, m_clock));
+    if (!timer) {
+        return nullptr;
+    }
+    timer->SetTimeout(seconds, milliseconds);
+    timer->Start();
+    m_activeList.push_back(std::move(timer));
+    return m_activeList.back().get();
+}
+
 VyResult CVyTimerHandler::Add(std::unique_ptr<CVyTimer> timer) {
     if (!timer) {
         return K_VYRES_POINTER;

@@ -93,6 +93,9 @@ public:
 
     // A new idle timer, owned by the handler; null when it could not be allocated.
     CVyTimer* CreateTimer(std::uint32_t id, std::uint32_t seconds, std::uint32_t milliseconds);
+    // A new timer with the id and time-out, running from now, owned by the handler; null when
+    // it could not be allocated.
+    CVyTimer* StartTimer(std::uint32_t id, std::uint32_t seconds, std::uint32_t milliseconds);
     // Takes ownership: running and stopped timers join the active list, others the idle
     // list. K_VYRES_POINTER for null.
     VyResult Add(std::unique_ptr<CVyTimer> timer);

@@ -31,6 +31,13 @@ constexpr VyResult K_VYRES_REFUSED = 0x8000002C;       // message refused by a m
 constexpr VyResult K_VYRES_FILEREAD = 0x8000002D;      // file cannot be opened for reading (bitmaps)
 constexpr VyResult K_VYRES_BADCOMMAND = 0x80000005;    // message command not handled by this receiver
 constexpr VyResult K_VYRES_SENDFAILED = 0x80000015;    // nothing to send on, or the send failed
+constexpr VyResult K_VYRES_NOSOCKET = 0x80000013;      // a socket cannot be created
+constexpr VyResult K_VYRES_CONNECTFAILED = 0x80000014; // a TCP connection cannot be made (refused, timed out)
+constexpr VyResult K_VYRES_BADSTATE = 0x80000016;      // a step in a state or mode it does not handle
+constexpr VyResult K_VYRES_NOMODE = 0x8000001B;        // no connection mode, or a bad sub-state (as STOPREFUSED)
+constexpr VyResult K_VYRES_REPLYTIMEOUT = 0x8000001C;  // a reply did not come in time (as STOPTIMEOUT)
+// COM's E_POINTER: a document object model handed in by a caller yielded no interface.
+constexpr VyResult K_VYRES_E_POINTER = 0x80004003;
 
 inline bool VySucceeded(VyResult result) { return result == K_VYRES_OK; }
 inline bool VyFailed(VyResult result) { return result != K_VYRES_OK; }

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "threads/message.h"
+#include "threads/running_number.h"
 
 namespace {
-
-std::atomic<std::uint32_t> g_sequenceCounter{1};
 
 // Holds a keyed lock for a scope; a lock without a key (before Init) is not taken.
 class Lock {
@@ -26,7 +25,7 @@ private:
 
 CVyMsgDistributor::CVyMsgDistributor(IVyMessagePoster* poster)
     : m_poster(poster != nullptr ? *poster : VySystemMessagePoster()) {
-    g_sequenceCounter.store(1);
+    VySetRunningNumber(1);
 }
 
 VyResult CVyMsgDistributor::Init(CVyLockTable* lockTable) {
@@ -113,14 +112,11 @@ std::uint32_t CVyMsgDistributor::NextSequenceNumber() {
     if (!IsInitialised()) {
         return 0;
     }
-    Lock lock(m_queueLock);
-    const std::uint32_t current = g_sequenceCounter.load();
-    const std::uint32_t next = current == 0xFFFFFFFFu ? 2 : current + 1;
-    g_sequenceCounter.store(next);
-    return next;
+    // Shared with the UI object catalogs, which take their numbers without this lock.
+    return VyTakeRunningNumber();
 }
 
-void CVyMsgDistributor::SetSequenceCounter(std::uint32_t value) { g_sequenceCounter.store(value); }
+void CVyMsgDistributor::SetSequenceCounter(std::uint32_t value) { VySetRunningNumber(value); }
 
 VyResult CVyMsgDistributor::AddMonitor(CVyMessage* filter, std::uint16_t ownerId) {
     if (!IsRegistered(ownerId)) {

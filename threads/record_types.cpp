@@ -32,6 +32,7 @@ void VyRegisterThreadLayerTypes() {
     VyRegisterDataType(K_VYDT_DTHDLR_DATAUSER_LIST, VyDataTypeOpsOf<CVyDataUserList>());
     VyRegisterDataType(K_VYDT_DTHDLR_DATATYPEHANDLER, VyDataTypeOpsOf<CVyDataTypeHandler>());
     VyRegisterDataType(K_VYDT_CSTRING, VyDataTypeOpsOf<std::string>());
+    VyRegisterDataType(K_VYDT_LOGDATA, VyDataTypeOpsOf<LOGDATA>());
     VyRegisterDataType(K_VYDT_INFODATA, VyDataTypeOpsOf<INFODATA>());
     VyRegisterDataType(K_VYDT_DATA_POINTER_AND_TYPE, VyDataTypeOpsOf<CVyDataPointerAndType>());
     VyRegisterDataType(K_VYDT_COMPUTERIDENT, VyDataTypeOpsOf<CVyComputerIdent>());

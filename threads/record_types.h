@@ -5,7 +5,8 @@
 // records after it in the same registry (data/record_factory.h). It
 //   - registers the records of data/ (VyRegisterDataRecords) and this layer's client
 //     settings record (5, threads/client_general.h);
-//   - registers the records of the foundation utilities and of the two holders of this
+//   - registers the records of the foundation utilities (strings, INFODATA, LOGDATA,
+//     BUFF_1024 and the like) and of the two holders of this
 //     layer (the user list 21 and the pointer-and-type record 41), and the data-type
 //     handler (22);
 //   - hands data/ the release and clone operations of CVyMessage, so records that own
@@ -42,6 +43,7 @@ struct CVyDataPointerAndType {
 constexpr int K_VYDT_DTHDLR_DATAUSER_LIST = 21;
 constexpr int K_VYDT_DTHDLR_DATATYPEHANDLER = 22;
 constexpr int K_VYDT_CSTRING = 23;
+constexpr int K_VYDT_LOGDATA = 25;
 constexpr int K_VYDT_INFODATA = 26;
 constexpr int K_VYDT_DATA_POINTER_AND_TYPE = 41;
 constexpr int K_VYDT_COMPUTERIDENT = 55;

@@ -207,7 +207,11 @@ TEST(DiallingRules, ResetAndCopyKeepTheCountryCode) {
     rules.SetInternPair("0", "");
     rules.SetExternPair("00", "#", 5);
     rules.SetRulesMode(0);
+    rules.SetAutomaticLine(1);
+    rules.SetFurtherText("card 2");
     rules.Reset();
+    EXPECT_EQ(rules.GetAutomaticLine(), 0);
+    EXPECT_EQ(rules.GetFurtherText(), "");
     EXPECT_EQ(rules.GetInternPrefix(), "");
     EXPECT_EQ(rules.GetExternSuffix(), "");
     EXPECT_EQ(rules.GetCityCode(), "");
@@ -220,7 +224,11 @@ TEST(DiallingRules, ResetAndCopyKeepTheCountryCode) {
     other.SetExternPair("00", "#", 4);
     other.SetCityCode("89");
     other.SetExternMarked(1);
+    other.SetAutomaticLine(1);
+    other.SetFurtherText("card 2");
     EXPECT_EQ(rules.Copy(other), K_VYRES_OK);
+    EXPECT_EQ(rules.GetAutomaticLine(), 1);
+    EXPECT_EQ(rules.GetFurtherText(), "card 2");
     EXPECT_EQ(rules.GetInternPrefix(), "9");
     EXPECT_EQ(rules.GetInternSuffix(), "*");
     EXPECT_EQ(rules.GetExternPrefix(), "00");

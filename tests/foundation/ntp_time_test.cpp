@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -199,12 +200,18 @@ TEST(NTPTime, ClearZeroAndAssignment) {
 }
 
 TEST(NTPTime, SetNowCountsFrom1900) {
+    // Bounds from the clock SetNow reads: std::time may lag it by a second at a boundary.
+    const auto unixSeconds = [] {
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
     CVyNTPTime time;
-    const std::time_t before = std::time(nullptr);
+    const std::uint32_t before = unixSeconds();
     EXPECT_EQ(time.SetNow(), K_VYRES_OK);
-    const std::time_t after = std::time(nullptr);
-    EXPECT_GE(time.ToUnixTime(), static_cast<std::uint32_t>(before));
-    EXPECT_LE(time.ToUnixTime(), static_cast<std::uint32_t>(after));
+    const std::uint32_t after = unixSeconds();
+    EXPECT_GE(time.ToUnixTime(), before);
+    EXPECT_LE(time.ToUnixTime(), after);
     EXPECT_LT(time.GetMilliseconds(), 1000u);
     EXPECT_EQ(CVyNTPTime(K_VYNTP_UNIX_OFFSET, 0).ToUnixTime(), 0u);
 }

@@ -185,6 +185,20 @@ TEST(TimerHandler, LifeOfOneTimer) {
     ExpectCounters(handler, {1, 1, 1, 0, 0});
 }
 
+TEST(TimerHandler, StartTimerMakesARunningTimer) {
+    CVyManualClock clock(1000);
+    CVyTimerHandler timers(&clock);
+    CVyTimer* timer = timers.StartTimer(2, 60, 0);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timers.IsRunning(2), 1);
+    EXPECT_EQ(timers.GetRunningCount(), 1u);
+    clock.Advance(59999);
+    EXPECT_EQ(timers.HasExpired(2), 0);
+    clock.Advance(1);
+    EXPECT_EQ(timers.HasExpired(2), 1);
+    EXPECT_EQ(timers.HasExpired(2), 0);  // reported once
+}
+
 TEST(TimerHandler, UnknownIdsAreRefused) {
     CVyManualClock clock(1000);
     CVyTimerHandler handler(&clock);

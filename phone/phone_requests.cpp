@@ -1,0 +1,43 @@
+#include "phone/phone_requests.h"
+
+namespace {
+
+// The lines from User-Agent to Connection, each ended by lineEnd.
+std::string CommonLines(const char* lineEnd) {
+    std::string text;
+    const auto line = [&](const char* name, const char* value) {
+        text.append(name).append(": ").append(value).append(lineEnd);
+    };
+    line("User-Agent", K_VYPHONE_USER_AGENT);
+    line("Accept", K_VYPHONE_ACCEPT);
+    line("Accept-Language", K_VYPHONE_ACCEPT_LANGUAGE);
+    line("Accept-Encoding", K_VYPHONE_ACCEPT_ENCODING);
+    line("Accept-Charset", K_VYPHONE_ACCEPT_CHARSET);
+    line("Keep-Alive", "300");
+    line("Connection", "keep-alive");
+    return text;
+}
+
+std::string AuthorizationLine(const std::string& authValue) {
+    return authValue.empty() ? std::string() : "Authorization: Basic " + authValue + "\r\n";
+}
+
+}  // namespace
+
+std::string VyBuildPhoneGetText(const std::string& path, const std::string& phoneAddress,
+                                const std::string& authValue) {
+    return "GET " + path + " HTTP/1.1\r\nHost:" + phoneAddress + "\r\n" + CommonLines("\r\n") +
+           AuthorizationLine(authValue) + "\r\n";
+}
+
+std::string VyBuildPhonePostHead(const std::string& path, const std::string& phoneAddress,
+                                 const std::string& authValue, std::size_t bodyLength) {
+    return "POST " + path + " HTTP/1.1\nHost:" + phoneAddress + "\n" + CommonLines("\n") + "Referer: http://" +
+           phoneAddress + path + "\nContent-Type: application/x-www-form-urlencoded\nContent-Length: " +
+           std::to_string(bodyLength) + "\n" + AuthorizationLine(authValue) + "\n";
+}
+
+std::string VyBuildPhonePostText(const std::string& path, const std::string& phoneAddress,
+                                 const std::string& authValue, const std::string& body) {
+    return VyBuildPhonePostHead(path, phoneAddress, authValue, body.size()) + body;
+}

@@ -1,0 +1,54 @@
+#include <winsock2.h>
+#include <windows.h>
+
+#include "loopback_listener.h"
+
+struct CLoopbackListener::CImpl {
+    WSADATA data{};
+    bool started = false;
+    SOCKET listening = INVALID_SOCKET;
+    std::uint32_t port = 0;
+};
+
+CLoopbackListener::CLoopbackListener() : m_impl(std::make_unique<CImpl>()) {
+    m_impl->started = ::WSAStartup(MAKEWORD(2, 2), &m_impl->data) == 0;
+    m_impl->listening = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    if (m_impl->listening == INVALID_SOCKET ||
+        ::bind(m_impl->listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_impl->listening, 4) != 0 ||
+        ::getsockname(m_impl->listening, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return;
+    }
+    m_impl->port = ntohs(address.sin_port);
+}
+
+CLoopbackListener::~CLoopbackListener() {
+    Close();
+    if (m_impl->started) ::WSACleanup();
+}
+
+std::uint32_t CLoopbackListener::Port() const { return m_impl->port; }
+
+bool CLoopbackListener::ReceiveOne(std::string& bytes) {
+    bytes.clear();
+    SOCKET accepted = ::accept(m_impl->listening, nullptr, nullptr);
+    if (accepted == INVALID_SOCKET) return false;
+    char buffer[4096];
+    int received = 0;
+    while ((received = ::recv(accepted, buffer, sizeof buffer, 0)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(received));
+    }
+    ::closesocket(accepted);
+    return received == 0;
+}
+
+void CLoopbackListener::Close() {
+    if (m_impl->listening != INVALID_SOCKET) {
+        ::closesocket(m_impl->listening);
+        m_impl->listening = INVALID_SOCKET;
+    }
+}

@@ -1,0 +1,264 @@
+// simphone: a simulated snom phone for the tests.
+//
+//   simphone.exe <phone address> <http port> [<control port>]
+//
+// It serves the phone's web interface on the phone address (127.0.0.0/8 only; port 0: any
+// free), and a line-based control channel on 127.0.0.1 (port 0 or none: any free). Once
+// both listen it writes one line to its standard output:
+//   READY http=<port> control=<port>
+// It takes one control connection and ends when that connection closes (or when none comes
+// within 30 s). Each control line is answered by one line, "OK" or "ERR <why>", except
+// "log", which is answered by its entries and "END <count>":
+//   type <text>                 the phone type of the info page
+//   firmware <text>             the firmware text of the info page
+//   user <name> <password>      ask for Basic authorisation; "user" alone asks for none
+//   framing length|split|html-end|chunked|none
+//   after-reply close|keep      close the connection after a reply, or read the next request
+//   advanced login|full         the advanced pages show the admin login form or the full form
+//   hidden-tags on|off          the use_hidden_tags value of the advanced form
+//   identities clear            the settings page lists no identity
+//   identity <user> <host> on|off <real name>   one more identity
+//   actions <name,name,...>|none  the action settings the settings page offers
+//   join-xfer on|off            the call_join_xfer setting
+//   prefs old|new               the prefs form with the redirect_event select, or with radios
+//   unquoted on|off             attribute values without quotes where they need none
+//   script on|off               a script holding "a < b" after each page's form
+//   display-text <text>         the prefs page's display_text value
+//   log                         REQ <n> t=<ms> src=<address>:<port> unexpected_auth=<0|1>
+//                               head=<hex> body=<hex>, then one FIELD <name hex> <value hex>
+//                               per form field of the body, in order
+//   clear                       empties the log
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sim_phone_win32.h"
+#include "sim_text.h"
+
+namespace {
+
+constexpr DWORD kControlWaitMs = 30000;
+
+SOCKET ListenOn(const char* address, unsigned port, unsigned& taken) {
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<u_short>(port));
+    ::inet_pton(AF_INET, address, &local.sin_addr);
+    if (listener == INVALID_SOCKET || ::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        ::listen(listener, 1) != 0) {
+        return INVALID_SOCKET;
+    }
+    int length = sizeof(local);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length);
+    taken = ntohs(local.sin_port);
+    return listener;
+}
+
+bool IsLoopback(const std::string& address) {
+    in_addr parsed{};
+    return ::inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
+}
+
+bool SendLine(SOCKET control, const std::string& line) {
+    const std::string bytes = line + "\n";
+    return ::send(control, bytes.data(), static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
+}
+
+bool ParseFraming(const std::string& name, simphone::Framing& framing) {
+    if (name == "length") {
+        framing = simphone::Framing::Length;
+    } else if (name == "split") {
+        framing = simphone::Framing::Split;
+    } else if (name == "html-end") {
+        framing = simphone::Framing::HtmlEnd;
+    } else if (name == "chunked") {
+        framing = simphone::Framing::Chunked;
+    } else if (name == "none") {
+        framing = simphone::Framing::None;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The switches of the pages, each set by one word.
+bool IsSwitch(const std::string& command) {
+    return command == "advanced" || command == "hidden-tags" || command == "join-xfer" || command == "prefs" ||
+           command == "unquoted" || command == "script";
+}
+
+void SetSwitch(simphone::Settings& s, const std::string& command, const std::string& value) {
+    const bool on = value == "on";
+    if (command == "advanced") s.advancedLogin = value == "login";
+    if (command == "hidden-tags") s.hiddenTags = on;
+    if (command == "join-xfer") s.joinTransfer = on;
+    if (command == "prefs") s.newPrefsForm = value == "new";
+    if (command == "unquoted") s.unquoted = on;
+    if (command == "script") s.script = on;
+}
+
+bool ParseIdentity(const std::string& text, simphone::Identity& identity) {
+    const std::size_t a = text.find(' ');
+    const std::size_t b = a == std::string::npos ? a : text.find(' ', a + 1);
+    const std::size_t c = b == std::string::npos ? b : text.find(' ', b + 1);
+    if (c == std::string::npos) return false;
+    const std::string active = text.substr(b + 1, c - b - 1);
+    if (active != "on" && active != "off") return false;
+    identity.user = text.substr(0, a);
+    identity.host = text.substr(a + 1, b - a - 1);
+    identity.active = active == "on";
+    identity.realName = text.substr(c + 1);
+    return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!part.empty()) parts.push_back(part);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
+void SendLog(SOCKET control, simphone::Phone& phone) {
+    const auto log = phone.GetLog();
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const simphone::LogEntry& entry = log[i];
+        SendLine(control, "REQ " + std::to_string(i) + " t=" + std::to_string(entry.arrivalMs) +
+                              " src=" + entry.sourceAddress + ":" + std::to_string(entry.sourcePort) +
+                              " unexpected_auth=" + (entry.unexpectedAuthorization ? "1" : "0") +
+                              " head=" + simphone::Hex(entry.head) + " body=" + simphone::Hex(entry.body));
+        for (const auto& field : entry.form) {
+            SendLine(control, "FIELD " + simphone::Hex(field.first) + " " + simphone::Hex(field.second));
+        }
+    }
+    SendLine(control, "END " + std::to_string(log.size()));
+}
+
+// One control line: the answer, "OK" unless the line asks for something else.
+void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
+    const std::size_t blank = line.find(' ');
+    const std::string command = line.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    if (command == "log") {
+        SendLog(control, phone);
+        return;
+    }
+    std::string error;
+    if (command == "type") {
+        phone.Configure([&](simphone::Settings& s) { s.phoneType = rest; });
+    } else if (command == "firmware") {
+        phone.Configure([&](simphone::Settings& s) { s.firmware = rest; });
+    } else if (command == "user") {
+        const std::size_t split = rest.find(' ');
+        phone.Configure([&](simphone::Settings& s) {
+            s.user = rest.substr(0, split);
+            s.password = split == std::string::npos ? std::string() : rest.substr(split + 1);
+        });
+    } else if (command == "framing") {
+        simphone::Framing framing;
+        if (ParseFraming(rest, framing)) {
+            phone.Configure([&](simphone::Settings& s) { s.framing = framing; });
+        } else {
+            error = "unknown framing";
+        }
+    } else if (command == "after-reply") {
+        if (rest == "close" || rest == "keep") {
+            phone.Configure([&](simphone::Settings& s) { s.closeAfterReply = rest == "close"; });
+        } else {
+            error = "close or keep";
+        }
+    } else if (IsSwitch(command)) {
+        if (rest == "on" || rest == "off" || rest == "login" || rest == "full" || rest == "old" || rest == "new") {
+            phone.Configure([&](simphone::Settings& s) { SetSwitch(s, command, rest); });
+        } else {
+            error = "unknown value";
+        }
+    } else if (command == "identities" && rest == "clear") {
+        phone.Configure([&](simphone::Settings& s) { s.identities.clear(); });
+    } else if (command == "identity") {
+        simphone::Identity identity;
+        if (ParseIdentity(rest, identity)) {
+            phone.Configure([&](simphone::Settings& s) { s.identities.push_back(identity); });
+        } else {
+            error = "identity <user> <host> on|off <real name>";
+        }
+    } else if (command == "actions") {
+        const std::vector<std::string> actions = rest == "none" ? std::vector<std::string>() : SplitCommas(rest);
+        phone.Configure([&](simphone::Settings& s) { s.actions = actions; });
+    } else if (command == "display-text") {
+        phone.Configure([&](simphone::Settings& s) { s.displayText = rest; });
+    } else if (command == "clear") {
+        phone.ClearLog();
+    } else {
+        error = "unknown command";
+    }
+    SendLine(control, error.empty() ? "OK" : "ERR " + error);
+}
+
+void RunControl(SOCKET control, simphone::Phone& phone) {
+    std::string pending;
+    char buffer[1024];
+    for (;;) {
+        std::size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            Obey(control, phone, line);
+        }
+        const int n = ::recv(control, buffer, sizeof(buffer), 0);
+        if (n <= 0) return;
+        pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || !IsLoopback(argv[1])) {
+        std::fprintf(stderr, "usage: simphone <127.x.y.z> <http port> [<control port>]\n");
+        return 2;
+    }
+    WSADATA wsa;
+    if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 3;
+
+    simphone::Phone phone;
+    if (!phone.Listen(argv[1], static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)))) {
+        std::fprintf(stderr, "simphone: cannot listen on %s:%s\n", argv[1], argv[2]);
+        return 4;
+    }
+    unsigned controlPort = 0;
+    const SOCKET controlListener =
+        ListenOn("127.0.0.1", argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0, controlPort);
+    if (controlListener == INVALID_SOCKET) {
+        std::fprintf(stderr, "simphone: cannot listen for control\n");
+        return 4;
+    }
+    std::printf("READY http=%u control=%u\n", phone.GetPort(), controlPort);
+    std::fflush(stdout);
+
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(controlListener, &readable);
+    timeval wait{static_cast<long>(kControlWaitMs / 1000), 0};
+    if (::select(0, &readable, nullptr, nullptr, &wait) != 1) return 5;
+    const SOCKET control = ::accept(controlListener, nullptr, nullptr);
+    ::closesocket(controlListener);
+    if (control == INVALID_SOCKET) return 5;
+
+    phone.Serve();
+    RunControl(control, phone);
+    // The test has gone: end at once, whatever the connection threads are doing.
+    ::ExitProcess(0);
+}
