@@ -349,8 +349,9 @@ void CVyTSPManagerSNOM::LineOpen(CVyTSPFuncData& record) {
 }
 
 void CVyTSPManagerSNOM::LineClose(CVyTSPFuncData& record) {
-    const std::string name = VyCallThreadName(VyLineHandleOf(record.hdLine));
-    if (VyLineHandleOf(record.hdLine) == 0 || VyFailed(m_lines.StopWorker(name))) {
+    // A line that is still starting or already stopping is asked as well (the pool's own stop
+    // only takes running threads): the close is answered once the line has gone.
+    if (!WithLine(VyLineHandleOf(record.hdLine), [](CVyTSPLineSNOM& line) { line.StopThread(0); })) {
         Settle(record, 0);
         return;
     }

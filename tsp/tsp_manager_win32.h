@@ -54,6 +54,7 @@
 #include "foundation/timer.h"
 #include "threads/thread_ids.h"
 #include "threads/win_thread_pool.h"
+#include "tsp/call_handles.h"
 #include "tsp/line_caps_writer.h"
 #include "tsp/line_manager_win32.h"
 #include "tsp/tsp_func_data.h"
@@ -107,6 +108,11 @@ public:
     // line has it (a stale or foreign handle).
     VyResult GetLineDeviceId(HDRVLINE hdLine, DWORD& deviceId);
     std::size_t GetOpenLineCount() { return m_lines.GetWorkerCount(); }
+    // Runs visit on the open line with the handle under the line manager's lock: FALSE (and
+    // visit not run) when no live line has it. For the entry points that answer by themselves.
+    bool VisitOpenLine(HDRVLINE hdLine, const std::function<void(CVyTSPLineSNOM&)>& visit) {
+        return WithLine(VyLineHandleOf(hdLine), visit);
+    }
     // TRUE once providerInit has numbered the lines.
     bool AreDevicesAssigned() const { return m_devicesAssigned.load(); }
 

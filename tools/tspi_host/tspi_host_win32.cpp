@@ -1,0 +1,375 @@
+// The TSPI host: drives a provider DLL as the telephony service does, for the tests.
+//
+//   tspi_host <provider file> product   the product: no server thread, no lines
+//   tspi_host <provider file> lines     the test form: two lines from the server stand-in
+//
+// It loads the DLL by full path, resolves every export by name, and runs: negotiation,
+// enumeration, init, capabilities, (lines: open, device id, a call made and dropped, close),
+// shutdown, init again, shutdown, FreeLibrary. It checks one completion for each positive
+// asynchronous answer and none after an error, no event after lineClose or shutdown, and no
+// thread of the provider left after the shutdown (threads counted before the load and after).
+// Structures sit in buffers with a no-access page right behind dwTotalSize, and are made
+// no-access once the call has returned: an overrun or a late write ends the run with an
+// access violation. Uses Win32 only, none of the project's libraries. Exit code 0 when every
+// check held; each failed check prints a line.
+#include <windows.h>
+
+#include <tapi.h>
+#include <tlhelp32.h>
+#include <tspi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_failures = 0;
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::printf("FAILED: %s\n", what);
+        ++g_failures;
+    }
+}
+
+void CheckEq(unsigned long long actual, unsigned long long expected, const char* what) {
+    if (actual != expected) {
+        std::printf("FAILED: %s: 0x%llX, expected 0x%llX\n", what, actual, expected);
+        ++g_failures;
+    }
+}
+
+// A structure of total bytes whose end abuts a no-access page.
+class CGuarded {
+public:
+    explicit CGuarded(DWORD total) : m_total(total) {
+        SYSTEM_INFO info;
+        ::GetSystemInfo(&info);
+        const DWORD page = info.dwPageSize;
+        m_span = ((total + page - 1) / page) * page;
+        m_base = static_cast<unsigned char*>(::VirtualAlloc(nullptr, m_span + page, MEM_COMMIT | MEM_RESERVE,
+                                                            PAGE_READWRITE));
+        DWORD old = 0;
+        ::VirtualProtect(m_base + m_span, page, PAGE_NOACCESS, &old);
+        m_data = m_base + m_span - total;
+        std::memset(m_data, 0xA5, total);
+        std::memset(m_data, 0, total < 12 ? total : 12);
+        *reinterpret_cast<DWORD*>(m_data) = total;
+    }
+    // The buffer stays allocated, no-access, until the process ends: a late write crashes.
+    void Seal() {
+        DWORD old = 0;
+        ::VirtualProtect(m_base, m_span, PAGE_NOACCESS, &old);
+    }
+    template <typename T>
+    T* As() {
+        return reinterpret_cast<T*>(m_data);
+    }
+    DWORD Word(DWORD offset) const {
+        DWORD value = 0;
+        std::memcpy(&value, m_data + offset, sizeof(value));
+        return value;
+    }
+    bool UntouchedFrom(DWORD offset) const {
+        for (DWORD i = offset; i < m_total; ++i) {
+            if (m_data[i] != (i < 12 ? 0 : 0xA5)) return false;
+        }
+        return true;
+    }
+
+private:
+    DWORD m_total;
+    DWORD m_span = 0;
+    unsigned char* m_base = nullptr;
+    unsigned char* m_data = nullptr;
+};
+
+// ---- TAPI's side
+
+struct CSeen {
+    bool completion;
+    DRV_REQUESTID requestId;
+    LONG result;
+    DWORD message;
+    HTAPILINE htLine;
+    HTAPICALL htCall;
+    DWORD_PTR param1;
+    DWORD_PTR param2;
+};
+
+std::mutex g_lock;
+std::vector<CSeen> g_seen;
+bool g_quiet = false;  // set after lineClose / shutdown: nothing may come
+int g_late = 0;
+std::uintptr_t g_nextHtCall = 0x7100;
+
+void CALLBACK Completion(DRV_REQUESTID requestId, LONG result) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_quiet) ++g_late;
+    g_seen.push_back({true, requestId, result, 0, nullptr, nullptr, 0, 0});
+}
+
+void CALLBACK LineEvent(HTAPILINE htLine, HTAPICALL htCall, DWORD message, DWORD_PTR param1, DWORD_PTR param2,
+                        DWORD_PTR) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_quiet) ++g_late;
+    if (message == LINE_NEWCALL && param2 != 0) {
+        *reinterpret_cast<HTAPICALL*>(param2) = reinterpret_cast<HTAPICALL>(++g_nextHtCall);
+    }
+    g_seen.push_back({false, 0, 0, message, htLine, htCall, param1, param2});
+}
+
+std::size_t CompletionsOf(DRV_REQUESTID requestId) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    std::size_t count = 0;
+    for (const CSeen& s : g_seen) count += s.completion && s.requestId == requestId ? 1 : 0;
+    return count;
+}
+
+bool WaitCompletion(DRV_REQUESTID requestId, DWORD milliseconds = 20000) {
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    while (CompletionsOf(requestId) == 0) {
+        if (::GetTickCount64() >= deadline) return false;
+        ::Sleep(5);
+    }
+    return true;
+}
+
+std::size_t ThreadCount() {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    std::size_t count = 0;
+    if (::Thread32First(snapshot, &entry)) {
+        do {
+            count += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+        } while (::Thread32Next(snapshot, &entry));
+    }
+    ::CloseHandle(snapshot);
+    return count;
+}
+
+// Waits for the thread count to come back (threads end a moment after they said so).
+bool ThreadsBackTo(std::size_t count) {
+    const ULONGLONG deadline = ::GetTickCount64() + 10000;
+    while (ThreadCount() > count) {
+        if (::GetTickCount64() >= deadline) return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+// ---- the provider's side
+
+const char* const kExports[] = {
+    "TSPI_lineAnswer", "TSPI_lineBlindTransfer", "TSPI_lineClose", "TSPI_lineCloseCall", "TSPI_lineCloseMSPInstance",
+    "TSPI_lineCompleteTransfer", "TSPI_lineConditionalMediaDetection", "TSPI_lineCreateMSPInstance", "TSPI_lineDial",
+    "TSPI_lineDrop", "TSPI_lineForward", "TSPI_lineGetAddressCaps", "TSPI_lineGetAddressStatus",
+    "TSPI_lineGetCallAddressID", "TSPI_lineGetCallInfo", "TSPI_lineGetCallStatus", "TSPI_lineGetDevCaps",
+    "TSPI_lineGetID", "TSPI_lineGetLineDevStatus", "TSPI_lineGetNumAddressIDs", "TSPI_lineHold", "TSPI_lineMakeCall",
+    "TSPI_lineMSPIdentify", "TSPI_lineNegotiateExtVersion", "TSPI_lineNegotiateTSPIVersion", "TSPI_lineOpen",
+    "TSPI_lineReceiveMSPData", "TSPI_lineRedirect", "TSPI_lineSetDefaultMediaDetection", "TSPI_lineSetStatusMessages",
+    "TSPI_lineSetupTransfer", "TSPI_lineSwapHold", "TSPI_lineUnhold", "TSPI_providerConfig",
+    "TSPI_providerCreateLineDevice", "TSPI_providerEnumDevices", "TSPI_providerGenericDialogData",
+    "TSPI_providerInit", "TSPI_providerInstall", "TSPI_providerRemove", "TSPI_providerShutdown",
+    "TSPI_providerUIIdentify", "TUISPI_lineConfigDialog", "TUISPI_lineConfigDialogEdit", "TUISPI_providerConfig",
+    "TUISPI_providerGenericDialog", "TUISPI_providerGenericDialogData", "TUISPI_providerInstall",
+    "TUISPI_providerRemove", "VY_TSP_TEST"};
+
+struct CProvider {
+    decltype(&TSPI_lineNegotiateTSPIVersion) negotiate;
+    decltype(&TSPI_lineNegotiateExtVersion) negotiateExt;
+    decltype(&TSPI_providerEnumDevices) enumDevices;
+    decltype(&TSPI_providerInit) init;
+    decltype(&TSPI_providerShutdown) shutdown;
+    decltype(&TSPI_lineGetDevCaps) getDevCaps;
+    decltype(&TSPI_lineGetAddressCaps) getAddressCaps;
+    decltype(&TSPI_lineOpen) open;
+    decltype(&TSPI_lineClose) close;
+    decltype(&TSPI_lineGetID) getId;
+    decltype(&TSPI_lineMakeCall) makeCall;
+    decltype(&TSPI_lineDrop) drop;
+    decltype(&TSPI_lineCloseCall) closeCall;
+    decltype(&TSPI_providerUIIdentify) uiIdentify;
+    decltype(&TSPI_lineMSPIdentify) mspIdentify;
+    LONG(WINAPI* test)();
+};
+
+template <typename F>
+void Resolve(HMODULE module, const char* name, F& function) {
+    function = reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+void Negotiation(const CProvider& p) {
+    struct Case {
+        DWORD low, high;
+        bool nullOut;
+        LONG result;
+        DWORD version;
+    };
+    const Case cases[] = {{0x10004, 0x30000, false, 0, 0x20002},
+                          {0x20000, 0x20001, false, 0, 0x20001},
+                          {0x20003, 0x30000, false, static_cast<LONG>(LINEERR_INCOMPATIBLEAPIVERSION), 0},
+                          {0x10004, 0x30000, true, static_cast<LONG>(LINEERR_OPERATIONFAILED), 0}};
+    for (const Case& c : cases) {
+        DWORD version = 0, ext = 0;
+        CheckEq(static_cast<DWORD>(p.negotiate(INITIALIZE_NEGOTIATION, c.low, c.high, c.nullOut ? nullptr : &version)),
+                static_cast<DWORD>(c.result), "TSPI version negotiation");
+        CheckEq(static_cast<DWORD>(p.negotiateExt(0, 0x20002, c.low, c.high, c.nullOut ? nullptr : &ext)),
+                static_cast<DWORD>(c.result), "extension version negotiation");
+        if (c.result == 0) {
+            CheckEq(version, c.version, "negotiated TSPI version");
+            CheckEq(ext, c.version, "negotiated extension version");
+        }
+    }
+}
+
+void AddressCaps(const CProvider& p) {
+    CGuarded other(228);
+    CheckEq(static_cast<DWORD>(p.getAddressCaps(0, 1, 0x20002, 0, other.As<LINEADDRESSCAPS>())), LINEERR_INVALADDRESSID,
+            "address caps of address 1");
+    Check(other.UntouchedFrom(4), "address caps of address 1 write nothing");
+    other.Seal();
+    CGuarded caps(228);
+    CheckEq(static_cast<DWORD>(p.getAddressCaps(3, 0, 0x20002, 0, caps.As<LINEADDRESSCAPS>())), 0, "address caps");
+    CheckEq(caps.Word(4), 228, "address caps dwNeededSize");
+    CheckEq(caps.Word(8), 228, "address caps dwUsedSize");
+    CheckEq(caps.Word(108), 0x0C2200A4, "address caps dwCallFeatures");
+    caps.Seal();
+    CGuarded small(100);
+    CheckEq(static_cast<DWORD>(p.getAddressCaps(3, 0, 0x20002, 0, small.As<LINEADDRESSCAPS>())),
+            LINEERR_STRUCTURETOOSMALL, "address caps in 100 bytes");
+    Check(small.UntouchedFrom(4), "address caps in 100 bytes write nothing");
+    small.Seal();
+}
+
+void Identities(const CProvider& p) {
+    WCHAR name[64] = {};
+    CheckEq(static_cast<DWORD>(p.uiIdentify(name)), 0, "UI identify");
+    Check(std::wcscmp(name, L"QuellTAPIvox.tsp") == 0, "UI identify names the provider file");
+    GUID id = {};
+    CheckEq(static_cast<DWORD>(p.mspIdentify(0, &id)), 0, "MSP identify");
+    const GUID expected = {0x23F7C678, 0x24E1, 0x48DB, {0xAE, 0xAC, 0x54, 0xA6, 0xF2, 0xA0, 0x10, 0xA0}};
+    Check(std::memcmp(&id, &expected, sizeof(id)) == 0, "MSP identify gives the class id");
+    CheckEq(static_cast<DWORD>(p.test()), 0, "VY_TSP_TEST");
+}
+
+// One run of init, lines and shutdown: the lines the enumeration reported.
+DWORD Session(const CProvider& p, bool withLines, DRV_REQUESTID& requestId) {
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_quiet = false;
+    }
+    DWORD version = 0;
+    p.negotiate(INITIALIZE_NEGOTIATION, 0x10004, 0x20002, &version);
+    DWORD lines = 0xFFFF, phones = 0xFFFF;
+    CheckEq(static_cast<DWORD>(p.enumDevices(7, &lines, &phones, reinterpret_cast<HPROVIDER>(0x4711), &LineEvent,
+                                             nullptr)),
+            0, "enumeration");
+    CheckEq(lines, withLines ? 2 : 0, "lines enumerated");
+    CheckEq(phones, 0, "phones enumerated");
+    DWORD options = 0xFFFF;
+    CheckEq(static_cast<DWORD>(p.init(0x20002, 7, 0, 0, lines, 0, &Completion, &options)), 0, "init");
+    CheckEq(options, 0, "TSPI options");
+    CheckEq(static_cast<DWORD>(p.init(0x20002, 7, 0, 0, lines, 0, nullptr, &options)), LINEERR_OPERATIONFAILED,
+            "init without a completion procedure");
+    for (DWORD id = 0; id < lines; ++id) {
+        CGuarded caps(396);
+        CheckEq(static_cast<DWORD>(p.getDevCaps(id, 0x20002, 0, caps.As<LINEDEVCAPS>())), 0, "device caps");
+        CheckEq(caps.Word(8), 396, "device caps dwUsedSize");
+        caps.Seal();
+    }
+    if (withLines) {
+        HDRVLINE hdLine = nullptr;
+        CheckEq(static_cast<DWORD>(p.open(0, reinterpret_cast<HTAPILINE>(0x5100), &hdLine, 0x20002, &LineEvent)), 0,
+                "line open");
+        CGuarded deviceId(28);
+        CheckEq(static_cast<DWORD>(p.getId(hdLine, 0, nullptr, LINECALLSELECT_LINE, deviceId.As<VARSTRING>(),
+                                           L"tapi/line", nullptr)),
+                0, "device id of the line");
+        CheckEq(deviceId.Word(24), 0, "the line's device id");
+        deviceId.Seal();
+        HDRVCALL hdCall = nullptr;
+        const DRV_REQUESTID make = ++requestId;
+        const LONG made = p.makeCall(make, hdLine, reinterpret_cast<HTAPICALL>(0x6100), &hdCall, L"0301", 0, nullptr);
+        CheckEq(static_cast<DWORD>(made), make, "make call returns its request id");
+        Check(WaitCompletion(make), "the make call completes");
+        const DRV_REQUESTID drop = ++requestId;
+        CheckEq(static_cast<DWORD>(p.drop(drop, hdCall, nullptr, 0)), drop, "drop returns its request id");
+        Check(WaitCompletion(drop), "the drop completes");
+        p.closeCall(hdCall);
+        CheckEq(static_cast<DWORD>(p.close(hdLine)), 0, "line close");
+        CheckEq(CompletionsOf(make), 1, "one completion of the make call");
+        CheckEq(CompletionsOf(drop), 1, "one completion of the drop");
+    }
+    const ULONGLONG shutdownStart = ::GetTickCount64();
+    CheckEq(static_cast<DWORD>(p.shutdown(0x20002, 7)), 0, "shutdown");
+    std::printf("shutdown took %llu ms\n", ::GetTickCount64() - shutdownStart);
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_quiet = true;
+    return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::printf("usage: tspi_host <provider file> product|lines\n");
+        return 2;
+    }
+    const bool withLines = std::strcmp(argv[2], "lines") == 0;
+    char path[MAX_PATH] = {};
+    ::GetFullPathNameA(argv[1], MAX_PATH, path, nullptr);
+    const std::size_t threadsBefore = ThreadCount();
+    HMODULE module = ::LoadLibraryA(path);
+    if (module == nullptr) {
+        std::printf("FAILED: %s does not load (%lu)\n", path, ::GetLastError());
+        return 1;
+    }
+    for (const char* name : kExports) {
+        if (::GetProcAddress(module, name) == nullptr) {
+            std::printf("FAILED: %s is not exported\n", name);
+            ++g_failures;
+        }
+    }
+    CProvider p = {};
+    Resolve(module, "TSPI_lineNegotiateTSPIVersion", p.negotiate);
+    Resolve(module, "TSPI_lineNegotiateExtVersion", p.negotiateExt);
+    Resolve(module, "TSPI_providerEnumDevices", p.enumDevices);
+    Resolve(module, "TSPI_providerInit", p.init);
+    Resolve(module, "TSPI_providerShutdown", p.shutdown);
+    Resolve(module, "TSPI_lineGetDevCaps", p.getDevCaps);
+    Resolve(module, "TSPI_lineGetAddressCaps", p.getAddressCaps);
+    Resolve(module, "TSPI_lineOpen", p.open);
+    Resolve(module, "TSPI_lineClose", p.close);
+    Resolve(module, "TSPI_lineGetID", p.getId);
+    Resolve(module, "TSPI_lineMakeCall", p.makeCall);
+    Resolve(module, "TSPI_lineDrop", p.drop);
+    Resolve(module, "TSPI_lineCloseCall", p.closeCall);
+    Resolve(module, "TSPI_providerUIIdentify", p.uiIdentify);
+    Resolve(module, "TSPI_lineMSPIdentify", p.mspIdentify);
+    Resolve(module, "VY_TSP_TEST", p.test);
+    if (g_failures != 0) {
+        return 1;
+    }
+    Negotiation(p);
+    AddressCaps(p);
+    Identities(p);
+    DRV_REQUESTID requestId = 100;
+    Session(p, withLines, requestId);
+    // The telephony service may shut a provider down and start it again in one process.
+    Session(p, withLines, requestId);
+    ::FreeLibrary(module);
+    Check(ThreadsBackTo(threadsBefore), "no thread of the provider is left after the shutdown");
+    ::Sleep(200);
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        CheckEq(static_cast<unsigned long long>(g_late), 0, "callbacks after the shutdown or close");
+    }
+    std::printf("%s: %d failed checks\n", withLines ? "lines" : "product", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
