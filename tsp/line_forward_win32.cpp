@@ -86,12 +86,15 @@ VyResult CVyTSPLineSNOM::PostForwardRequest() {
             number->SetDialCount(entry.mode);
         }
     }
+    // Once posted, the message is the server thread's, which may release it before the post
+    // has returned here (a request it does not confirm): the line keeps its own copy.
+    const CVyCTIPhoneNumberHandler sent(*numbers);
     const std::int32_t code = m_forwardAsked.empty() ? kCancelCode : 0;
     message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_CTI_PHONENUMBER_HANDLER, 1, 5, code);
     const VyResult posted = message->Post(m_serverId, GetMessageId(), GetDistributor(),
                                           static_cast<std::uint32_t>(IncrementSequenceCounter()), true, false);
     if (VySucceeded(posted)) {
-        TakeForwardNumbers(*numbers);
+        TakeForwardNumbers(sent);
     }
     return posted;
 }

@@ -1,5 +1,7 @@
 #include "tests/testbed/canvas_win32.h"
 
+#include <gtest/gtest.h>
+
 CVyTestCanvas::CVyTestCanvas(int width, int height, COLORREF background) : m_width(width), m_height(height) {
     if (!m_dc.CreateCompatible(nullptr) || !m_bitmap.CreateDib32(width, height, &m_bits)) return;
     m_previousBitmap = ::SelectObject(m_dc, m_bitmap);
@@ -23,4 +25,17 @@ CVyImage CVyTestCanvas::Save(const std::string& name) const {
     CVyImage image = Image();
     image.SaveBmp(VyCaptureFolder() + "/" + name + ".bmp");
     return image;
+}
+
+void VyExpectCyclesGiveBackGdi(const std::function<void()>& cycle, int cycles) {
+    cycle();
+    const long start = VyGdiLiveHandles();
+    for (int i = 0; i < cycles; ++i) {
+        cycle();
+        const long now = VyGdiLiveHandles();
+        if (now != start) {
+            ADD_FAILURE() << "cycle " << i << ": " << now << " GDI objects held, " << start << " before";
+            return;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/gdi_win32.h"
@@ -35,3 +36,8 @@ private:
     void* m_bits = nullptr;
     HGDIOBJ m_previousBitmap = nullptr;
 };
+
+// Runs cycle once (the system's first-use allocations out of the way), then cycles times,
+// and fails the test at the first cycle after which the owners of platform/gdi_win32.h hold
+// another number of objects than after the first run.
+void VyExpectCyclesGiveBackGdi(const std::function<void()>& cycle, int cycles = 100);

@@ -116,6 +116,7 @@ public:
     const std::string& GetText() const { return m_text; }
     void SetText(const std::string& text) { m_text = text; }
     const std::string& GetText2() const { return m_text2; }
+    void SetText2(const std::string& text) { m_text2 = text; }
     float GetTextMagnify() const { return m_textMagnify; }
     std::uint32_t GetUiid() const { return m_uiid; }
     const CVyGDIWindowStyle& GetWindowStyle() const { return m_windowStyle; }
@@ -125,7 +126,9 @@ public:
     std::uint32_t GetFontEscapement() const { return m_fontEscapement; }
     const CVyGDITextStyle& GetTextStyle() const { return m_textStyle; }
     const std::string& GetToolTipText() const { return m_toolTipText; }
+    void SetToolTipText(const std::string& text) { m_toolTipText = text; }
     std::int32_t GetToolTipWidth() const { return m_toolTipWidth; }
+    void SetToolTipWidth(std::int32_t width) { m_toolTipWidth = width; }
     // The background image and the rounded corners, which every kind has.
     std::uint32_t GetRoundEdgeX() const { return m_roundEdgeX; }
     std::uint32_t GetRoundEdgeY() const { return m_roundEdgeY; }

@@ -9,6 +9,7 @@
 
 #include "platform/common_controls_win32.h"
 #include "platform/gdi_win32.h"
+#include "tests/testbed/canvas_win32.h"
 #include "tests/testbed/test_dialog_win32.h"
 #include "ui/controls/static_win32.h"
 #include "ui/controls/tab_win32.h"
@@ -44,12 +45,7 @@ void CreatePaintDestroy() {
 
 TEST(DialogCycles, HundredCyclesGiveBackEveryGdiObject) {
     VyInitCommonControls();
-    CreatePaintDestroy();  // first-use allocations of the system out of the way
-    const long start = VyGdiLiveHandles();
-    for (int i = 0; i < 100; ++i) {
-        CreatePaintDestroy();
-        ASSERT_EQ(VyGdiLiveHandles(), start) << "cycle " << i;
-    }
+    VyExpectCyclesGiveBackGdi(&CreatePaintDestroy);
     // The dialog left its picture in the build tree.
     std::ifstream picture(VyCaptureFolder() + "/" + VyCaptureName() + ".bmp", std::ios::binary);
     ASSERT_TRUE(picture.good());
