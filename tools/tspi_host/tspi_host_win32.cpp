@@ -2,6 +2,8 @@
 //
 //   tspi_host <provider file> product   the product: no server thread, no lines
 //   tspi_host <provider file> lines     the test form: two lines from the server stand-in
+//   tspi_host <provider file> install   TUISPI_providerInstall against the tapi32 stand-in
+//                                       (run with WINEDLLOVERRIDES tapi32=n)
 //
 // It loads the DLL by full path, resolves every export by name, and runs: negotiation,
 // enumeration, init, capabilities, (lines: open, device id, a call made and dropped, close),
@@ -314,11 +316,95 @@ DWORD Session(const CProvider& p, bool withLines, DRV_REQUESTID& requestId) {
     return lines;
 }
 
+
+// ---- TUISPI_providerInstall against the tapi32 stand-in
+
+using SetProviderList = void(WINAPI*)(const unsigned char*, DWORD, BOOL);
+using AskedSizes = DWORD(WINAPI*)(DWORD*, DWORD);
+
+// A LINEPROVIDERLIST of the names (entries after the fixed part, names after the entries).
+std::vector<unsigned char> ProviderList(const std::vector<std::string>& names) {
+    const DWORD entries = 24;
+    DWORD at = entries + 12 * static_cast<DWORD>(names.size());
+    std::vector<unsigned char> list(at, 0);
+    auto put = [&](DWORD offset, DWORD value) { std::memcpy(list.data() + offset, &value, sizeof(value)); };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list.resize(at + names[i].size() + 1, 0);
+        std::memcpy(list.data() + at, names[i].c_str(), names[i].size() + 1);
+        put(entries + 12 * static_cast<DWORD>(i) + 4, static_cast<DWORD>(names[i].size() + 1));
+        put(entries + 12 * static_cast<DWORD>(i) + 8, at);
+        at += static_cast<DWORD>(names[i].size() + 1);
+    }
+    put(4, at);
+    put(8, at);
+    put(12, static_cast<DWORD>(names.size()));
+    put(16, at - entries);
+    put(20, entries);
+    return list;
+}
+
+int Install(HMODULE provider) {
+    decltype(&TUISPI_providerInstall) install = nullptr;
+    Resolve(provider, "TUISPI_providerInstall", install);
+    HMODULE tapi = ::GetModuleHandleA("tapi32.dll");
+    SetProviderList setList = nullptr;
+    AskedSizes asked = nullptr;
+    if (tapi != nullptr) {
+        Resolve(tapi, "VyTapiStandInSetProviderList", setList);
+        Resolve(tapi, "VyTapiStandInAskedSizes", asked);
+    }
+    if (install == nullptr || setList == nullptr || asked == nullptr) {
+        std::printf("FAILED: the tapi32 stand-in is not the tapi32 in use\n");
+        return 1;
+    }
+    std::vector<std::string> many;
+    for (int i = 0; i < 1500; ++i) many.push_back("C:\\Windows\\System32\\other" + std::to_string(i) + ".tsp");
+    std::vector<std::string> manyWithUs = many;
+    manyWithUs.push_back("C:\\Windows\\System32\\QUELLTAPIVOX.TSP");
+    std::vector<unsigned char> outside = ProviderList({"unimdm.tsp", "QuellTAPIvox.tsp"});
+    const DWORD farAway = 0x7FFFFF00;
+    std::memcpy(outside.data() + 24 + 8, &farAway, sizeof(farAway));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> list;
+        BOOL tooSmallAsError;
+        LONG result;
+        DWORD reads;
+    };
+    const Case cases[] = {
+        {"a match after the last backslash in other letter case", ProviderList({"unimdm.tsp", "C:\\x\\quelltapivox.TSP"}),
+         TRUE, 1, 1},
+        {"no match", ProviderList({"unimdm.tsp", "kmddsp.tsp"}), TRUE, 0, 1},
+        {"a long list, too small as an error", ProviderList(manyWithUs), TRUE, 1, 2},
+        {"a long list, too small as success", ProviderList(manyWithUs), FALSE, 1, 2},
+        {"a long list without a match", ProviderList(many), TRUE, 0, 2},
+        {"a name outside the list", outside, TRUE, static_cast<LONG>(LINEERR_OPERATIONFAILED), 1},
+    };
+    for (const Case& c : cases) {
+        setList(c.list.data(), static_cast<DWORD>(c.list.size()), c.tooSmallAsError);
+        const LONG result = install(nullptr, nullptr, 7);
+        if (result != c.result) {
+            std::printf("FAILED: %s: 0x%lX, expected 0x%lX\n", c.name, static_cast<unsigned long>(result),
+                        static_cast<unsigned long>(c.result));
+            ++g_failures;
+        }
+        DWORD sizes[4] = {};
+        const DWORD reads = asked(sizes, 4);
+        CheckEq(reads, c.reads, c.name);
+        CheckEq(sizes[0], 24000, "the first read asks for 24000 bytes");
+        if (reads == 2) {
+            CheckEq(sizes[1], static_cast<DWORD>(c.list.size()), "the second read asks for the size TAPI named");
+        }
+    }
+    std::printf("install: %d failed checks\n", g_failures);
+    return g_failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::printf("usage: tspi_host <provider file> product|lines\n");
+        std::printf("usage: tspi_host <provider file> product|lines|install\n");
         return 2;
     }
     const bool withLines = std::strcmp(argv[2], "lines") == 0;
@@ -355,6 +441,11 @@ int main(int argc, char** argv) {
     Resolve(module, "VY_TSP_TEST", p.test);
     if (g_failures != 0) {
         return 1;
+    }
+    if (std::strcmp(argv[2], "install") == 0) {
+        const int exitCode = Install(module);
+        ::FreeLibrary(module);
+        return exitCode;
     }
     Negotiation(p);
     AddressCaps(p);
