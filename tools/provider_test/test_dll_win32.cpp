@@ -4,6 +4,7 @@
 // Built for the TSPI host only; never installed or shipped.
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 
 #include "threads/thread_ids.h"
@@ -61,11 +62,23 @@ private:
     UINT_PTR m_timer = 0;
 };
 
+// The server of the running provider, for the host's hook.
+std::atomic<CVyAnnouncingServer*> g_server{nullptr};
+
 std::unique_ptr<CVyWinThread> MakeServer(CVyCTItspSNOM_00App& app) {
-    return std::unique_ptr<CVyWinThread>(new CVyAnnouncingServer(&app.GetDistributor()));
+    auto* server = new CVyAnnouncingServer(&app.GetDistributor());
+    g_server = server;
+    return std::unique_ptr<CVyWinThread>(server);
 }
 
 }  // namespace
+
+// The host's hook: how the server answers a command from now on (code, or -1 for no answer).
+extern "C" __declspec(dllexport) void WINAPI VyTestServerSetReply(DWORD command, LONG code) {
+    if (CVyAnnouncingServer* server = g_server.load()) {
+        server->SetReply(command, code);
+    }
+}
 
 std::unique_ptr<CVyApplicationObject> VyCreateProviderApplication() {
     CVyProviderThreadCreators creators;

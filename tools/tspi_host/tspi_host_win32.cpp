@@ -261,7 +261,9 @@ void Identities(const CProvider& p) {
 }
 
 // One run of init, lines and shutdown: the lines the enumeration reported.
-DWORD Session(const CProvider& p, bool withLines, DRV_REQUESTID& requestId) {
+using SetServerReply = void(WINAPI*)(DWORD, LONG);
+
+DWORD Session(const CProvider& p, bool withLines, DRV_REQUESTID& requestId, SetServerReply openCallAtShutdown) {
     {
         std::lock_guard<std::mutex> lock(g_lock);
         g_quiet = false;
@@ -308,9 +310,36 @@ DWORD Session(const CProvider& p, bool withLines, DRV_REQUESTID& requestId) {
         CheckEq(CompletionsOf(make), 1, "one completion of the make call");
         CheckEq(CompletionsOf(drop), 1, "one completion of the drop");
     }
+    // In the second session a make call is still open at the shutdown: the server leaves the
+    // dial unanswered. The shutdown completes it, with an error, before it returns.
+    DRV_REQUESTID openMake = 0;
+    if (withLines && openCallAtShutdown != nullptr) {
+        HDRVLINE hdLine = nullptr;
+        CheckEq(static_cast<DWORD>(p.open(1, reinterpret_cast<HTAPILINE>(0x5200), &hdLine, 0x20002, &LineEvent)), 0,
+                "line open for the open make call");
+        openCallAtShutdown(3, -1);
+        HDRVCALL hdCall = nullptr;
+        openMake = ++requestId;
+        CheckEq(static_cast<DWORD>(p.makeCall(openMake, hdLine, reinterpret_cast<HTAPICALL>(0x6200), &hdCall, L"0302",
+                                              0, nullptr)),
+                openMake, "the open make call returns its request id");
+    }
     const ULONGLONG shutdownStart = ::GetTickCount64();
     CheckEq(static_cast<DWORD>(p.shutdown(0x20002, 7)), 0, "shutdown");
     std::printf("shutdown took %llu ms\n", ::GetTickCount64() - shutdownStart);
+    if (openMake != 0) {
+        std::lock_guard<std::mutex> lock(g_lock);
+        std::size_t completions = 0;
+        LONG result = 0;
+        for (const CSeen& s : g_seen) {
+            if (s.completion && s.requestId == openMake) {
+                ++completions;
+                result = s.result;
+            }
+        }
+        CheckEq(completions, 1, "the open make call is completed once before the shutdown returns");
+        Check(result < 0, "the open make call is completed with an error");
+    }
     std::lock_guard<std::mutex> lock(g_lock);
     g_quiet = true;
     return lines;
@@ -451,9 +480,11 @@ int main(int argc, char** argv) {
     AddressCaps(p);
     Identities(p);
     DRV_REQUESTID requestId = 100;
-    Session(p, withLines, requestId);
+    Session(p, withLines, requestId, nullptr);
     // The telephony service may shut a provider down and start it again in one process.
-    Session(p, withLines, requestId);
+    SetServerReply setReply = nullptr;
+    Resolve(module, "VyTestServerSetReply", setReply);
+    Session(p, withLines, requestId, setReply);
     ::FreeLibrary(module);
     Check(ThreadsBackTo(threadsBefore), "no thread of the provider is left after the shutdown");
     ::Sleep(200);
