@@ -66,6 +66,14 @@ BOOL CVyDialog::CreateIndirect(const CVyDialogTemplate& dialogTemplate, HWND par
     return window != nullptr && window == GetSafeHwnd() ? TRUE : FALSE;
 }
 
+BOOL CVyDialog::CreateFromResource(WORD resourceId, HWND parent) {
+    if (GetSafeHwnd() != nullptr) return FALSE;
+    m_result = 0;
+    HWND window = ::CreateDialogParamA(VyCurrentModule(), MAKEINTRESOURCEA(resourceId), parent,
+                                       &CVyDialog::StaticDialogProc, reinterpret_cast<LPARAM>(this));
+    return window != nullptr && window == GetSafeHwnd() ? TRUE : FALSE;
+}
+
 INT_PTR CALLBACK CVyDialog::StaticDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_INITDIALOG) return FALSE;  // the dialog manager's default handling
     auto* dialog = reinterpret_cast<CVyDialog*>(lParam);

@@ -51,6 +51,9 @@ public:
     // top-level); OnInitDialog has run when this returns. FALSE when the object has a window
     // already or the system refuses.
     BOOL CreateIndirect(const CVyDialogTemplate& dialogTemplate, HWND parent);
+    // The same with the dialog resource of the current module; FALSE also when the resource
+    // is missing.
+    BOOL CreateFromResource(WORD resourceId, HWND parent);
 
     // IDOK or IDCANCEL once OnOK or OnCancel has run by default; 0 before.
     INT_PTR GetResult() const { return m_result; }

@@ -33,6 +33,12 @@ std::string AnsiOf(const std::u16string& text) {
 }  // namespace
 
 void CVyTSPLineSNOM::Forward(CVyTSPFuncData& record) {
+    if (m_forwardStep == K_FORWARD_COMPLETING) {
+        // The earlier forward's completion has gone to TAPI already: only the TSP manager's
+        // receipt of it is outstanding, which does not hold up the next request.
+        GetTimers().Stop(kTimerReply);
+        m_forwardStep = K_FORWARD_NONE;
+    }
     if (m_forwardStep != K_FORWARD_NONE) {
         Answer(record, static_cast<LONG>(K_VYLINEERR_RESOURCEUNAVAIL));
         return;

@@ -17,7 +17,7 @@
 
 #include "ui/objects/object.h"
 
-class CVyUIObjectDialog final : public CVyUIObject {
+class CVyUIObjectDialog : public CVyUIObject {
 public:
     // A dialog description with the defaults of Reset.
     explicit CVyUIObjectDialog(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,

@@ -21,7 +21,7 @@
 
 #include "ui/objects/object.h"
 
-class CVyUIObjectEdit final : public CVyUIObject {
+class CVyUIObjectEdit : public CVyUIObject {
 public:
     explicit CVyUIObjectEdit(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                              const char* identifier = nullptr);
@@ -42,7 +42,7 @@ private:
     CVyGDIEditStyle m_editStyle;
 };
 
-class CVyUIObjectCheckBox final : public CVyUIObject {
+class CVyUIObjectCheckBox : public CVyUIObject {
 public:
     explicit CVyUIObjectCheckBox(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                                  const char* identifier = nullptr);

@@ -25,7 +25,7 @@
 
 // The common shape of kinds 8 to 15: only the table differs.
 template <eVyUIObjectType Kind>
-class CVyUIObjectOfList final : public CVyUIObject {
+class CVyUIObjectOfList : public CVyUIObject {
 public:
     explicit CVyUIObjectOfList(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                                const char* identifier = nullptr)
@@ -53,7 +53,7 @@ extern template class CVyUIObjectOfList<K_VYUIOBJ_LISTBOX>;
 extern template class CVyUIObjectOfList<K_VYUIOBJ_STRING>;
 extern template class CVyUIObjectOfList<K_VYUIOBJ_BUTTONGROUPLINE>;
 
-class CVyUIObjectComboBoxEx final : public CVyUIObject {
+class CVyUIObjectComboBoxEx : public CVyUIObject {
 public:
     explicit CVyUIObjectComboBoxEx(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                                    const char* identifier = nullptr);

@@ -20,7 +20,7 @@
 
 #include "ui/objects/object.h"
 
-class CVyUIObjectStaticGroupBox final : public CVyUIObject {
+class CVyUIObjectStaticGroupBox : public CVyUIObject {
 public:
     explicit CVyUIObjectStaticGroupBox(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                                        const char* identifier = nullptr);
@@ -36,7 +36,7 @@ private:
     std::uint32_t m_penColor = 0;
 };
 
-class CVyUIObjectStatic final : public CVyUIObject {
+class CVyUIObjectStatic : public CVyUIObject {
 public:
     explicit CVyUIObjectStatic(CVyUIObjectCatalog* catalog = nullptr, std::uint32_t sequenceNumber = 0,
                                const char* identifier = nullptr);

@@ -23,3 +23,11 @@ VyResult VyCreateCaptionFont(HFONT parentFont, const VyCaptionFontSpec& spec, CV
     if (description != nullptr) *description = derived;
     return K_VYRES_OK;
 }
+
+VyResult VyCreateParentCaptionFont(HWND control, const VyCaptionFontSpec& spec, CVyFont& font,
+                                   LOGFONTA* description) {
+    HWND parent = control != nullptr ? ::GetParent(control) : nullptr;
+    if (parent == nullptr) return K_VYRES_FAIL;
+    return VyCreateCaptionFont(reinterpret_cast<HFONT>(::SendMessageA(parent, WM_GETFONT, 0, 0)), spec, font,
+                               description);
+}

@@ -30,3 +30,8 @@ struct VyCaptionFontSpec {
 // refuses (font and description are then left as they were).
 VyResult VyCreateCaptionFont(HFONT parentFont, const VyCaptionFontSpec& spec, CVyFont& font,
                              LOGFONTA* description = nullptr);
+
+// VyCreateCaptionFont of the font that control's parent window draws with (WM_GETFONT);
+// K_VYRES_FAIL without a parent or when the parent has no font of its own.
+VyResult VyCreateParentCaptionFont(HWND control, const VyCaptionFontSpec& spec, CVyFont& font,
+                                   LOGFONTA* description = nullptr);
