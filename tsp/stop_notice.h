@@ -6,5 +6,5 @@
 // Platform-free: no Windows header.
 #pragma once
 
-constexpr const char* K_VYTSP_STOP_NOTICE_IDENTIFIER = "TSP_MANAGER";
-constexpr const char* K_VYTSP_STOP_NOTICE_DATA = "STOPPING";
+constexpr const char* K_VYTSP_STOP_NOTICE_IDENTIFIER = "TSPMGR";
+constexpr const char* K_VYTSP_STOP_NOTICE_DATA = "STOP";
