@@ -39,6 +39,7 @@
 #include "data/app_defaults.h"
 #include "data/contact.h"
 #include "result/result_codes.h"
+#include "tsp/stop_notice.h"
 #include "server/server_lines.h"
 #include "server/server_texts.h"
 #include "threads/win_thread.h"
@@ -50,9 +51,10 @@ class CVyMessage;
 class CVyMsgDistributor;
 
 constexpr const char* K_VYSERVER_THREAD_NAME = "WThrdSNOMtspSERVER ";
-// The name and text of the VYCSTRING the TSP manager sends the server when it stops.
-constexpr const char* K_VYSERVER_STOP_NOTICE_NAME = "TSPMGR";
-constexpr const char* K_VYSERVER_STOP_NOTICE_TEXT = "STOP";
+// The name and text of the VYCSTRING the TSP manager sends the server when it stops: the
+// texts both sides take from one header.
+constexpr const char* K_VYSERVER_STOP_NOTICE_NAME = K_VYTSP_STOP_NOTICE_IDENTIFIER;
+constexpr const char* K_VYSERVER_STOP_NOTICE_TEXT = K_VYTSP_STOP_NOTICE_DATA;
 // Jobs.
 constexpr std::uint32_t K_VYSERVER_JOB_NONE = 0;
 constexpr std::uint32_t K_VYSERVER_JOB_NEWCALL = 14;

@@ -16,12 +16,15 @@
 //   2093  configuration dialog thread
 //   2135  pipe manager ("PIPE_MANAGER"); its pipe threads 9216 + 16 n, a pipe server's
 //         connections take the nine ids above the server's own
-//   2136  TSP manager ("TSP_MANAGER")
+//   2136  TSP manager ("TSP_MANAGER"); the call managers it adopts 4096 + 4096 n (at most
+//         3, so that they stay below the phone workers' first id 0x4000)
 //   2164  phone-worker pool ("WM_APP_SNOMM_PHONE_THREAD_POOL"); its workers 0x4000 + 8 n,
 //         the seven ids above a worker are its sub-threads' (its SIP-trace manager: + 1)
 //   2165  provider server thread
 //   2180  the service program's log-to-file thread; trace lines go only to ids of 2048
 //         and above
+//   19456 + 16 n  TSP line threads (at most 8); a line's call threads take the line's
+//         id + 1 to + 8
 //
 // Socket threads run with id 0 and post their socket events to themselves as thread message
 // number 2083 (net/socket_thread_win32.h): no thread takes 2083 as its id.
@@ -54,6 +57,18 @@ constexpr std::uint16_t K_VYTHREAD_LOWEST_LOG_ID = 2048;
 // The pipe manager's pipe threads: K_VYPIPE_WORKER_BASE_ID + K_VYPIPE_WORKER_ID_STEP n.
 constexpr std::uint16_t K_VYPIPE_WORKER_BASE_ID = 9216;
 constexpr std::uint16_t K_VYPIPE_WORKER_ID_STEP = 16;
+
+// The call managers the TSP manager adopts: K_VYTSP_CALLMGR_BASE_ID + K_VYTSP_CALLMGR_ID_STEP n,
+// n below K_VYTSP_MAX_CALLMGRS.
+constexpr std::uint32_t K_VYTSP_CALLMGR_BASE_ID = 4096;
+constexpr std::int32_t K_VYTSP_CALLMGR_ID_STEP = 4096;
+constexpr std::uint32_t K_VYTSP_MAX_CALLMGRS = 3;
+
+// The TSP line threads: K_VYTSP_LINE_BASE_ID + K_VYTSP_LINE_ID_STEP n, n below
+// K_VYTSP_MAX_LINES; each line leaves the ids up to its own + 8 to its calls.
+constexpr std::uint32_t K_VYTSP_LINE_BASE_ID = 19456;  // 0x4C00
+constexpr std::int32_t K_VYTSP_LINE_ID_STEP = 16;
+constexpr std::uint32_t K_VYTSP_MAX_LINES = 8;
 
 // The phone-worker pool's workers: K_VYPHONE_WORKER_BASE_ID + K_VYPHONE_WORKER_ID_STEP n; a
 // worker's SIP-trace manager takes the worker's id + K_VYPHONE_SIP_TRACE_ID_OFFSET.

@@ -86,6 +86,21 @@ std::vector<CVyCallbackSeen> CVyCallbackRecorder::CompletionsOf(DRV_REQUESTID re
     return completions;
 }
 
+bool CVyCallbackRecorder::WaitCompletion(DRV_REQUESTID requestId, LONG* result, DWORD milliseconds) {
+    const bool came = WaitFor(
+        [requestId](const std::vector<CVyCallbackSeen>& seen) {
+            for (const CVyCallbackSeen& s : seen) {
+                if (s.kind == K_VYCALLBACK_COMPLETION && s.requestId == requestId) return true;
+            }
+            return false;
+        },
+        milliseconds);
+    if (came && result != nullptr) {
+        *result = CompletionsOf(requestId).front().result;
+    }
+    return came;
+}
+
 std::size_t CVyCallbackRecorder::Count() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_seen.size();

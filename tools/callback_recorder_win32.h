@@ -69,6 +69,8 @@ public:
     // Waits until condition holds for what was seen (at most milliseconds): its last answer.
     bool WaitFor(const std::function<bool(const std::vector<CVyCallbackSeen>&)>& condition,
                  DWORD milliseconds = K_WAIT_MS);
+    // Waits until the request id has a completion: TRUE and its result (the first one's).
+    bool WaitCompletion(DRV_REQUESTID requestId, LONG* result = nullptr, DWORD milliseconds = K_WAIT_MS);
     bool WaitCount(std::size_t count) {
         return WaitFor([count](const std::vector<CVyCallbackSeen>& seen) { return seen.size() >= count; });
     }

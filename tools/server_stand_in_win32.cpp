@@ -1,5 +1,6 @@
 #include "tools/server_stand_in_win32.h"
 
+#include "foundation/cstring.h"
 #include "threads/message.h"
 #include "threads/record_types.h"
 #include "tsp/tsp_record_types.h"
@@ -132,4 +133,69 @@ VyResult CVyServerStandIn::SendState(std::uint16_t receiverId, std::uint32_t hCa
     record.hCall = hCall;
     record.SetState(state);
     return SendState(receiverId, record);
+}
+
+VyResult CVyServerStandIn::SendLineSet(std::uint16_t receiverId, const CVyTAPILineDataManager& lines) {
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_LINEDATA_MANAGER)) {
+        return K_VYRES_NOMEMORY;
+    }
+    *VyRecordAs<CVyTAPILineDataManager>(message->GetData()) = lines;
+    return Send(receiverId, message);
+}
+
+VyResult CVyServerStandIn::SendCallRequest(std::uint16_t receiverId, const CVyTAPICall& record) {
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL)) {
+        return K_VYRES_NOMEMORY;
+    }
+    *VyRecordAs<CVyTAPICall>(message->GetData()) = record;
+    message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TAPI_CALL, 1, 5, 0);
+    return message->Post(receiverId, GetMessageId(), GetDistributor(), NextSequence(), true, false);
+}
+
+std::vector<CVyServerInfo> CVyServerStandIn::Infos() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_infos;
+}
+
+bool CVyServerStandIn::WaitInfos(std::size_t count, DWORD milliseconds) {
+    return WaitFor([&] { return m_infos.size() >= count; }, milliseconds);
+}
+
+std::vector<CVyServerConfirmation> CVyServerStandIn::Confirmations() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_confirmations;
+}
+
+bool CVyServerStandIn::WaitConfirmations(std::size_t count, DWORD milliseconds) {
+    return WaitFor([&] { return m_confirmations.size() >= count; }, milliseconds);
+}
+
+VyResult CVyServerStandIn::OnVyMsgInfo(CVyMessage* message) {
+    CVyServerInfo info;
+    info.sender = message->GetSenderId();
+    info.command = message->GetCommand();
+    info.dataType = message->GetDataType();
+    if (info.dataType == K_VYDT_VYCSTRING && message->GetData() != nullptr) {
+        const CVyCString* text = VyRecordAs<CVyCString>(message->GetData());
+        info.identifier = text->GetIdentifier();
+        info.data = text->GetData();
+    }
+    Change([&] { m_infos.push_back(info); });
+    CVyMessage::ReleaseMessage(message);
+    return SetLastResult(K_VYRES_OK);
+}
+
+VyResult CVyServerStandIn::OnVyMsgConf(CVyMessage* message) {
+    CVyServerConfirmation confirmation;
+    confirmation.sender = message->GetSenderId();
+    confirmation.code = message->GetCode();
+    confirmation.dataType = message->GetDataType();
+    if (confirmation.dataType == K_VYDT_TAPI_CALL && message->GetData() != nullptr) {
+        confirmation.record = *VyRecordAs<CVyTAPICall>(message->GetData());
+    }
+    Change([&] { m_confirmations.push_back(confirmation); });
+    CVyMessage::ReleaseMessage(message);
+    return SetLastResult(K_VYRES_OK);
 }

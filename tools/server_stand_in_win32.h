@@ -11,6 +11,10 @@
 // Forward requests (a CTI_PHONENUMBER_HANDLER REQUEST from a line) are kept as well and
 // confirmed with the code the test set (SUCCEEDED unless set) or not at all.
 //
+// For the TSP manager it sends, on the test's word, a complete line set (an INFO of type
+// TAPI_LINEDATA_MANAGER, as the server does on each phone's report) and call records as a
+// REQUEST; it keeps every INFO and CONFIRMATION it receives.
+//
 // Windows-only header.
 #pragma once
 
@@ -18,15 +22,35 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "threads/thread_ids.h"
 #include "foundation/phone_number.h"
 #include "tools/stand_in_thread_win32.h"
 #include "tsp/tapi_call.h"
+#include "tsp/tapi_line_data.h"
 
 struct CVyServerCommand {
     std::uint16_t sender = 0;
+    CVyTAPICall record;
+};
+
+// An INFO the stand-in received: the TSP manager's stop notice (a VYCSTRING) or its
+// generic-dialog notice (command 8, no record).
+struct CVyServerInfo {
+    std::uint16_t sender = 0;
+    std::int32_t command = 0;
+    std::int32_t dataType = 0;
+    std::string identifier;  // of a VYCSTRING
+    std::string data;
+};
+
+// A CONFIRMATION the stand-in received (a call record the TSP manager sent back).
+struct CVyServerConfirmation {
+    std::uint16_t sender = 0;
+    std::int32_t code = 0;
+    std::int32_t dataType = 0;
     CVyTAPICall record;
 };
 
@@ -74,8 +98,20 @@ public:
     // The same for the call with the TSP core's handle hCall in the state.
     VyResult SendState(std::uint16_t receiverId, std::uint32_t hCall, std::uint32_t state);
 
+    // Sends the line set as an INFO (command 1) of type TAPI_LINEDATA_MANAGER.
+    VyResult SendLineSet(std::uint16_t receiverId, const CVyTAPILineDataManager& lines);
+    // Sends record as a REQUEST of type TAPI_CALL (a call request to the TSP core).
+    VyResult SendCallRequest(std::uint16_t receiverId, const CVyTAPICall& record);
+
+    std::vector<CVyServerInfo> Infos();
+    bool WaitInfos(std::size_t count, DWORD milliseconds = K_WAIT_MS);
+    std::vector<CVyServerConfirmation> Confirmations();
+    bool WaitConfirmations(std::size_t count, DWORD milliseconds = K_WAIT_MS);
+
 protected:
     VyResult OnVyMsgRequest(CVyMessage* message) override;
+    VyResult OnVyMsgInfo(CVyMessage* message) override;
+    VyResult OnVyMsgConf(CVyMessage* message) override;
 
 private:
     std::int32_t ReplyCode(std::uint32_t command);
@@ -87,4 +123,6 @@ private:
     std::vector<CVyServerCommand> m_commands;
     std::int32_t m_forwardReply;
     std::vector<CVyServerForward> m_forwards;
+    std::vector<CVyServerInfo> m_infos;
+    std::vector<CVyServerConfirmation> m_confirmations;
 };

@@ -46,6 +46,7 @@ constexpr std::uint32_t K_VYLINEMEDIAMODE_INTERACTIVEVOICE = 0x4;
 // TAPI results of the call requests (LINEERR_ values).
 constexpr std::uint32_t K_VYLINEERR_CALLUNAVAIL = 0x80000005;
 constexpr std::uint32_t K_VYLINEERR_INVALADDRESS = 0x80000010;
+constexpr std::uint32_t K_VYLINEERR_INVALCALLHANDLE = 0x80000018;
 constexpr std::uint32_t K_VYLINEERR_INVALCALLSTATE = 0x8000001C;
 constexpr std::uint32_t K_VYLINEERR_INVALPARAM = 0x80000032;
 constexpr std::uint32_t K_VYLINEERR_NOMEM = 0x80000044;

@@ -28,3 +28,12 @@ std::uint32_t VyCallHandleOf(HDRVCALL hdCall) {
     const auto value = reinterpret_cast<std::uintptr_t>(hdCall);
     return value > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(value);
 }
+
+HDRVLINE VyHdLineOf(std::uint32_t handle) {
+    return reinterpret_cast<HDRVLINE>(static_cast<std::uintptr_t>(handle));
+}
+
+std::uint32_t VyLineHandleOf(HDRVLINE hdLine) {
+    const auto value = reinterpret_cast<std::uintptr_t>(hdLine);
+    return value > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(value);
+}

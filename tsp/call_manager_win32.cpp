@@ -11,9 +11,9 @@
 
 namespace {
 
-// The call a request names: lineSwapHold names it as the active call.
+// The call a request names: lineSwapHold goes to the held call, the one that takes it.
 std::uint32_t RequestedCallHandle(const CVyTSPFuncData& record) {
-    const HDRVCALL hdCall = record.GetFunctionId() == K_VYTSPFN_LINESWAPHOLD ? record.hdActiveCall : record.hdCall;
+    const HDRVCALL hdCall = record.GetFunctionId() == K_VYTSPFN_LINESWAPHOLD ? record.hdHeldCall : record.hdCall;
     return VyCallHandleOf(hdCall);
 }
 

@@ -51,7 +51,7 @@ public:
     VyResult StartCall(std::unique_ptr<CVyTSPCallSNOM> call, DWORD waitMs);
 
     // Hands a message holding a TSPI request record over to the call its hdCall names (for
-    // lineSwapHold, hdActiveCall): the message is posted to that call's thread. 0 when it
+    // lineSwapHold, hdHeldCall): the message is posted to that call's thread. 0 when it
     // went. When no live call has that handle, the record names none, or the post fails,
     // the request is answered at once with LINEERR_OPERATIONFAILED and the message released:
     // K_VYRES_NOTINLIST (no such call), K_VYRES_POINTER (no record), or the post's result.

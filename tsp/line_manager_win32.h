@@ -13,11 +13,8 @@
 
 #include <cstdint>
 
+#include "threads/thread_ids.h"
 #include "threads/win_thread_pool.h"
-
-constexpr std::uint32_t K_VYTSP_LINE_BASE_ID = 19456;  // 0x4C00
-constexpr std::int32_t K_VYTSP_LINE_ID_STEP = 16;
-constexpr std::uint32_t K_VYTSP_MAX_LINES = 8;
 
 class CVyTSPLineManagerSNOM : public CVyWinThreadPool {
 public:

@@ -91,7 +91,7 @@ void CVyTSPLineSNOM::SetHandle(std::uint32_t handle) {
 }
 
 HDRVLINE CVyTSPLineSNOM::GetHdLine() const {
-    return reinterpret_cast<HDRVLINE>(static_cast<std::uintptr_t>(m_handle));
+    return VyHdLineOf(m_handle);
 }
 
 VyResult CVyTSPLineSNOM::AttachLock(CVyLockTable* table) {

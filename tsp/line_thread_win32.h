@@ -97,6 +97,9 @@ public:
     std::uint32_t GetHandle() const { return m_handle; }
     HDRVLINE GetHdLine() const;
     const std::string& GetPhoneKey() const { return m_phoneKey; }
+    // The MSP line handle TAPI gave with lineCreateMSPInstance.
+    void SetMspLine(HTAPIMSPLINE htMspLine) { m_htMspLine = htMspLine; }
+    HTAPIMSPLINE GetMspLine() const { return m_htMspLine; }
     std::uint32_t GetServerPort() const { return m_serverPort; }
     // The line's calls; null before the thread started. Callers on other threads hold
     // LockCalls() while they use a call they found.
@@ -196,6 +199,7 @@ private:
     std::string m_lineName;
     std::string m_addressPart;
     std::string m_phoneKey;
+    HTAPIMSPLINE m_htMspLine{};
     std::unique_ptr<CVyTSPCallManagerSNOM> m_calls;
     UINT_PTR m_tickTimer = 0;
 

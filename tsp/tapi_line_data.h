@@ -68,6 +68,8 @@ public:
     VyResult CreateLine(CVyTAPILineData*& out, const std::string& identifier);
     // Empty identifier K_VYRES_FAIL; absent K_VYRES_NOTINLIST.
     VyResult FindLine(CVyTAPILineData*& out, const std::string& identifier);
+    // TRUE when a line has the identifier.
+    bool Contains(const std::string& identifier) const { return m_lines.count(identifier) != 0; }
     // The first line with the device id: 0; none K_VYRES_FAIL.
     VyResult FindLineByDeviceId(CVyTAPILineData*& out, std::int32_t deviceId);
     // count = lines whose device id is above 0; 0.

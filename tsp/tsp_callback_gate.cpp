@@ -1,5 +1,7 @@
 #include "tsp/tsp_callback_gate.h"
 
+#include <iterator>
+
 #include "tsp/tsp_ids.h"
 
 CVyTSPCallbackGate& CVyTSPCallbackGate::Process() {
@@ -69,6 +71,26 @@ LONG CVyTSPCallbackGate::EndRequest(DRV_REQUESTID requestId, LONG result) {
     }
     found->second.returned = true;
     return static_cast<LONG>(requestId);
+}
+
+std::size_t CVyTSPCallbackGate::CompleteAllOpen(const std::function<void(DRV_REQUESTID)>& complete) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_open) {
+        return 0;
+    }
+    std::size_t count = 0;
+    for (auto entry = m_requests.begin(); entry != m_requests.end();) {
+        if (entry->second.completed) {
+            ++entry;
+            continue;
+        }
+        const DRV_REQUESTID requestId = entry->first;
+        entry->second.completed = true;
+        entry = entry->second.returned ? m_requests.erase(entry) : std::next(entry);
+        complete(requestId);
+        ++count;
+    }
+    return count;
 }
 
 std::size_t CVyTSPCallbackGate::GetOpenRequestCount() const {

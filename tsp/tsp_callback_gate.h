@@ -56,6 +56,10 @@ public:
     // so that no completion follows. A request the closing of the gate forgot gives a
     // negative result as it is and LINEERR_OPERATIONFAILED for any other.
     LONG EndRequest(DRV_REQUESTID requestId, LONG result);
+    // Completes every open request that has no completion yet by calling complete with its
+    // id under the lock (the provider's end: nothing may stay owed): how many. Closed gate: 0
+    // and nothing is called. Each counts as completed, as after Complete.
+    std::size_t CompleteAllOpen(const std::function<void(DRV_REQUESTID)>& complete);
     // Requests begun and not yet both returned and completed.
     std::size_t GetOpenRequestCount() const;
 

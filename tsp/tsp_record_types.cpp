@@ -5,6 +5,7 @@
 #include "threads/data_types.h"
 #include "tsp/tapi_calls_manager.h"
 #include "tsp/tapi_line_data.h"
+#include "tsp/tapi_line_message.h"
 #include "tsp/tsp_func_data.h"
 #include "tsp/tsp_line_event.h"
 
@@ -41,4 +42,5 @@ void VyRegisterTspLayerTypes() {
     VyRegisterDataType(K_VYDT_TSP_ASYNC_COMPLETION, VyDataTypeOpsOf<CVyTSPAsyncCompletion>());
     VyRegisterDataType(K_VYDT_TAPI_LINEDATA_MANAGER, VyDataTypeOpsOf<CVyTAPILineDataManager>());
     VyRegisterDataType(K_VYDT_TAPI_LINEDATA, VyDataTypeOpsOf<CVyTAPILineData>());
+    VyRegisterDataType(K_VYDT_TAPI_LINE_MESSAGE, VyDataTypeOpsOf<CVyTAPILineMessage>());
 }

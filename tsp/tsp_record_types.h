@@ -3,9 +3,10 @@
 // VyRegisterTspLayerTypes is the TSP core's start-up registration: the provider calls it
 // once before its first thread starts. It runs the message layer's registration first
 // (threads/record_types.h) and then fills the slots of 46 (request record), 50 (calls
-// manager), 52 (call), 59 (line event), 60 (completion), 61 (line data manager) and 62 (line
-// data). A request record in a slot is reference-counted: deleting it by its data type (a
-// message released) drops the message's reference only.
+// manager), 52 (call), 59 (line event), 60 (completion), 61 (line data manager), 62 (line
+// data) and 49 (TAPI line message, tsp/tapi_line_message.h). A request record in a slot is
+// reference-counted: deleting it by its data type (a message released) drops the message's
+// reference only.
 //
 // Platform-free apart from the TSPI types.
 #pragma once

@@ -93,7 +93,9 @@ protected:
         record->SetFunctionId(function);
         record->dwRequestID = requestId;
         record->hdCall = call != nullptr ? call->GetHdCall() : nullptr;
+        // lineSwapHold reaches the held call: the call under test is named as both sides.
         record->hdActiveCall = record->hdCall;
+        record->hdHeldCall = record->hdCall;
         if (fill) fill(*record);
         return record;
     }

@@ -130,15 +130,8 @@ protected:
     }
     // Waits until the request's one completion has come: its result, kNoAnswer if none.
     LONG CompletionOf(DRV_REQUESTID requestId) {
-        if (!recorder.WaitFor([&](const std::vector<CVyCallbackSeen>& seen) {
-                for (const CVyCallbackSeen& s : seen) {
-                    if (s.kind == K_VYCALLBACK_COMPLETION && s.requestId == requestId) return true;
-                }
-                return false;
-            })) {
-            return kNoAnswer;
-        }
-        return recorder.CompletionsOf(requestId).front().result;
+        LONG result = kNoAnswer;
+        return recorder.WaitCompletion(requestId, &result) ? result : kNoAnswer;
     }
     CVyTSPCallSNOM* CallOf(CVyTSPLineSNOM* line, HDRVCALL hdCall) {
         CVyTSPCallSNOM* call = nullptr;

@@ -1,0 +1,20 @@
+// The provider DLL's load and its application object. The load only constructs: the static
+// globals make the application object, whose initialisation waits for the first export.
+#include <windows.h>
+
+#include <memory>
+
+#include "tsp/provider_app_win32.h"
+
+std::unique_ptr<CVyApplicationObject> VyCreateProviderApplication() {
+    // The product registers no creators yet: the phone-worker pool, the server thread and
+    // the configuration dialog come with their layers.
+    return std::unique_ptr<CVyApplicationObject>(new CVyCTItspSNOM_00App());
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        ::DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}

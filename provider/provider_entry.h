@@ -1,0 +1,29 @@
+// The parts of the provider DLL that its entry points share: the start-up registrations of
+// every layer, TAPI's provider list and the configuration dialog.
+//
+// Windows-only header.
+#pragma once
+
+#include <windows.h>
+
+#include <tapi.h>
+#include <tspi.h>
+
+#include <string>
+
+class CVyCTItspSNOM_00App;
+
+// Registers the record types of every layer, bottom to top, once per process.
+void VyRegisterProviderLayers();
+
+// Whether TAPI's provider list holds a provider with the file name (after the last
+// backslash, any letter case): 1 when it does, 0 when not; LINEERR_OPERATIONFAILED when
+// tapi32 or its lineGetProviderList is missing or the list does not hold together;
+// LINEERR_NOMEM; another answer of lineGetProviderList as it is. The list is read again with
+// the size TAPI asks when it did not fit (at most 1 MiB).
+LONG VyIsProviderInstalled(const std::string& fileName);
+
+// Runs the configuration dialog thread and waits, pumping the caller's messages, until the
+// user has closed it: 0; K_VYRES_FAIL when a dialog is open already (no second opens), when
+// no dialog creator is registered, or when the thread does not start.
+long VyRunConfigDialog(CVyCTItspSNOM_00App& app, TUISPIDLLCALLBACK callback, HWND owner, DWORD permanentProviderId);
