@@ -225,6 +225,22 @@ TEST_F(ServiceProgramTest, InstallsStartsReportsStopsAndRemovesItsService) {
     SRun gone = Run("-s");
     EXPECT_EQ(gone.exitCode, 0u) << gone.output;
     EXPECT_NE(gone.output.find(S + " is not installed\n"), std::string::npos) << gone.output;
+
+    // Install and start in one, then stop and remove in one, then the waiting form.
+    SRun both = Run("-is");
+    EXPECT_EQ(both.exitCode, 0u) << both.output;
+    EXPECT_NE(both.output.find(S + " installed\n" + S + " installiert\n" + S + " started\n"), std::string::npos)
+        << both.output;
+    SRun end = Run("-eu");
+    EXPECT_EQ(end.exitCode, 0u) << end.output;
+    EXPECT_NE(end.output.find(S + " stoped\n" + S + " beendet\n" + S + " uninstalled\n"), std::string::npos)
+        << end.output;
+    SRun waiting = Run("-isw");
+    EXPECT_EQ(waiting.exitCode, 0u) << waiting.output;
+    EXPECT_NE(waiting.output.find("\n>>> " + name + " installed\n"), std::string::npos) << waiting.output;
+    EXPECT_NE(waiting.output.find("\n>>> " + name + " started.\n"), std::string::npos) << waiting.output;
+    SRun last = Run("-eu");
+    EXPECT_EQ(last.exitCode, 0u) << last.output;
 }
 
 }  // namespace
