@@ -45,6 +45,12 @@ bool CVyTAPIRequestMap::HasRequestForCall(std::uint32_t callHandle) {
     return false;
 }
 
+void CVyTAPIRequestMap::DeleteAnsweredRequests() {
+    for (auto entry = m_requests.begin(); entry != m_requests.end();) {
+        entry = entry->second->answered != 0 ? m_requests.erase(entry) : std::next(entry);
+    }
+}
+
 VyResult CVyTAPIRequestMap::FindRequestByOperation(CVyTAPIRequest*& out, std::uint32_t operation) {
     out = nullptr;
     for (const auto& entry : m_requests) {

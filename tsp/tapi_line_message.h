@@ -85,6 +85,8 @@ public:
     // add: its result and out null.
     VyResult CreateRequest(CVyTAPIRequest*& out, std::uint32_t requestId);
     bool HasRequestForCall(std::uint32_t callHandle);
+    // Removes the requests whose LINE_REPLY has come.
+    void DeleteAnsweredRequests();
     // The first request (by id) with the operation: 0; none K_VYRES_FAIL.
     VyResult FindRequestByOperation(CVyTAPIRequest*& out, std::uint32_t operation);
     // By id: 0; absent K_VYRES_NOTINLIST; id 0 K_VYRES_FAIL.

@@ -103,6 +103,9 @@ TEST(TapiRequestMap, RepliesCallsAndOperations) {
     EXPECT_EQ(map.FindRequestByOperation(found, K_VYTAPIOP_MAKECALL), K_VYRES_OK);
     EXPECT_EQ(found, dial);
     EXPECT_EQ(map.FindRequestByOperation(found, K_VYTAPIOP_ANSWER), K_VYRES_FAIL);
+    // Answered requests can be cleared while the others wait on.
+    map.DeleteAnsweredRequests();
+    EXPECT_EQ(map.FindRequest(found, 10), K_VYRES_NOTINLIST);
     EXPECT_TRUE(map.HasRequestForCall(0x222));
     EXPECT_EQ(map.DeleteRequestsForCall(0), K_VYRES_FAIL);
     EXPECT_EQ(map.DeleteRequestsForCall(0x222), K_VYRES_OK);
