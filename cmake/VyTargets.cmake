@@ -65,10 +65,14 @@ function(vy_test name)
     # Test data beside the test sources, found through this definition.
     target_compile_definitions(test_${name} PRIVATE VY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     # Discovery runs at ctest time (the wine server is up then), not at build time.
+    # A folder whose tests run whole programs may set VY_TEST_TIMEOUT (seconds) before.
+    if(NOT VY_TEST_TIMEOUT)
+        set(VY_TEST_TIMEOUT 120)
+    endif()
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 LABELS ${name})
+        PROPERTIES TIMEOUT ${VY_TEST_TIMEOUT} LABELS ${name})
 endfunction()
 
 # Source lists by file name, so that a folder's CMakeLists.txt names only its dependencies:

@@ -4,6 +4,7 @@
 
 #include "platform/handle.h"
 #include "result/result_codes.h"
+#include "service/sc_handle_win32.h"
 #include "service/system_event_log_win32.h"
 #include "threads/trace.h"
 
@@ -12,22 +13,6 @@ namespace {
 const char kEventSourceKey[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
 constexpr DWORD kTypesSupported = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
 constexpr DWORD kBaseSleepMs = 5000;
-
-// Closes a service-manager handle at the end of its scope.
-class CScHandle {
-public:
-    explicit CScHandle(SC_HANDLE handle) : m_handle(handle) {}
-    ~CScHandle() {
-        if (m_handle != nullptr) ::CloseServiceHandle(m_handle);
-    }
-    CScHandle(const CScHandle&) = delete;
-    CScHandle& operator=(const CScHandle&) = delete;
-    SC_HANDLE Get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-
-private:
-    SC_HANDLE m_handle;
-};
 
 std::string ModulePath() {
     char path[MAX_PATH + 1] = {};
@@ -72,18 +57,18 @@ IVyEventLog& CNTService::EventLog() {
 void CNTService::SetEventLog(IVyEventLog* eventLog) { m_eventLog.store(eventLog); }
 
 BOOL CNTService::IsServiceInstalled() const {
-    CScHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    CVyScHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return FALSE;
-    CScHandle service(::OpenServiceA(manager.Get(), m_serviceName.c_str(), SERVICE_QUERY_CONFIG));
+    CVyScHandle service(::OpenServiceA(manager.Get(), m_serviceName.c_str(), SERVICE_QUERY_CONFIG));
     return service ? TRUE : FALSE;
 }
 
 BOOL CNTService::InstallService() {
-    CScHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    CVyScHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) return FailKeepingError();
     const std::string path = ModulePath();
     const std::string binary = "\"" + path + "\"";
-    CScHandle service(::CreateServiceA(manager.Get(), m_serviceName.c_str(), m_serviceName.c_str(),
+    CVyScHandle service(::CreateServiceA(manager.Get(), m_serviceName.c_str(), m_serviceName.c_str(),
                                        SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
                                        SERVICE_ERROR_NORMAL, binary.c_str(), nullptr, nullptr, nullptr, nullptr,
                                        nullptr));
@@ -111,9 +96,9 @@ BOOL CNTService::InstallService() {
 }
 
 BOOL CNTService::UninstallService() {
-    CScHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    CVyScHandle manager(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) return FailKeepingError();
-    CScHandle service(::OpenServiceA(manager.Get(), m_serviceName.c_str(), DELETE));
+    CVyScHandle service(::OpenServiceA(manager.Get(), m_serviceName.c_str(), DELETE));
     if (!service) return FailKeepingError();
     if (::DeleteService(service.Get())) {
         ReportServiceEvent(EVENTLOG_INFORMATION_TYPE, K_VYEVMSG_REMOVED, m_serviceName.c_str());

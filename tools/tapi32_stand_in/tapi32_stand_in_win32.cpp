@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cstring>
+
+#include "provider_file_win32.h"
 #include <mutex>
 #include <vector>
 
@@ -51,7 +53,8 @@ __declspec(dllexport) DWORD WINAPI VyTapiStandInAskedSizes(DWORD* sizes, DWORD m
     return static_cast<DWORD>(g_asked.size());
 }
 
-__declspec(dllexport) LONG WINAPI lineGetProviderList(DWORD, void* lpProviderList) {
+__declspec(dllexport) LONG WINAPI lineGetProviderList(DWORD apiVersion, void* lpProviderList) {
+    if (VyProviderFileActive()) return VyFileGetProviderList(apiVersion, lpProviderList);
     std::lock_guard<std::mutex> lock(g_lock);
     if (lpProviderList == nullptr) return kFailed;
     auto* buffer = static_cast<unsigned char*>(lpProviderList);
