@@ -1,0 +1,204 @@
+#include "config/dialog_configuration_win32.h"
+
+#include "config/profile_fields.h"
+#include "data/phone_profile.h"
+
+namespace {
+
+const std::vector<std::string> kNetworkFields = {
+    "UIObjEdit_QuellTAPIvox_NETWORK_ADDRESS", "UIObjEdit_QuellTAPIvox_NETWORK_PORT",
+    "UIObjEdit_QuellTAPIvox_NETWORK_CALLBACKPORT", "UIObjEdit_QuellTAPIvox_NETWORK_LOGIN",
+    "UIObjEdit_QuellTAPIvox_NETWORK_PASSWORD"};
+const std::vector<std::string> kBehaviourChecks = {
+    "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_FORCECITYPREFIX",   "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_ACTIONURLDATA",
+    "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_CALLSTATECONNECT",  "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_HOSTNAMEINURLS",
+    "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_NOAUTOCONFIG",      "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_NUMBERSUNCHANGED",
+    "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_PHONENOTIFY"};
+
+}  // namespace
+
+CVyDialogConfiguration::CVyDialogConfiguration(HWND owner, CVyUIObjectCatalog* catalog,
+                                               const CVyAPPsnomDefault& providerSettings,
+                                               const std::string& configFolder, IVyConfigActions& actions)
+    : CVyUIDialog(owner), m_configFolder(configFolder), m_actions(actions) {
+    SetCatalog(catalog);
+    SetIdentifier(K_VYCONFIG_DIALOG_ID);
+    m_settings.AssignDefaults(providerSettings);
+    CVySnomPhoneProfileHandler::Position position;
+    CVySnomPhoneProfile* profile = nullptr;
+    int index = 0;
+    for (int more = m_settings.PhoneProfiles().GetFirst(position, profile); more && index < K_VYCONFIG_PHONES;
+         more = m_settings.PhoneProfiles().GetNext(position, profile)) {
+        m_phones[index++] = profile;
+    }
+}
+
+CVySnomPhoneProfile& CVyDialogConfiguration::Phone(int index) {
+    if (m_phones[index] != nullptr) {
+        return *m_phones[index];
+    }
+    if (!m_blankPhones[index]) {
+        m_settings.PhoneProfiles().CreateProfile(m_blankPhones[index]);
+        m_blankPhones[index]->SetIdentifier("phone" + std::to_string(index + 1));
+    }
+    return *m_blankPhones[index];
+}
+
+void CVyDialogConfiguration::TakePages() {
+    if (!m_pagesFilled) {
+        return;
+    }
+    CVySnomPhoneProfile& phone = Phone(m_shownPhone);
+    const bool textsChanged = VyTakeNetworkTexts(m_network->GetTexts(), phone);
+    const bool switchesChanged = VyTakeBehaviourSwitches(m_behaviour->GetSwitches(), phone);
+    if (textsChanged || switchesChanged) {
+        m_profilesChanged = true;
+        if (m_phones[m_shownPhone] == nullptr) {
+            m_blankEdited[m_shownPhone] = true;
+        }
+    }
+}
+
+void CVyDialogConfiguration::ShowPhone(int index) {
+    if (index < 0 || index >= K_VYCONFIG_PHONES) {
+        return;
+    }
+    TakePages();
+    m_shownPhone = index;
+    if (m_network && m_behaviour) {
+        m_network->SetTexts(VyNetworkTextsOf(Phone(index)));
+        m_behaviour->SetSwitches(VyBehaviourSwitchesOf(Phone(index)));
+        m_pagesFilled = true;
+    }
+}
+
+void CVyDialogConfiguration::AddEditedBlankPhones() {
+    for (int i = 0; i < K_VYCONFIG_PHONES; ++i) {
+        if (m_blankEdited[i] && m_blankPhones[i]) {
+            m_phones[i] = m_blankPhones[i].get();
+            m_settings.PhoneProfiles().AddProfile(std::move(m_blankPhones[i]));
+            m_blankEdited[i] = false;
+        }
+    }
+}
+
+void CVyDialogConfiguration::CreateSheet() {
+    m_network = std::make_unique<CVyConfigPage>(GetCatalog(), K_VYCONFIG_PAGE_NETWORK, kNetworkFields,
+                                                std::vector<std::string>{},
+                                                std::vector<bool>{false, false, false, false, true});
+    m_behaviour = std::make_unique<CVyConfigPage>(GetCatalog(), K_VYCONFIG_PAGE_BEHAVIOUR, std::vector<std::string>{},
+                                                  kBehaviourChecks);
+    // The network page hands on what reaches it from the dialog's thread.
+    m_network->SetMessageTarget(GetEventEndpoint(), GetOwnId());
+    m_network->ForwardingSwitch() = 1;
+    m_sheet = std::make_unique<CVyUIPropertySheet>(GetCatalog(), K_VYCONFIG_SHEET, 0, GetSafeHwnd(), 0);
+    m_sheet->AddPage(m_network.get());
+    m_sheet->AddPage(m_behaviour.get());
+    if (m_sheet->CreateAsChild(GetSafeHwnd()) == K_VYRES_POINTER || m_sheet->GetSafeHwnd() == nullptr) {
+        return;
+    }
+    m_sheet->SetTabText(0, VyConfigText(GetCatalog(), K_VYCONFIG_TAB_NETWORK, "Network").c_str());
+    m_sheet->SetTabText(1, VyConfigText(GetCatalog(), K_VYCONFIG_TAB_BEHAVIOUR, "Behaviour").c_str());
+    ShowPhone(0);
+}
+
+CVyDialogConfiguration::~CVyDialogConfiguration() {
+    // The children go before the dialog's window.
+    m_ok.reset();
+    m_cancel.reset();
+    m_version.reset();
+    for (auto& button : m_phoneButtons) button.reset();
+    m_sheet.reset();
+    m_network.reset();
+    m_behaviour.reset();
+}
+
+std::string CVyDialogConfiguration::GetSettingsPath() const {
+    return m_configFolder.empty() ? std::string() : m_configFolder + "\\" + K_VYCONFIG_SETTINGS_FILE;
+}
+
+std::unique_ptr<CVyUIXPButton> CVyDialogConfiguration::MakeButton(const char* identifier) {
+    auto button = std::make_unique<CVyUIXPButton>(GetCatalog(), identifier);
+    if (button->CreateFromObject(GetSafeHwnd(), true) != K_VYRES_OK || button->GetSafeHwnd() == nullptr) {
+        return nullptr;
+    }
+    button->ShowButton(TRUE);
+    return button;
+}
+
+BOOL CVyDialogConfiguration::OnInitDialog() {
+    const BOOL result = CVyUIDialog::OnInitDialog();
+    m_ok = MakeButton(K_VYCONFIG_BUTTON_OK);
+    m_cancel = MakeButton(K_VYCONFIG_BUTTON_CANCEL);
+    for (int i = 0; i < K_VYCONFIG_PHONES; ++i) m_phoneButtons[i] = MakeButton(K_VYCONFIG_BUTTON_PHONE[i]);
+    m_version = std::make_unique<CVyUIStatic>();
+    m_version->SetCatalog(GetCatalog());
+    m_version->SetIdentifier(K_VYCONFIG_STATIC_VERSION);
+    if (m_version->CreateFromObject(GetSafeHwnd(), true) == K_VYRES_OK && m_version->GetSafeHwnd() != nullptr) {
+        m_version->SetStaticText(std::string("Version ") + K_VYCONFIG_VERSION);
+        ::ShowWindow(m_version->GetSafeHwnd(), SW_SHOWNA);
+    } else {
+        m_version.reset();
+    }
+    CreateSheet();
+    ::SetTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID, K_VYCONFIG_TIMER_MS, nullptr);
+    return result;
+}
+
+void CVyDialogConfiguration::OnOK() {
+    if (m_closed) {
+        return;
+    }
+    TakePages();
+    AddEditedBlankPhones();
+    VyConfigApplyTexts texts;
+    texts.firewallFailed = VyConfigText(GetCatalog(), K_VYCONFIG_TEXT_FIREWALL, K_VYCONFIG_DEFAULT_FIREWALL);
+    texts.saveFailed = VyConfigText(GetCatalog(), K_VYCONFIG_TEXT_SAVE_FAILED, K_VYCONFIG_DEFAULT_SAVE_FAILED);
+    m_applyResult = VyApplyConfiguration(m_settings, GetSettingsPath(), m_profilesChanged, texts, m_actions);
+    if (VySucceeded(m_applyResult)) {
+        SetResult(IDOK);
+        Close();
+    }
+}
+
+void CVyDialogConfiguration::OnCancel() {
+    if (m_closed) {
+        return;
+    }
+    SetResult(IDCANCEL);
+    Close();
+}
+
+void CVyDialogConfiguration::Close() {
+    m_closed = true;
+    ::KillTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID);
+    ::ShowWindow(GetSafeHwnd(), SW_HIDE);
+    if (m_closeHook) {
+        m_closeHook();
+    }
+}
+
+LRESULT CVyDialogConfiguration::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        const UINT id = LOWORD(wParam);
+        if (m_ok && id == m_ok->GetControlId()) {
+            OnOK();
+            return 0;
+        }
+        if (m_cancel && id == m_cancel->GetControlId()) {
+            OnCancel();
+            return 0;
+        }
+        for (int i = 0; i < K_VYCONFIG_PHONES; ++i) {
+            if (m_phoneButtons[i] && id == m_phoneButtons[i]->GetControlId()) {
+                ShowPhone(i);
+                return 0;
+            }
+        }
+    }
+    if (message == WM_CLOSE) {
+        OnCancel();
+        return 0;
+    }
+    return CVyUIDialog::WindowProc(message, wParam, lParam);
+}
