@@ -59,6 +59,10 @@ BOOL CVyWThrdDialogConfig::VyInitInstance() {
 BOOL CVyWThrdDialogConfig::OpenDialog() {
     CVyAPPsnomDefault noSettings;
     const CVyAPPsnomDefault& settings = m_providerSettings != nullptr ? *m_providerSettings : noSettings;
+    return ShowDialog(settings, false);
+}
+
+BOOL CVyWThrdDialogConfig::ShowDialog(const CVyAPPsnomDefault& settings, bool profilesChanged) {
     CVyUIObjectCatalog& catalog = GetCatalog();
     std::string path;
     if (VyFailed(VyLoadConfigGui(catalog, m_configFolder, settings.GetLanguageTag(), path))) {
@@ -69,16 +73,44 @@ BOOL CVyWThrdDialogConfig::OpenDialog() {
         m_system->ShowMessage(VyConfigText(&catalog, K_VYCONFIG_TEXT_NO_ADMIN, K_VYCONFIG_DEFAULT_NO_ADMIN), false);
         return FALSE;
     }
-    m_dialog = std::make_unique<CVyDialogConfiguration>(m_owner, &catalog, settings, m_configFolder, *m_system);
-    m_dialog->SetCloseHook([this] { PostQuit(0); });
-    if (VyFailed(m_dialog->CreateFromObject()) || m_dialog->GetSafeHwnd() == nullptr) {
-        m_dialog.reset();
+    auto dialog = std::make_unique<CVyDialogConfiguration>(m_owner, &catalog, settings, m_configFolder, *m_system);
+    dialog->SetCloseHook([this] { PostQuit(0); });
+    dialog->SetLanguageHook([this] { PostThreadMessage(K_VYCONFIG_REBUILD_MESSAGE, 0, 0); });
+    if (profilesChanged) {
+        dialog->MarkProfilesChanged();
+    }
+    if (VyFailed(dialog->CreateFromObject()) || dialog->GetSafeHwnd() == nullptr) {
         return FALSE;
     }
-    ::ShowWindow(m_dialog->GetSafeHwnd(), SW_SHOW);
+    ::ShowWindow(dialog->GetSafeHwnd(), SW_SHOW);
+    m_dialog = std::move(dialog);
     m_dialogWindow = m_dialog->GetSafeHwnd();
+    ++m_builds;
     ::SetEvent(m_shown.Get());
     return TRUE;
+}
+
+BOOL CVyWThrdDialogConfig::OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == K_VYCONFIG_REBUILD_MESSAGE) {
+        Rebuild();
+        return TRUE;
+    }
+    return RouteOwnId(message, wParam, lParam);
+}
+
+void CVyWThrdDialogConfig::Rebuild() {
+    if (!m_dialog || m_dialog->HasClosed()) {
+        return;
+    }
+    // The old dialog goes before the catalog it was built from is loaded anew.
+    CVyAPPsnomDefault edited;
+    edited.AssignDefaults(m_dialog->TakeOverSettings());
+    const bool profilesChanged = m_dialog->HaveProfilesChanged();
+    m_dialogWindow = nullptr;
+    m_dialog.reset();
+    if (!ShowDialog(edited, profilesChanged)) {
+        PostQuit(0);
+    }
 }
 
 void CVyWThrdDialogConfig::VyExitInstance() {

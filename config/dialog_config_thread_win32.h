@@ -6,7 +6,9 @@
 // configuration folder into the catalog (config/config_apply.h); a missing file is shown
 // with its path in an error box and the thread ends. Without administrator rights it shows
 // the description's hint (or the built-in one) and ends. Otherwise it shows the
-// configuration dialog and ends when that closes. The thread object does not delete itself.
+// configuration dialog and ends when that closes. When the user chooses the other language,
+// the thread loads that language's description and builds the dialog again, the edits made
+// so far carried over. The thread object does not delete itself.
 //
 // What the dialog does outside (boxes, firewall, the provider's callback, the rights test)
 // goes through IVyConfigSystem; the real form is CVyConfigSystem.
@@ -31,6 +33,8 @@ class CVyDialogConfiguration;
 class CVyMsgDistributor;
 
 constexpr const char* K_VYCONFIG_THREAD_NAME = "WThrdDialogConfig_g";
+// The thread message that builds the dialog again in the language its record holds.
+constexpr UINT K_VYCONFIG_REBUILD_MESSAGE = WM_APP + 0x34;
 
 // The user-interface callback that the telephony service gives the provider's UI entry
 // points (the TUISPIDLLCALLBACK form).
@@ -81,6 +85,8 @@ public:
 
     // Set once the dialog shows (or the thread ends without one).
     BOOL WaitDialogShown(DWORD milliseconds) const;
+    // How many times the dialog was built (a language change builds it again).
+    int GetDialogBuilds() const { return m_builds.load(); }
     // The dialog while the thread runs it (null before and after).
     CVyDialogConfiguration* GetDialog() const { return m_dialog.get(); }
     HWND GetDialogWindow() const { return m_dialogWindow.load(); }
@@ -89,9 +95,13 @@ public:
 protected:
     BOOL VyInitInstance() override;
     void VyExitInstance() override;
+    BOOL OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     BOOL OpenDialog();
+    // Loads the description and shows a dialog editing settings; FALSE when there is none.
+    BOOL ShowDialog(const CVyAPPsnomDefault& settings, bool profilesChanged);
+    void Rebuild();
 
     const CVyAPPsnomDefault* m_providerSettings = nullptr;
     std::string m_configFolder;
@@ -104,6 +114,7 @@ private:
     std::unique_ptr<CVyConfigSystem> m_ownSystem;
     std::unique_ptr<CVyDialogConfiguration> m_dialog;
     std::atomic<HWND> m_dialogWindow{nullptr};
+    std::atomic<int> m_builds{0};
     CVyHandle m_shown;
 };
 

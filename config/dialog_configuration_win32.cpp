@@ -15,6 +15,46 @@ const std::vector<std::string> kBehaviourChecks = {
     "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_NOAUTOCONFIG",      "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_NUMBERSUNCHANGED",
     "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_PHONENOTIFY"};
 
+// A 22 x 16 flag: the module's bitmap resource of the name, else three horizontal bands
+// (German) or a red cross on white (English).
+HBITMAP MakeFlag(int index) {
+    HBITMAP loaded = static_cast<HBITMAP>(
+        ::LoadImageA(::GetModuleHandleA(nullptr), K_VYCONFIG_FLAG_BITMAP[index], IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (loaded != nullptr) {
+        return loaded;
+    }
+    constexpr int kWidth = 22;
+    constexpr int kHeight = 16;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ::ReleaseDC(nullptr, screen);
+    if (dc == nullptr || bitmap == nullptr) {
+        if (dc != nullptr) ::DeleteDC(dc);
+        if (bitmap != nullptr) ::DeleteObject(bitmap);
+        return nullptr;
+    }
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const auto fill = [dc](int left, int top, int right, int bottom, COLORREF colour) {
+        const RECT area{left, top, right, bottom};
+        HBRUSH brush = ::CreateSolidBrush(colour);
+        ::FillRect(dc, &area, brush);
+        ::DeleteObject(brush);
+    };
+    if (index == 0) {
+        fill(0, 0, kWidth, 5, RGB(0, 0, 0));
+        fill(0, 5, kWidth, 11, RGB(221, 0, 0));
+        fill(0, 11, kWidth, kHeight, RGB(255, 206, 0));
+    } else {
+        fill(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+        fill(9, 0, 13, kHeight, RGB(200, 16, 46));
+        fill(0, 6, kWidth, 10, RGB(200, 16, 46));
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return bitmap;
+}
+
 }  // namespace
 
 CVyDialogConfiguration::CVyDialogConfiguration(HWND owner, CVyUIObjectCatalog* catalog,
@@ -82,6 +122,41 @@ void CVyDialogConfiguration::AddEditedBlankPhones() {
     }
 }
 
+void CVyDialogConfiguration::CreateFlags() {
+    const std::string current = VyConfigGuiLanguage(m_settings.GetLanguageTag());
+    for (int i = 0; i < 2; ++i) {
+        auto flag = std::make_unique<CVyUIImageButton>(GetCatalog(), K_VYCONFIG_FLAG_BUTTON[i]);
+        if (flag->CreateFromObject(GetSafeHwnd(), true) == K_VYRES_POINTER || flag->GetSafeHwnd() == nullptr) {
+            continue;
+        }
+        m_flagBitmaps[i].Attach(MakeFlag(i));
+        flag->SetImage(m_flagBitmaps[i].Get());
+        if (current == K_VYCONFIG_FLAG_LANGUAGE[i]) {
+            flag->SetAlpha(K_VYCONFIG_CURRENT_FLAG_ALPHA);
+            ::EnableWindow(flag->GetSafeHwnd(), FALSE);
+        }
+        flag->SetVisible(true);
+        m_flags[i] = std::move(flag);
+    }
+}
+
+void CVyDialogConfiguration::ChooseLanguage(int index) {
+    if (index < 0 || index > 1 || m_closed ||
+        VyConfigGuiLanguage(m_settings.GetLanguageTag()) == K_VYCONFIG_FLAG_LANGUAGE[index]) {
+        return;
+    }
+    m_settings.SetLanguageTag(K_VYCONFIG_FLAG_LANGUAGE[index]);
+    if (m_languageHook) {
+        m_languageHook();
+    }
+}
+
+CVyAPPsnomDefault& CVyDialogConfiguration::TakeOverSettings() {
+    TakePages();
+    AddEditedBlankPhones();
+    return m_settings;
+}
+
 void CVyDialogConfiguration::CreateSheet() {
     m_network = std::make_unique<CVyConfigPage>(GetCatalog(), K_VYCONFIG_PAGE_NETWORK, kNetworkFields,
                                                 std::vector<std::string>{},
@@ -108,6 +183,10 @@ CVyDialogConfiguration::~CVyDialogConfiguration() {
     m_cancel.reset();
     m_version.reset();
     for (auto& button : m_phoneButtons) button.reset();
+    for (auto& flag : m_flags) {
+        if (flag) flag->SetImage(nullptr);
+        flag.reset();
+    }
     m_sheet.reset();
     m_network.reset();
     m_behaviour.reset();
@@ -141,6 +220,7 @@ BOOL CVyDialogConfiguration::OnInitDialog() {
         m_version.reset();
     }
     CreateSheet();
+    CreateFlags();
     ::SetTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID, K_VYCONFIG_TIMER_MS, nullptr);
     return result;
 }
@@ -188,6 +268,12 @@ LRESULT CVyDialogConfiguration::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (m_cancel && id == m_cancel->GetControlId()) {
             OnCancel();
             return 0;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (m_flags[i] && id == static_cast<UINT>(::GetDlgCtrlID(m_flags[i]->GetSafeHwnd()))) {
+                ChooseLanguage(i);
+                return 0;
+            }
         }
         for (int i = 0; i < K_VYCONFIG_PHONES; ++i) {
             if (m_phoneButtons[i] && id == m_phoneButtons[i]->GetControlId()) {

@@ -7,6 +7,9 @@
 // phone's address, HTTP port, callback port, login and password) and the behaviour page (the
 // phone's switches). The pages show the phone of the last phone button pressed (the first at
 // the start); a phone the settings do not have yet is offered blank and added when edited.
+// Two flag buttons choose the language: the current one is shown faded (alpha 80) and
+// disabled; the other keeps its language in the record (written with the other settings on
+// OK) and asks the owner to build the dialog again in that language.
 // OK applies the record (config/config_apply.h) and closes the dialog only when the settings
 // file was written; Cancel closes it and writes nothing. A close hides the window and calls
 // the owner's close hook; the owner deletes the dialog.
@@ -25,7 +28,9 @@
 #include "config/config_apply.h"
 #include "config/config_page_win32.h"
 #include "data/app_defaults.h"
+#include "platform/gdi_win32.h"
 #include "ui/controls/ui_dialog_win32.h"
+#include "ui/controls/ui_image_button_win32.h"
 #include "ui/controls/ui_property_sheet_win32.h"
 #include "ui/controls/ui_static_win32.h"
 #include "ui/controls/ui_xp_button_win32.h"
@@ -41,6 +46,12 @@ constexpr const char* K_VYCONFIG_PAGE_NETWORK = "UIObjDialog_QuellTAPIvox_Page_N
 constexpr const char* K_VYCONFIG_PAGE_BEHAVIOUR = "UIObjDialog_QuellTAPIvox_Page_BEHAVIOUR";
 constexpr const char* K_VYCONFIG_TAB_NETWORK = "UIObjString_QuellTAPIvox_TAB_NETWORK";
 constexpr const char* K_VYCONFIG_TAB_BEHAVIOUR = "UIObjString_QuellTAPIvox_TAB_BEHAVIOUR";
+constexpr const char* K_VYCONFIG_FLAG_BUTTON[2] = {"UIObjImageButton_QuellTAPIvox_COUNTRY_DE",
+                                                   "UIObjImageButton_QuellTAPIvox_COUNTRY_EN"};
+constexpr const char* K_VYCONFIG_FLAG_BITMAP[2] = {"de_h16", "en_h16"};
+constexpr const char* K_VYCONFIG_FLAG_LANGUAGE[2] = {"de", "en"};
+// The constant alpha of the flag of the language shown.
+constexpr std::uint32_t K_VYCONFIG_CURRENT_FLAG_ALPHA = 80;
 // The phones the dialog offers.
 constexpr int K_VYCONFIG_PHONES = 2;
 constexpr const char* K_VYCONFIG_VERSION = "1.0.0";
@@ -57,6 +68,15 @@ public:
 
     // Called once when the dialog closes (OK applied, or Cancel).
     void SetCloseHook(std::function<void()> hook) { m_closeHook = std::move(hook); }
+    // Called when the user chose the other language (the record holds it already); the owner
+    // builds the dialog again later, outside the dialog's own message handling.
+    void SetLanguageHook(std::function<void()> hook) { m_languageHook = std::move(hook); }
+    // The record as a rebuilt dialog takes it over: the pages' values included.
+    CVyAPPsnomDefault& TakeOverSettings();
+    bool HaveProfilesChanged() const { return m_profilesChanged; }
+    // Chooses language index (0 German, 1 English) as the flag buttons do.
+    void ChooseLanguage(int index);
+    CVyUIImageButton* GetFlagButton(int index) const { return m_flags[index].get(); }
 
     // The record the dialog edits; MarkProfilesChanged tells the apply that the phone
     // profiles were edited (the pages' edits count by themselves).
@@ -88,6 +108,7 @@ protected:
 private:
     void Close();
     void CreateSheet();
+    void CreateFlags();
     // The profile of phone index: the settings' (in walk order), else a blank one of the
     // dialog's.
     CVySnomPhoneProfile& Phone(int index);
@@ -101,6 +122,9 @@ private:
     std::string m_configFolder;
     IVyConfigActions& m_actions;
     std::function<void()> m_closeHook;
+    std::function<void()> m_languageHook;
+    std::unique_ptr<CVyUIImageButton> m_flags[2];
+    CVyGdiBitmap m_flagBitmaps[2];
     bool m_profilesChanged = false;
     bool m_closed = false;
     VyResult m_applyResult = K_VYRES_OK;

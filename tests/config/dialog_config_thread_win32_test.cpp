@@ -42,9 +42,18 @@ public:
         }
         ::RemoveDirectoryA(path.c_str());
     }
-    void CopyGui(const char* language) {
+    // without: an identifier whose string object is left out.
+    void CopyGui(const char* language, const std::string& without = "") {
         const std::string name = std::string("QuellTAPIvox_GUI_") + language + ".xml";
-        std::ofstream(path + "\\" + name, std::ios::binary) << ReadBytes(std::string(VY_CONFIG_GUI_DIR) + "/" + name);
+        std::string text = ReadBytes(std::string(VY_CONFIG_GUI_DIR) + "/" + name);
+        if (!without.empty()) {
+            const std::size_t at = text.find("<UIOBJECTSTRING identifier=\"" + without + "\"");
+            if (at != std::string::npos) {
+                const std::string end = "</UIOBJECTSTRING>";
+                text.erase(at, text.find(end, at) + end.size() - at);
+            }
+        }
+        std::ofstream(path + "\\" + name, std::ios::binary) << text;
     }
     std::string SettingsPath() const { return path + "\\" + K_VYCONFIG_SETTINGS_FILE; }
     std::string path;
@@ -199,6 +208,39 @@ TEST(ConfigDialogThread, ThePhoneButtonsPickThePhoneThePagesShowAndABlankSecondP
                                                                {59997, 6, "QuellTAPIvox_TCP_59997"}}));
 }
 
+TEST(ConfigDialogThread, TheOtherFlagRebuildsTheDialogInItsLanguageKeepingTheEditsAndOkStoresIt) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    folder.CopyGui("en");
+    CVyAPPsnomDefault settings;
+    TwoPhones(settings);
+    CFakeConfigSystem system;
+    CDialogRun run(folder, settings, system);
+    ASSERT_TRUE(run.shown);
+    CVyDialogConfiguration* german = run.thread->GetDialog();
+    ASSERT_NE(german->GetFlagButton(0), nullptr);
+    ASSERT_NE(german->GetFlagButton(1), nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(german->GetFlagButton(0)->GetSafeHwnd())) << "the language shown";
+    EXPECT_TRUE(::IsWindowEnabled(german->GetFlagButton(1)->GetSafeHwnd()));
+    EXPECT_EQ(german->GetCancelButton()->GetCaption(), "Abbrechen");
+    run.Type(german->GetNetworkPage(), 0, "10.4.4.4");
+
+    ::SendMessageA(german->GetFlagButton(1)->GetSafeHwnd(), BM_CLICK, 0, 0);
+    for (int i = 0; i < 600 && run.thread->GetDialogBuilds() < 2; ++i) ::Sleep(100);
+    ASSERT_EQ(run.thread->GetDialogBuilds(), 2);
+    CVyDialogConfiguration* english = run.thread->GetDialog();
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->GetCancelButton()->GetCaption(), "Cancel");
+    EXPECT_FALSE(::IsWindowEnabled(english->GetFlagButton(1)->GetSafeHwnd()));
+    EXPECT_EQ(run.TextOf(english->GetNetworkPage(), 0), "10.4.4.4") << "the edits survive the rebuild";
+    run.Click(english->GetOkButton());
+    ASSERT_TRUE(run.Ended());
+    CVyAPPsnomDefault reread;
+    ASSERT_EQ(LoadDefaultSettings(reread, folder.SettingsPath()), K_VYRES_OK);
+    EXPECT_EQ(reread.GetLanguageTag(), "en");
+    EXPECT_EQ(reread.GetFlagUseTsp(), 1);
+}
+
 TEST(ConfigDialogThread, CancelLeavesTheFileByteForByteAndTellsNoOne) {
     CConfigFolder folder;
     folder.CopyGui("de");
@@ -257,12 +299,14 @@ TEST(ConfigDialogThread, WithoutItsDescriptionOnlyAnErrorBoxWithThePathIsShown) 
 TEST(ConfigDialogThread, WithoutAdministratorRightsOnlyTheHintIsShown) {
     const struct {
         const char* language;
+        const char* without;
         const char* hint;
-    } cases[] = {{"de", "I:HINWEIS: Sie haben keine Administratorrechte !"},
-                 {"en", "I:HINT: You haven't administrator rights !"}};
+    } cases[] = {{"de", "", "I:HINWEIS: Sie haben keine Administratorrechte !"},
+                 {"en", "", "I:HINT: You haven't administrator rights !"},
+                 {"de", K_VYCONFIG_TEXT_NO_ADMIN, "I:HINT: You haven't administrator rights !"}};
     for (const auto& c : cases) {
         CConfigFolder folder;
-        folder.CopyGui(c.language);
+        folder.CopyGui(c.language, c.without);
         CVyAPPsnomDefault settings;
         ASSERT_EQ(settings.SetLanguageTag(c.language), K_VYRES_OK);
         CFakeConfigSystem system;
