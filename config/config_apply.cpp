@@ -58,3 +58,33 @@ VyResult VyLoadConfigGui(CVyUIObjectCatalog& catalog, const std::string& folder,
     (void)catalog.LoadCatalog(path);
     return K_VYRES_OK;
 }
+
+bool VyParseAppNames(const std::string& answer, std::vector<std::pair<std::string, std::string>>& names) {
+    names.clear();
+    const std::string head = std::string(K_VYCONFIG_APP_NAMES_GET) + "\xA7";
+    if (answer != K_VYCONFIG_APP_NAMES_GET && answer.compare(0, head.size(), head) != 0) {
+        return false;
+    }
+    std::size_t begin = answer.size() > head.size() ? head.size() : answer.size();
+    while (begin < answer.size()) {
+        std::size_t end = answer.find('\xA7', begin);
+        if (end == std::string::npos) end = answer.size();
+        const std::string entry = answer.substr(begin, end - begin);
+        const std::size_t split = entry.find(';');
+        const std::string key = entry.substr(0, split);
+        const std::string name = split == std::string::npos ? key : entry.substr(split + 1);
+        if (!key.empty()) names.emplace_back(key, name);
+        begin = end + 1;
+    }
+    return true;
+}
+
+VyResult VySendAppCommand(IVyConfigActions& actions, const char* command, const std::string& identifier) {
+    std::string text;
+    const VyResult formatted = VyFormatAppNotifyCommand(text, command, identifier);
+    if (VyFailed(formatted)) {
+        return formatted;
+    }
+    actions.SendNotifyCommand(text);
+    return K_VYRES_OK;
+}

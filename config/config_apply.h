@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "result/result_codes.h"
 
@@ -47,7 +49,19 @@ public:
     virtual bool OpenFirewallPort(std::int32_t port, std::int32_t protocol, const std::string& name) = 0;
     // Tells the running provider to read its settings again.
     virtual void NotifyProvider() = 0;
+    // Writes a command to the client application's notify pipe.
+    virtual void SendNotifyCommand(const std::string& command) = 0;
 };
+
+// The client applications' answer to "APP_NAMES_GET": "APP_NAMES_GET\xA7key;name\xA7key;name..."
+// (an entry without ";" is its own name). False for another text; entries with an empty key
+// are left out.
+constexpr const char* K_VYCONFIG_APP_NAMES_GET = "APP_NAMES_GET";
+bool VyParseAppNames(const std::string& answer, std::vector<std::pair<std::string, std::string>>& names);
+
+// Sends command followed by identifier on the notify pipe; an identifier holding the field
+// separator "\xA7" would add fields to the command: nothing is sent, K_VYRES_FAIL.
+VyResult VySendAppCommand(IVyConfigActions& actions, const char* command, const std::string& identifier);
 
 // The texts of the apply's boxes (the catalog's, else the built-in ones).
 struct VyConfigApplyTexts {

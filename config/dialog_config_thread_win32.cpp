@@ -20,6 +20,12 @@ void CVyConfigSystem::NotifyProvider() {
     m_callback(m_providerId, K_VYCONFIG_UIDLL_OBJECT_PROVIDERID, data, sizeof(data));
 }
 
+void CVyConfigSystem::SendNotifyCommand(const std::string& command) {
+    if (m_notifySender) {
+        m_notifySender(command);
+    }
+}
+
 bool CVyConfigSystem::IsUserAdmin() {
     SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;
@@ -75,6 +81,7 @@ BOOL CVyWThrdDialogConfig::ShowDialog(const CVyAPPsnomDefault& settings, bool pr
     }
     auto dialog = std::make_unique<CVyDialogConfiguration>(m_owner, &catalog, settings, m_configFolder, *m_system);
     dialog->SetCloseHook([this] { PostQuit(0); });
+    dialog->SetEventTarget(GetDistributor(), K_VYTHREAD_CONFIG_DIALOG_ID);
     dialog->SetLanguageHook([this] { PostThreadMessage(K_VYCONFIG_REBUILD_MESSAGE, 0, 0); });
     if (profilesChanged) {
         dialog->MarkProfilesChanged();
@@ -95,7 +102,30 @@ BOOL CVyWThrdDialogConfig::OnThreadMessageMap(UINT message, WPARAM wParam, LPARA
         Rebuild();
         return TRUE;
     }
+    if (message == K_VYCONFIG_NOTIFY_TEXT_MESSAGE) {
+        TakeNotifyTexts();
+        return TRUE;
+    }
     return RouteOwnId(message, wParam, lParam);
+}
+
+void CVyWThrdDialogConfig::ReceiveNotifyText(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(m_textsLock);
+        m_notifyTexts.push_back(text);
+    }
+    PostThreadMessage(K_VYCONFIG_NOTIFY_TEXT_MESSAGE, 0, 0);
+}
+
+void CVyWThrdDialogConfig::TakeNotifyTexts() {
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(m_textsLock);
+        texts.swap(m_notifyTexts);
+    }
+    for (const std::string& text : texts) {
+        if (m_dialog) m_dialog->TakeAppNames(text);
+    }
 }
 
 void CVyWThrdDialogConfig::Rebuild() {

@@ -19,8 +19,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "config/config_apply.h"
 #include "data/app_defaults.h"
@@ -35,6 +38,8 @@ class CVyMsgDistributor;
 constexpr const char* K_VYCONFIG_THREAD_NAME = "WThrdDialogConfig_g";
 // The thread message that builds the dialog again in the language its record holds.
 constexpr UINT K_VYCONFIG_REBUILD_MESSAGE = WM_APP + 0x34;
+// The thread message that hands the client program's pipe texts to the dialog.
+constexpr UINT K_VYCONFIG_NOTIFY_TEXT_MESSAGE = WM_APP + 0x35;
 
 // The user-interface callback that the telephony service gives the provider's UI entry
 // points (the TUISPIDLLCALLBACK form).
@@ -58,6 +63,9 @@ public:
     void ShowMessage(const std::string& text, bool error) override;
     bool OpenFirewallPort(std::int32_t port, std::int32_t protocol, const std::string& name) override;
     void NotifyProvider() override;
+    // Hands the command to the notify-pipe sender when one is set; else nothing is sent.
+    void SendNotifyCommand(const std::string& command) override;
+    void SetNotifySender(std::function<void(const std::string&)> sender) { m_notifySender = std::move(sender); }
     bool IsUserAdmin() override;
 
 private:
@@ -65,6 +73,7 @@ private:
     VyUIDLLCallback m_callback;
     DWORD m_providerId;
     CVyFirewall m_firewall;
+    std::function<void(const std::string&)> m_notifySender;
 };
 
 class CVyWThrdDialogConfig : public CVyWinThread {
@@ -85,6 +94,9 @@ public:
 
     // Set once the dialog shows (or the thread ends without one).
     BOOL WaitDialogShown(DWORD milliseconds) const;
+    // A text the client program sent on the notify pipe (any thread may call it): the
+    // dialog takes its application list from it (CVyDialogConfiguration::TakeAppNames).
+    void ReceiveNotifyText(const std::string& text);
     // How many times the dialog was built (a language change builds it again).
     int GetDialogBuilds() const { return m_builds.load(); }
     // The dialog while the thread runs it (null before and after).
@@ -102,6 +114,7 @@ private:
     // Loads the description and shows a dialog editing settings; FALSE when there is none.
     BOOL ShowDialog(const CVyAPPsnomDefault& settings, bool profilesChanged);
     void Rebuild();
+    void TakeNotifyTexts();
 
     const CVyAPPsnomDefault* m_providerSettings = nullptr;
     std::string m_configFolder;
@@ -115,6 +128,8 @@ private:
     std::unique_ptr<CVyDialogConfiguration> m_dialog;
     std::atomic<HWND> m_dialogWindow{nullptr};
     std::atomic<int> m_builds{0};
+    std::mutex m_textsLock;
+    std::vector<std::string> m_notifyTexts;
     CVyHandle m_shown;
 };
 

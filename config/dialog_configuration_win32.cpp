@@ -2,6 +2,7 @@
 
 #include "config/profile_fields.h"
 #include "data/phone_profile.h"
+#include "threads/thread_ids.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ CVyDialogConfiguration::CVyDialogConfiguration(HWND owner, CVyUIObjectCatalog* c
     SetCatalog(catalog);
     SetIdentifier(K_VYCONFIG_DIALOG_ID);
     m_settings.AssignDefaults(providerSettings);
+    m_startIdentifier = providerSettings.GetAppIdentifier();
     CVySnomPhoneProfileHandler::Position position;
     CVySnomPhoneProfile* profile = nullptr;
     int index = 0;
@@ -140,6 +142,56 @@ void CVyDialogConfiguration::CreateFlags() {
     }
 }
 
+void CVyDialogConfiguration::CreateAppControls() {
+    m_appConfig = MakeButton(K_VYCONFIG_BUTTON_APPCONFIG);
+    m_info = MakeButton(K_VYCONFIG_BUTTON_INFO);
+    m_notify = std::make_unique<CVyUICheckBox>();
+    m_notify->SetCatalog(GetCatalog());
+    m_notify->SetIdentifier(K_VYCONFIG_CHECK_NOTIFY);
+    if (m_notify->CreateFromObject(GetSafeHwnd(), true) == K_VYRES_POINTER || m_notify->GetSafeHwnd() == nullptr) {
+        m_notify.reset();
+    } else {
+        ::SendMessageA(m_notify->GetSafeHwnd(), BM_SETCHECK,
+                       m_settings.GetFlagEnableNotify() != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    m_apps = std::make_unique<CVyUIComboBoxEx>();
+    m_apps->SetCatalog(GetCatalog());
+    m_apps->SetIdentifier(K_VYCONFIG_COMBO_APPS);
+    m_apps->SetEventTarget(GetEventEndpoint(), K_VYTHREAD_CONFIG_APP_LIST_SENDER_ID);
+    m_apps->ReceiverId() = GetOwnId();
+    if (m_apps->CreateFromObject(GetSafeHwnd(), true) == K_VYRES_POINTER || m_apps->GetSafeHwnd() == nullptr) {
+        m_apps.reset();
+    }
+}
+
+bool CVyDialogConfiguration::TakeAppNames(const std::string& answer) {
+    std::vector<std::pair<std::string, std::string>> names;
+    if (!VyParseAppNames(answer, names) || !m_apps) {
+        return false;
+    }
+    // Entries are added at the top: the last first keeps the client's order.
+    for (auto name = names.rbegin(); name != names.rend(); ++name) m_apps->AddEntry(name->first, name->second);
+    if (!m_settings.GetAppIdentifier().empty()) {
+        m_apps->SelectEntryByKey(m_settings.GetAppIdentifier());
+    }
+    return true;
+}
+
+void CVyDialogConfiguration::TakeAppControls() {
+    if (m_notify) {
+        m_settings.SetFlagEnableNotify(m_notify->IsChecked());
+    }
+    if (m_apps && !m_apps->GetSelectedKey().empty()) {
+        m_settings.SetAppIdentifier(m_apps->GetSelectedKey());
+    }
+}
+
+void CVyDialogConfiguration::OpenInformation() {
+    const std::string text = VyConfigText(GetCatalog(), K_VYCONFIG_TEXT_INFO, "QuellTAPIvox") + "\nVersion " +
+                             K_VYCONFIG_VERSION;
+    m_infoBox.Open(GetSafeHwnd(), "QuellTAPIvox", text, "OK");
+}
+
 void CVyDialogConfiguration::ChooseLanguage(int index) {
     if (index < 0 || index > 1 || m_closed ||
         VyConfigGuiLanguage(m_settings.GetLanguageTag()) == K_VYCONFIG_FLAG_LANGUAGE[index]) {
@@ -154,6 +206,7 @@ void CVyDialogConfiguration::ChooseLanguage(int index) {
 CVyAPPsnomDefault& CVyDialogConfiguration::TakeOverSettings() {
     TakePages();
     AddEditedBlankPhones();
+    TakeAppControls();
     return m_settings;
 }
 
@@ -187,6 +240,10 @@ CVyDialogConfiguration::~CVyDialogConfiguration() {
         if (flag) flag->SetImage(nullptr);
         flag.reset();
     }
+    m_notify.reset();
+    m_apps.reset();
+    m_appConfig.reset();
+    m_info.reset();
     m_sheet.reset();
     m_network.reset();
     m_behaviour.reset();
@@ -221,6 +278,7 @@ BOOL CVyDialogConfiguration::OnInitDialog() {
     }
     CreateSheet();
     CreateFlags();
+    CreateAppControls();
     ::SetTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID, K_VYCONFIG_TIMER_MS, nullptr);
     return result;
 }
@@ -231,11 +289,15 @@ void CVyDialogConfiguration::OnOK() {
     }
     TakePages();
     AddEditedBlankPhones();
+    TakeAppControls();
     VyConfigApplyTexts texts;
     texts.firewallFailed = VyConfigText(GetCatalog(), K_VYCONFIG_TEXT_FIREWALL, K_VYCONFIG_DEFAULT_FIREWALL);
     texts.saveFailed = VyConfigText(GetCatalog(), K_VYCONFIG_TEXT_SAVE_FAILED, K_VYCONFIG_DEFAULT_SAVE_FAILED);
     m_applyResult = VyApplyConfiguration(m_settings, GetSettingsPath(), m_profilesChanged, texts, m_actions);
     if (VySucceeded(m_applyResult)) {
+        if (m_settings.GetAppIdentifier() != m_startIdentifier && !m_settings.GetAppIdentifier().empty()) {
+            VySendAppCommand(m_actions, K_VYNOTIFY_APP_LOAD, m_settings.GetAppIdentifier());
+        }
         SetResult(IDOK);
         Close();
     }
@@ -267,6 +329,15 @@ LRESULT CVyDialogConfiguration::WindowProc(UINT message, WPARAM wParam, LPARAM l
         }
         if (m_cancel && id == m_cancel->GetControlId()) {
             OnCancel();
+            return 0;
+        }
+        if (m_appConfig && id == m_appConfig->GetControlId()) {
+            TakeAppControls();
+            VySendAppCommand(m_actions, K_VYNOTIFY_APP_DIALOG_CONFIG, m_settings.GetAppIdentifier());
+            return 0;
+        }
+        if (m_info && id == m_info->GetControlId()) {
+            OpenInformation();
             return 0;
         }
         for (int i = 0; i < 2; ++i) {

@@ -10,6 +10,13 @@
 // Two flag buttons choose the language: the current one is shown faded (alpha 80) and
 // disabled; the other keeps its language in the record (written with the other settings on
 // OK) and asks the owner to build the dialog again in that language.
+// The client application list (a combo box of the applications that the client program
+// names on the notify pipe) and the notification check box give the record its application
+// identifier and its notification switch. The application-configuration button asks the
+// chosen application for its own configuration ("APP_DIALOG_CONFIG\xA7" and the identifier);
+// OK with another identifier than before tells the client program to load it ("APP_LOAD\xA7"
+// and the identifier), once the settings are stored. The information button shows the
+// information box.
 // OK applies the record (config/config_apply.h) and closes the dialog only when the settings
 // file was written; Cancel closes it and writes nothing. A close hides the window and calls
 // the owner's close hook; the owner deletes the dialog.
@@ -27,8 +34,11 @@
 
 #include "config/config_apply.h"
 #include "config/config_page_win32.h"
+#include "config/information_box_win32.h"
 #include "data/app_defaults.h"
 #include "platform/gdi_win32.h"
+#include "ui/controls/ui_check_box_win32.h"
+#include "ui/controls/ui_combo_box_win32.h"
 #include "ui/controls/ui_dialog_win32.h"
 #include "ui/controls/ui_image_button_win32.h"
 #include "ui/controls/ui_property_sheet_win32.h"
@@ -52,6 +62,11 @@ constexpr const char* K_VYCONFIG_FLAG_BITMAP[2] = {"de_h16", "en_h16"};
 constexpr const char* K_VYCONFIG_FLAG_LANGUAGE[2] = {"de", "en"};
 // The constant alpha of the flag of the language shown.
 constexpr std::uint32_t K_VYCONFIG_CURRENT_FLAG_ALPHA = 80;
+constexpr const char* K_VYCONFIG_CHECK_NOTIFY = "UIObjCheckBox_QuellTAPIvox_CONFIGURATION_NOTIFY";
+constexpr const char* K_VYCONFIG_COMBO_APPS = "UIObjComboBoxEx_QuellTAPIvox_CONFIGURATION_APPS";
+constexpr const char* K_VYCONFIG_BUTTON_APPCONFIG = "UIObjXPButton_QuellTAPIvox_CONFIGURATION_APPCONFIG";
+constexpr const char* K_VYCONFIG_BUTTON_INFO = "UIObjXPButton_QuellTAPIvox_CONFIGURATION_INFO";
+constexpr const char* K_VYCONFIG_TEXT_INFO = "UIObjString_QuellTAPIvox_CONFIGURATION_INFO_TEXT";
 // The phones the dialog offers.
 constexpr int K_VYCONFIG_PHONES = 2;
 constexpr const char* K_VYCONFIG_VERSION = "1.0.0";
@@ -77,6 +92,14 @@ public:
     // Chooses language index (0 German, 1 English) as the flag buttons do.
     void ChooseLanguage(int index);
     CVyUIImageButton* GetFlagButton(int index) const { return m_flags[index].get(); }
+    // Fills the application list from the client program's answer (VyParseAppNames) and
+    // selects the record's application; false when the text is no such answer.
+    bool TakeAppNames(const std::string& answer);
+    CVyUIComboBoxEx* GetAppList() const { return m_apps.get(); }
+    CVyUICheckBox* GetNotifyCheck() const { return m_notify.get(); }
+    CVyUIXPButton* GetAppConfigButton() const { return m_appConfig.get(); }
+    CVyUIXPButton* GetInfoButton() const { return m_info.get(); }
+    CVyInformationBox& GetInformationBox() { return m_infoBox; }
 
     // The record the dialog edits; MarkProfilesChanged tells the apply that the phone
     // profiles were edited (the pages' edits count by themselves).
@@ -109,6 +132,10 @@ private:
     void Close();
     void CreateSheet();
     void CreateFlags();
+    void CreateAppControls();
+    // The application list's choice (when one is made) and the check box into the record.
+    void TakeAppControls();
+    void OpenInformation();
     // The profile of phone index: the settings' (in walk order), else a blank one of the
     // dialog's.
     CVySnomPhoneProfile& Phone(int index);
@@ -124,6 +151,12 @@ private:
     std::function<void()> m_closeHook;
     std::function<void()> m_languageHook;
     std::unique_ptr<CVyUIImageButton> m_flags[2];
+    std::unique_ptr<CVyUICheckBox> m_notify;
+    std::unique_ptr<CVyUIComboBoxEx> m_apps;
+    std::unique_ptr<CVyUIXPButton> m_appConfig;
+    std::unique_ptr<CVyUIXPButton> m_info;
+    CVyInformationBox m_infoBox;
+    std::string m_startIdentifier;  // the application identifier the dialog began with
     CVyGdiBitmap m_flagBitmaps[2];
     bool m_profilesChanged = false;
     bool m_closed = false;

@@ -125,3 +125,26 @@ TEST(ConfigGui, AMissingFileNamesItsPathAndLeavesTheCatalogAlone) {
     EXPECT_NE(path.find("QuellTAPIvox_GUI_de.xml"), std::string::npos);
     EXPECT_EQ(catalog.GetFolder(), "kept");
 }
+
+TEST(ConfigAppNames, TheAnswerGivesKeysAndNamesAndAnythingElseIsNoAnswer) {
+    std::vector<std::pair<std::string, std::string>> names;
+    EXPECT_TRUE(VyParseAppNames("APP_NAMES_GET\xA7" "crm.exe;CRM\xA7" "mail;Mail client\xA7" "bare\xA7;nokey\xA7", names));
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{
+                         {"crm.exe", "CRM"}, {"mail", "Mail client"}, {"bare", "bare"}}));
+    EXPECT_TRUE(VyParseAppNames("APP_NAMES_GET", names));
+    EXPECT_TRUE(names.empty());
+    for (const char* other : {"", "APP_LOAD\xA7" "crm.exe", "APP_NAMES_GETX\xA7" "a;b"}) {
+        names = {{"stale", "stale"}};
+        EXPECT_FALSE(VyParseAppNames(other, names)) << other;
+        EXPECT_TRUE(names.empty()) << other;
+    }
+}
+
+// The identifier comes from another program: a field separator in it would add fields to
+// the command that the client application reads.
+TEST(ConfigAppNames, AnIdentifierWithTheFieldSeparatorIsNeverSent) {
+    CFakeConfigActions actions;
+    EXPECT_EQ(VySendAppCommand(actions, K_VYNOTIFY_APP_LOAD, "crm.exe"), K_VYRES_OK);
+    EXPECT_NE(VySendAppCommand(actions, K_VYNOTIFY_APP_DIALOG_CONFIG, "crm\xA7" "DELETE"), K_VYRES_OK);
+    EXPECT_EQ(actions.Commands(), (std::vector<std::string>{"APP_LOAD\xA7" "crm.exe"}));
+}

@@ -40,6 +40,14 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         ++m_notified;
     }
+    void SendNotifyCommand(const std::string& command) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_commands.push_back(command);
+    }
+    std::vector<std::string> Commands() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_commands;
+    }
     void RefusePort(std::int32_t port) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_refusedPorts.insert(port);
@@ -67,6 +75,7 @@ private:
     std::condition_variable m_changed;
     std::vector<std::string> m_messages;
     std::vector<VyFirewallCall> m_firewall;
+    std::vector<std::string> m_commands;
     std::set<std::int32_t> m_refusedPorts;
     int m_notified = 0;
 };

@@ -241,6 +241,62 @@ TEST(ConfigDialogThread, TheOtherFlagRebuildsTheDialogInItsLanguageKeepingTheEdi
     EXPECT_EQ(reread.GetFlagUseTsp(), 1);
 }
 
+TEST(ConfigDialogThread, TheClientsApplicationListChoosesTheApplicationThatOkLoads) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    CVyAPPsnomDefault settings;
+    settings.SetAppIdentifier("crm.exe");
+    settings.SetFlagEnableNotify(1);
+    CFakeConfigSystem system;
+    CDialogRun run(folder, settings, system);
+    ASSERT_TRUE(run.shown);
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ASSERT_NE(dialog->GetAppList(), nullptr);
+    ASSERT_NE(dialog->GetNotifyCheck(), nullptr);
+    EXPECT_EQ(dialog->GetNotifyCheck()->IsChecked(), 1);
+    run.thread->ReceiveNotifyText("APP_NAMES_GET\xA7" "crm.exe;CRM\xA7" "mail.exe;Mail\xA7" "bad");
+    HWND list = dialog->GetAppList()->GetSafeHwnd();
+    for (int i = 0; i < 600 && ::SendMessageA(list, CB_GETCOUNT, 0, 0) < 3; ++i) ::Sleep(100);
+    EXPECT_EQ(::SendMessageA(list, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(dialog->GetAppList()->GetSelectedKey(), "crm.exe");
+
+    run.Click(dialog->GetAppConfigButton());
+    EXPECT_EQ(system.Commands(), (std::vector<std::string>{"APP_DIALOG_CONFIG\xA7" "crm.exe"}));
+    ASSERT_EQ(dialog->GetAppList()->SelectEntryByKey("mail.exe"), K_VYRES_OK);
+    ::SendMessageA(dialog->GetNotifyCheck()->GetSafeHwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+    run.Click(dialog->GetOkButton());
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(system.Commands(), (std::vector<std::string>{"APP_DIALOG_CONFIG\xA7" "crm.exe", "APP_LOAD\xA7" "mail.exe"}));
+    CVyAPPsnomDefault reread;
+    ASSERT_EQ(LoadDefaultSettings(reread, folder.SettingsPath()), K_VYRES_OK);
+    EXPECT_EQ(reread.GetAppIdentifier(), "mail.exe");
+    EXPECT_EQ(reread.GetFlagEnableNotify(), 0);
+}
+
+TEST(ConfigDialogThread, WithoutAClientApplicationOkSendsNothingAndTheInformationBoxOpens) {
+    CConfigFolder folder;
+    folder.CopyGui("en");
+    CVyAPPsnomDefault settings;
+    ASSERT_EQ(settings.SetLanguageTag("en"), K_VYRES_OK);
+    CFakeConfigSystem system;
+    CDialogRun run(folder, settings, system);
+    ASSERT_TRUE(run.shown);
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    run.Click(dialog->GetInfoButton());
+    HWND box = dialog->GetInformationBox().GetSafeHwnd();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(box));
+    EXPECT_EQ(::GetParent(box) == dialog->GetSafeHwnd() || ::GetWindow(box, GW_OWNER) == dialog->GetSafeHwnd(), true);
+    EXPECT_FLOAT_EQ(dialog->GetInformationBox().GetText().m_magnify, 1.3f);
+    EXPECT_EQ(dialog->GetInformationBox().GetText().m_weight, 600);
+    ::SendMessageA(dialog->GetInformationBox().GetButton().GetSafeHwnd(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(box));
+    run.Click(dialog->GetOkButton());
+    ASSERT_TRUE(run.Ended());
+    EXPECT_TRUE(system.Commands().empty());
+    EXPECT_EQ(system.Notified(), 1);
+}
+
 TEST(ConfigDialogThread, CancelLeavesTheFileByteForByteAndTellsNoOne) {
     CConfigFolder folder;
     folder.CopyGui("de");
