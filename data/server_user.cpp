@@ -30,6 +30,7 @@ VyResult CVyDataServerUser::Reset(std::int32_t) {
     m_hostNameIp.clear();
     m_deviceNmb.clear();
     m_state = 1;
+    m_notifyCalls = 1;
     m_loggedOnIdents.RemoveAll();
     m_computerIdents.RemoveAll();
     m_deviceNmbs.RemoveAll();
@@ -107,6 +108,7 @@ void CVyDataServerUser::CopyMembersTo(CVyDataServerUser& target) const {
     target.m_hostNameIp = m_hostNameIp;
     target.m_deviceNmb = m_deviceNmb;
     target.m_state = m_state;
+    target.m_notifyCalls = m_notifyCalls;
     target.m_loggedOnIdents = m_loggedOnIdents;
     target.m_computerIdents = m_computerIdents;
     target.m_deviceNmbs = m_deviceNmbs;

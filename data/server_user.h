@@ -12,8 +12,8 @@
 //   </DATASERVERUSER>
 //
 // The DOM form is the element "DATASERVERUSER" with the attribute "id" and the five text
-// fields only. The computers the user is logged on from (the first identity list) and the
-// state value live only inside the process.
+// fields only. The computers the user is logged on from (the first identity list), the
+// state value and the notify-calls flag live only inside the process.
 //
 // Platform-free: no Windows header (the DOM form is in server_user_dom_win32.cpp).
 #pragma once
@@ -35,7 +35,8 @@ public:
     explicit CVyDataServerUser(void* owner = nullptr, std::uint32_t idNumber = 0);
     ~CVyDataServerUser() override = default;
 
-    // Always data type 11. Identifier number 0, the five texts empty, the state value 1,
+    // Always data type 11. Identifier number 0, the five texts empty, the state value 1, the
+    // notify-calls flag 1,
     // both identity lists and the device numbers emptied.
     VyResult Reset(std::int32_t dataType = K_VYDT_TP_DTHDLR_DATASERVERUSER) override;
     // The login name.
@@ -71,6 +72,9 @@ public:
     void SetDeviceNmb(const std::string& text) { m_deviceNmb = text; }
     std::int32_t GetState() const { return m_state; }
     void SetState(std::int32_t state) { m_state = state; }
+    // Whether the user wants call notifications (non-zero: yes); the log-on jobs carry it.
+    std::int32_t GetNotifyCalls() const { return m_notifyCalls; }
+    void SetNotifyCalls(std::int32_t notify) { m_notifyCalls = notify; }
 
     // The computers the user is logged on from (never serialised).
     CVyComputerIdentList& LoggedOnIdents() { return m_loggedOnIdents; }
@@ -96,6 +100,7 @@ private:
     std::string m_hostNameIp;
     std::string m_deviceNmb;
     std::int32_t m_state = 1;
+    std::int32_t m_notifyCalls = 1;
     CVyComputerIdentList m_loggedOnIdents;
     CVyComputerIdentList m_computerIdents;
     CVyStringList m_deviceNmbs;

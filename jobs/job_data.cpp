@@ -23,7 +23,6 @@ constexpr const char* kStateTraceMethod = "CVyIMSGJobData::SetState()";
 // Requests and information of the jobs carry these header words.
 constexpr std::int32_t kInfoSubtype = 1;
 constexpr std::int32_t kInfoSecondWord = 5;
-constexpr std::int32_t kDataRequestSubtype = 2;
 
 std::string DottedText(std::uint32_t address) {
     CVyIPv4Address text;
@@ -314,8 +313,8 @@ void CVyIMSGJobData::AnswerOrDropCurrent() {
 }
 
 VyResult CVyIMSGJobData::PostRequest(std::uint16_t receiverId, std::int32_t dataType, CVyData* record,
-                                     std::int32_t code, std::uint32_t headerValue) {
-    CVyMessagePtr message = NewJobMessage(K_VYMSG_KIND_REQUEST, record != nullptr ? 0 : dataType, kDataRequestSubtype,
+                                     std::int32_t code, std::uint32_t headerValue, std::int32_t subtype) {
+    CVyMessagePtr message = NewJobMessage(K_VYMSG_KIND_REQUEST, record != nullptr ? 0 : dataType, subtype,
                                           kInfoSecondWord, code, headerValue, m_peerReference);
     if (message == nullptr) {
         FreeRecord(record, dataType);
@@ -329,10 +328,11 @@ VyResult CVyIMSGJobData::PostRequest(std::uint16_t receiverId, std::int32_t data
 }
 
 VyResult CVyIMSGJobData::RequestData(CVyMessagePtr& reply, std::int32_t code, std::uint16_t receiverId,
-                                     std::uint32_t headerValue, CVyData* record, std::int32_t dataType) {
+                                     std::uint32_t headerValue, CVyData* record, std::int32_t dataType,
+                                     std::int32_t subtype) {
     reply.reset();
     if (m_subState == K_VYJOBSUBSTATE_UNSPECIFIED) {
-        const VyResult posted = PostRequest(receiverId, dataType, record, code, headerValue);
+        const VyResult posted = PostRequest(receiverId, dataType, record, code, headerValue, subtype);
         if (VyFailed(posted)) {
             return posted;
         }

@@ -235,7 +235,7 @@ public:
     // ---- requests to a receiver of records (the data server).
 
     // record is taken over in every case: it is sent, or freed by its type when nothing is
-    // sent. Sub-state 0: posts a REQUEST (subtype 2, second word 5, code, references
+    // sent. Sub-state 0: posts a REQUEST (subtype, by default 2, second word 5, code, references
     // headerValue, job id, peer reference) with record (null: a new empty record of dataType)
     // to receiverId, starts timer 1, sets waiting and sub-state 2, returns 0; K_VYRES_NOMEMORY
     // when the message cannot be made; the post's failure (sub-state unchanged).
@@ -243,7 +243,7 @@ public:
     // timer 1 is paused and the sub-state becomes 0: 0. None yet: waiting set, 0; once timer 1
     // has run out K_VYRES_REPLYTIMEOUT and sub-state 0. Any other sub-state: K_VYRES_NOMODE.
     VyResult RequestData(CVyMessagePtr& reply, std::int32_t code, std::uint16_t receiverId, std::uint32_t headerValue,
-                         CVyData* record, std::int32_t dataType);
+                         CVyData* record, std::int32_t dataType, std::int32_t subtype = 2);
 
     // ---- local identity (jobs/local_identity.h).
 
@@ -294,7 +294,7 @@ protected:
 private:
     void TraceStateChange();
     VyResult PostRequest(std::uint16_t receiverId, std::int32_t dataType, CVyData* record, std::int32_t code,
-                         std::uint32_t headerValue);
+                         std::uint32_t headerValue, std::int32_t subtype);
 
     // Type and ids.
     eVyJobDataType m_jobType;

@@ -19,26 +19,10 @@ constexpr const char* kCallingNumber = "callingnumber";
 
 constexpr std::int32_t kInfoSubtype = 1;
 constexpr std::int32_t kSecondWord = 5;
-constexpr std::int32_t kDataRequestSubtype = 2;
-
-// True when the user record lists a computer with exactly that address.
-bool ListsComputer(const CVyDataServerUser& user, std::uint32_t address) {
-    CVyComputerIdentList::Position position;
-    CVyComputerIdent* computer = nullptr;
-    if (address == 0 || user.ComputerIdents().GetHeadPosition(position) == 0) {
-        return false;
-    }
-    while (user.ComputerIdents().GetNext(computer, position) != 0) {
-        if (computer->GetAddress() == address) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
-CVyIMSGJobDataListen::CVyIMSGJobDataListen() : CVyIMSGJobData(K_VYJBDT_TP_LISTEN) {}
+CVyIMSGJobDataListen::CVyIMSGJobDataListen() : CVyIMSGJobDataAccount(K_VYJBDT_TP_LISTEN) {}
 
 bool CVyIMSGJobDataListen::CopyFrom(const CVyIMSGJobData& source) {
     if (source.GetJobType() != GetJobType()) {
@@ -94,26 +78,10 @@ VyResult CVyIMSGJobDataListen::RegisterChatListener() {
     return Post(std::move(message), K_VYTHREAD_CAPI_JOB_RECEIVER_ID);
 }
 
-VyResult CVyIMSGJobDataListen::RequestComputer() {
-    CVyMessagePtr message = NewJobMessage(K_VYMSG_KIND_REQUEST, K_VYDT_TP_DTHDLR_DATACOMPUTER, kDataRequestSubtype,
-                                          kSecondWord, 0, 0, GetJobId());
-    if (message == nullptr) {
-        return K_VYRES_NOMEMORY;
-    }
-    CVyDataComputer* computer = VyRecordAs<CVyDataComputer>(message->GetData());
-    computer->HostIdent().SetName(ClientEndpoint().GetName());
-    computer->HostIdent().SetAddress(GetPeerAddress());
-    return Post(std::move(message), K_VYTHREAD_DATA_SERVER_ID);
-}
+VyResult CVyIMSGJobDataListen::RequestComputer() { return CVyIMSGJobDataAccount::RequestComputer(); }
 
 VyResult CVyIMSGJobDataListen::RequestUser() {
-    CVyMessagePtr message = NewJobMessage(K_VYMSG_KIND_REQUEST, K_VYDT_TP_DTHDLR_DATASERVERUSER, kDataRequestSubtype,
-                                          kSecondWord, 0, 0, GetJobId());
-    if (message == nullptr) {
-        return K_VYRES_NOMEMORY;
-    }
-    VyRecordAs<CVyDataServerUser>(message->GetData())->SetLoginName(GetLoginName());
-    return Post(std::move(message), K_VYTHREAD_DATA_SERVER_ID);
+    return CVyIMSGJobDataAccount::RequestUser(K_VYMSG_CODE_UNSPECIFIED, 1, GetJobId());
 }
 
 VyResult CVyIMSGJobDataListen::NotifyClients() {
@@ -321,7 +289,7 @@ VyResult CVyIMSGJobDataListen::CheckUser() {
                                         ? VyRecordAs<CVyDataServerUser>(answer->GetData())
                                         : nullptr;
     const bool allowed =
-        user != nullptr && user->GetLoginName() == GetLoginName() && ListsComputer(*user, GetPeerAddress());
+        user != nullptr && user->GetLoginName() == GetLoginName() && VyIdentListHasAddress(user->ComputerIdents(), GetPeerAddress(), 0, false);
     TimerSet1().Stop(K_VYJOB_TIMER_REPLY);
     SetStates(allowed ? K_VYJOBSTATE_INITIATE : K_VYJOBSTATE_REFUSED, K_VYJOBSUBSTATE_UNSPECIFIED);
     MessageQueue().ReleaseAll();

@@ -48,11 +48,11 @@
 
 #include <string>
 
-#include "jobs/job_data.h"
+#include "jobs/account_job.h"
 
 constexpr const char* K_VYJOBLISTEN_ELEMENT = "JobDataListen";
 
-class CVyIMSGJobDataListen : public CVyIMSGJobData {
+class CVyIMSGJobDataListen : public CVyIMSGJobDataAccount {
 public:
     // Type 14, state 0, empty numbers, timer 1 of set 1 with 20 s.
     CVyIMSGJobDataListen();

@@ -2,9 +2,10 @@
 // (data/record_factory.h) under the data-type codes of their job types, and the look-up of
 // the job a message carries.
 //
-// Registered here: 14 listen, 16 notification, 39 dial2, 40 listen2, 43 TSP dial, 53 TAPI
-// listen. Each is created with its default constructor, copied with its CopyFrom (refusing a
-// job of another type) and deleted through its virtual destructor.
+// Registered here: 14 listen, 16 notification, 17 client, 38 client2, 39 dial2, 40 listen2,
+// 43 TSP dial, 47 synchronisation, 53 TAPI listen. Each is created with its default constructor, copied
+// with its CopyFrom (refusing a job of another type) and deleted through its virtual
+// destructor.
 //
 // Platform-free: no Windows header.
 #pragma once

@@ -43,19 +43,80 @@ VyResult VyJobReadPort(const std::string& text, std::uint32_t& port) {
     return K_VYRES_OK;
 }
 
+const CVyXMLData* VyJobFindNode(const CVyXMLDataList& nodes, const char* nodeName) {
+    for (const CVyXMLData* candidate : nodes) {
+        const bool named = candidate != nullptr && candidate->GetName() == nodeName;
+        if (named && (candidate->GetKind() == K_VYXML_NODE || candidate->GetKind() == K_VYXML_ELEMENT)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+VyResult VyJobBeginNode(const CVyIMSGJobData& job, CVyXMLDocument& document, CVyXMLData* parent,
+                        const char* nodeName, CVyXMLData*& node) {
+    node = nullptr;
+    if (job.IsXMLWritingSuppressed()) {
+        return K_VYRES_OK;
+    }
+    if (parent == nullptr) {
+        return K_VYRES_POINTER;
+    }
+    const VyResult result = VyDataCreateRecordNode(node, &document, parent, nodeName, nullptr);
+    if (VyFailed(result)) {
+        node = nullptr;
+    }
+    return result;
+}
+
+VyResult VyJobWritePeerFields(CVyXMLDocument& document, CVyXMLData* node, const CVyIMSGJobData& job) {
+    const CVyComputerIdent& client = job.ClientEndpoint();
+    VyResult result = VyJobWriteFields(document, node,
+                                       {{kLoginName, job.GetLoginName()},
+                                        {kHostName, client.GetName()},
+                                        {kHostIp, client.GetAddressText()}});
+    if (VySucceeded(result) && client.GetPort() != 0) {
+        result = VyDataAddField(document, node, kPortNumber, std::to_string(client.GetPort()));
+    }
+    return result;
+}
+
+VyResult VyJobWriteFields(CVyXMLDocument& document, CVyXMLData* node,
+                          std::initializer_list<std::pair<const char*, std::string>> fields) {
+    for (const auto& [name, value] : fields) {
+        const VyResult result = VyDataAddField(document, node, name, value);
+        if (VyFailed(result)) {
+            return result;
+        }
+    }
+    return K_VYRES_OK;
+}
+
+bool VyJobReadPeerField(const std::string& name, const std::string& value, CVyIMSGJobData& job, VyResult& result) {
+    if (name == kLoginName) {
+        job.SetLoginName(value);
+    } else if (name == kHostName) {
+        job.ClientEndpoint().SetName(value);
+    } else if (name == kHostIp) {
+        job.AddClientAddress(value);
+    } else if (name == kPortNumber) {
+        std::uint32_t port = 0;
+        if (VyFailed(VyJobReadPort(value, port))) {
+            VyKeepFirstFailure(result, K_VYRES_FAIL);
+        } else {
+            job.ClientEndpoint().SetPort(port);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Finds the node and reads its "idsource" into job (see VyJobReadNode).
 VyResult FindNode(const CVyXMLDataList& nodes, const char* nodeName, CVyIMSGJobData& job, const CVyXMLData*& node) {
-    node = nullptr;
-    for (const CVyXMLData* candidate : nodes) {
-        // A node without children comes back from the parser as a leaf element.
-        const bool named = candidate != nullptr && candidate->GetName() == nodeName;
-        if (named && (candidate->GetKind() == K_VYXML_NODE || candidate->GetKind() == K_VYXML_ELEMENT)) {
-            node = candidate;
-            break;
-        }
-    }
+    node = VyJobFindNode(nodes, nodeName);
     if (node == nullptr) {
         return K_VYRES_NOTFOUND;
     }
@@ -76,48 +137,24 @@ VyResult FindNode(const CVyXMLDataList& nodes, const char* nodeName, CVyIMSGJobD
 VyResult ReadField(const CVyXMLData& element, CVyIMSGJobData& job, const char* ownName, std::string& ownValue) {
     std::string value;
     element.GetDecodedContent(value);
-    const std::string& name = element.GetName();
-    if (name == kLoginName) {
-        job.SetLoginName(value);
-    } else if (name == kHostName) {
-        job.ClientEndpoint().SetName(value);
-    } else if (name == kHostIp) {
-        job.AddClientAddress(value);
-    } else if (name == kPortNumber) {
-        std::uint32_t port = 0;
-        if (VyFailed(VyJobReadPort(value, port))) {
-            return K_VYRES_FAIL;
-        }
-        job.ClientEndpoint().SetPort(port);
-    } else if (name == ownName) {
+    VyResult result = K_VYRES_OK;
+    if (!VyJobReadPeerField(element.GetName(), value, job, result) && element.GetName() == ownName) {
         ownValue = value;
     }
-    return K_VYRES_OK;
+    return result;
 }
 
 }  // namespace
 
 VyResult VyJobWriteNode(CVyXMLDocument& document, CVyXMLData* parent, const char* nodeName,
                         const CVyIMSGJobData& job, const char* ownName, const std::string& ownValue) {
-    if (job.IsXMLWritingSuppressed()) {
-        return K_VYRES_OK;
-    }
-    if (parent == nullptr) {
-        return K_VYRES_POINTER;
-    }
     CVyXMLData* node = nullptr;
-    VyResult result = VyDataCreateRecordNode(node, &document, parent, nodeName, nullptr);
-    if (VyFailed(result)) {
+    VyResult result = VyJobBeginNode(job, document, parent, nodeName, node);
+    if (node == nullptr) {
         return result;
     }
-    const CVyComputerIdent& client = job.ClientEndpoint();
     result = VyDataAddAttribute(document, node, kIdSource, std::to_string(job.GetIdSource()));
-    VyKeepFirstFailure(result, VyDataAddField(document, node, kLoginName, job.GetLoginName()));
-    VyKeepFirstFailure(result, VyDataAddField(document, node, kHostName, client.GetName()));
-    VyKeepFirstFailure(result, VyDataAddField(document, node, kHostIp, client.GetAddressText()));
-    if (client.GetPort() != 0) {
-        VyKeepFirstFailure(result, VyDataAddField(document, node, kPortNumber, std::to_string(client.GetPort())));
-    }
+    VyKeepFirstFailure(result, VyJobWritePeerFields(document, node, job));
     VyKeepFirstFailure(result, VyDataAddField(document, node, ownName, ownValue));
     return result;
 }

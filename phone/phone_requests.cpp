@@ -1,9 +1,6 @@
 #include "phone/phone_requests.h"
 
-namespace {
-
-// The lines from User-Agent to Connection, each ended by lineEnd.
-std::string CommonLines(const char* lineEnd) {
+std::string VyBuildPhoneCommonLines(const char* lineEnd) {
     std::string text;
     const auto line = [&](const char* name, const char* value) {
         text.append(name).append(": ").append(value).append(lineEnd);
@@ -18,6 +15,8 @@ std::string CommonLines(const char* lineEnd) {
     return text;
 }
 
+namespace {
+
 std::string AuthorizationLine(const std::string& authValue) {
     return authValue.empty() ? std::string() : "Authorization: Basic " + authValue + "\r\n";
 }
@@ -26,13 +25,13 @@ std::string AuthorizationLine(const std::string& authValue) {
 
 std::string VyBuildPhoneGetText(const std::string& path, const std::string& phoneAddress,
                                 const std::string& authValue) {
-    return "GET " + path + " HTTP/1.1\r\nHost:" + phoneAddress + "\r\n" + CommonLines("\r\n") +
+    return "GET " + path + " HTTP/1.1\r\nHost:" + phoneAddress + "\r\n" + VyBuildPhoneCommonLines("\r\n") +
            AuthorizationLine(authValue) + "\r\n";
 }
 
 std::string VyBuildPhonePostHead(const std::string& path, const std::string& phoneAddress,
                                  const std::string& authValue, std::size_t bodyLength) {
-    return "POST " + path + " HTTP/1.1\nHost:" + phoneAddress + "\n" + CommonLines("\n") + "Referer: http://" +
+    return "POST " + path + " HTTP/1.1\nHost:" + phoneAddress + "\n" + VyBuildPhoneCommonLines("\n") + "Referer: http://" +
            phoneAddress + path + "\nContent-Type: application/x-www-form-urlencoded\nContent-Length: " +
            std::to_string(bodyLength) + "\n" + AuthorizationLine(authValue) + "\n";
 }

@@ -24,6 +24,9 @@ constexpr const char* K_VYPHONE_ACCEPT_LANGUAGE = "en-us,en;q=0.5";
 constexpr const char* K_VYPHONE_ACCEPT_ENCODING = "identity";
 constexpr const char* K_VYPHONE_ACCEPT_CHARSET = "ISO-8859-1,utf-8;q=0.7,*;q=0.7";
 
+// The lines from User-Agent to Connection, in that order, each ended by lineEnd.
+std::string VyBuildPhoneCommonLines(const char* lineEnd);
+
 // "GET <path> HTTP/1.1", "Host:<address>", the common lines, "Authorization: Basic <auth>"
 // only when authValue is not empty, and the empty line; every line ends with CR LF. The
 // path is sent as given.

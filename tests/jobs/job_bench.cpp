@@ -34,6 +34,7 @@ CJobBench::CJobBench() {
     VyRegisterTspLayerTypes();
     VyRegisterJobRecords();
     m_distributor.Init(&m_lockTable);
+    m_directSender.distributor = &m_distributor;
     VySetDirectSender(&m_directSender);
 }
 

@@ -39,17 +39,25 @@ struct CDirectSend {
     std::string payload;
 };
 
+// Records the direct sends; a send to a routed port is also carried to that owner as the job
+// its text makes (CarryJobText), as if the peer had read it from its socket.
 class CRecordingDirectSender : public IVyDirectSender {
 public:
     VyResult Send(const std::string& host, std::uint32_t port, const std::string& payload,
                   std::uint32_t connectTimeoutMs) override {
         sends.push_back({host, port, payload});
         lastTimeoutMs = connectTimeoutMs;
+        const auto route = routes.find(port);
+        if (result == K_VYRES_OK && route != routes.end()) {
+            CarryJobText(distributor, payload, route->second);
+        }
         return result;
     }
     std::vector<CDirectSend> sends;
     std::uint32_t lastTimeoutMs = 0;
     VyResult result = K_VYRES_OK;
+    std::map<std::uint32_t, std::uint16_t> routes;  // port to owner id
+    CVyMsgDistributor* distributor = nullptr;
 };
 
 class CJobBench {

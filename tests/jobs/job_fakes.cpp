@@ -97,10 +97,11 @@ void CRecorder::WithKept(const std::function<void(const std::vector<CVyMessagePt
 
 // ---- answering fake.
 
-void CAnsweringFake::Script(std::int32_t dataType, std::vector<CAnswer> answers) {
+void CAnsweringFake::Script(std::int32_t dataType, std::vector<CAnswer> answers, std::int32_t secondWord) {
     std::lock_guard<std::mutex> lock(m_scriptMutex);
-    m_scripts[dataType] = std::move(answers);
-    m_next[dataType] = 0;
+    const ScriptKey key{dataType, secondWord};
+    m_scripts[key] = std::move(answers);
+    m_next[key] = 0;
 }
 
 void CAnsweringFake::Receive(CVyMessage* message) {
@@ -111,11 +112,16 @@ void CAnsweringFake::Receive(CVyMessage* message) {
     CAnswer answer;
     {
         std::lock_guard<std::mutex> lock(m_scriptMutex);
-        const auto script = m_scripts.find(kept->GetDataType());
+        ScriptKey key{kept->GetDataType(), kept->GetSubCommand()};
+        auto script = m_scripts.find(key);
+        if (script == m_scripts.end()) {
+            key.second = -1;
+            script = m_scripts.find(key);
+        }
         if (script == m_scripts.end() || script->second.empty()) {
             return;
         }
-        std::size_t& next = m_next[kept->GetDataType()];
+        std::size_t& next = m_next[key];
         answer = script->second[std::min(next, script->second.size() - 1)];
         ++next;
     }
@@ -127,6 +133,9 @@ void CAnsweringFake::Receive(CVyMessage* message) {
     if (answer.makeRecord) {
         DeleteDataByType(reply);
         reply->SetData(answer.makeRecord());
+        if (answer.dataType != 0) {
+            reply->SetDataType(answer.dataType);
+        }
     }
     reply->SetCode(answer.code);
     reply->SetKind(K_VYMSG_KIND_CONFIRMATION);
@@ -154,6 +163,9 @@ void CWireFake::Receive(CVyMessage* message) {
     if (record->GetOperation() == K_VYSOCKOP_CONNECT && kept->GetKind() == K_VYMSG_KIND_REQUEST) {
         CVyMessage* reply = nullptr;
         if (VySucceeded(kept->Clone(reply))) {
+            if (m_connectLocalPort != 0) {
+                VySocketDataOfMessage(reply)->GetRemote().SetPort(m_connectLocalPort);
+            }
             reply->SetCode(K_VYMSG_CODE_SUCCEEDED);
             reply->Confirm(K_VYTHREAD_CONMGR_ID, m_distributor, true);
         }
@@ -164,29 +176,36 @@ void CWireFake::Receive(CVyMessage* message) {
     }
 }
 
-void CWireFake::Carry(const CVySocketData& record) {
+VyResult CarryJobText(CVyMsgDistributor* distributor, const std::string& text, std::uint16_t ownerId) {
     CVyJobPtr job;
-    const VyResult read = VyJobFromText(record.GetTextPayload(), kLoopbackAddress, job);
-    std::uint16_t ownerId = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_routeMutex);
-        m_readResults.push_back(read);
-        const auto route = m_routes.find(record.GetRemotePort());
-        ownerId = route != m_routes.end() ? route->second : 0;
-    }
+    const VyResult read = VyJobFromText(text, kLoopbackAddress, job);
     if (job == nullptr || ownerId == 0) {
-        return;
+        return read;
     }
     CVyMessagePtr message = VyNewMessage();
     if (message == nullptr) {
-        return;
+        return K_VYRES_NOMEMORY;
     }
     const std::int32_t type = job->GetJobType();
-    const std::int32_t kind = job->GetMessageType();
     const std::uint32_t target = job->GetIdTarget();
-    message->Init(kind, VyJobAsData(job.release()), type, 1, 5, 0);
+    // Received data reaches an owner as information, whatever the job says of itself (a
+    // CONFIRMATION would be routed back to its sender).
+    message->Init(K_VYMSG_KIND_INFO, VyJobAsData(job.release()), type, 1, 5, 0);
     message->SetReferences(target, 0, 0);
-    VyPostOwned(std::move(message), ownerId, K_VYTHREAD_CONMGR_ID, m_distributor, 0);
+    VyPostOwned(std::move(message), ownerId, K_VYTHREAD_CONMGR_ID, distributor, kCarriedSequence);
+    return read;
+}
+
+void CWireFake::Carry(const CVySocketData& record) {
+    std::uint16_t ownerId = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_routeMutex);
+        const auto route = m_routes.find(record.GetRemotePort());
+        ownerId = route != m_routes.end() ? route->second : 0;
+    }
+    const VyResult read = CarryJobText(m_distributor, record.GetTextPayload(), ownerId);
+    std::lock_guard<std::mutex> lock(m_routeMutex);
+    m_readResults.push_back(read);
 }
 
 // ---- owner of a job table.

@@ -93,27 +93,39 @@ private:
 };
 
 // One scripted answer: the code and, when a maker is given, the record the answer carries
-// (else the answer carries the request's own record back).
+// (else the answer carries the request's own record back), of dataType when that is not 0
+// (else of the request's type).
 struct CAnswer {
     std::int32_t code = 0;
     std::function<CVyData*()> makeRecord;
+    std::int32_t dataType = 0;
 };
+
+// The sequence number a job text travels under (the stand-ins carry it; nothing reads it).
+constexpr std::uint32_t kCarriedSequence = 0;
+// Makes a job of the text (the sender at the loopback address) and posts it to ownerId as the
+// connection manager would hand it on: an INFO message whose destination reference is the
+// job's idtarget. The read's result.
+VyResult CarryJobText(CVyMsgDistributor* distributor, const std::string& text, std::uint16_t ownerId);
 
 class CAnsweringFake : public CRecorder {
 public:
     CAnsweringFake(CVyMsgDistributor* distributor, std::uint16_t id) : m_distributor(distributor), m_id(id) {}
 
     // Requests of the data type are answered in turn from the answers, the last one again
-    // and again. A request of a type without answers is only recorded.
-    void Script(std::int32_t dataType, std::vector<CAnswer> answers);
+    // and again. A request of a type without answers is only recorded. With a second word
+    // (the request's subcommand) the script holds only for requests of that word, and comes
+    // before a script of the type alone.
+    void Script(std::int32_t dataType, std::vector<CAnswer> answers, std::int32_t secondWord = -1);
     void Receive(CVyMessage* message) override;
 
 private:
     CVyMsgDistributor* m_distributor;
     std::uint16_t m_id;
     std::mutex m_scriptMutex;
-    std::map<std::int32_t, std::vector<CAnswer>> m_scripts;
-    std::map<std::int32_t, std::size_t> m_next;
+    using ScriptKey = std::pair<std::int32_t, std::int32_t>;  // data type, second word (-1: any)
+    std::map<ScriptKey, std::vector<CAnswer>> m_scripts;
+    std::map<ScriptKey, std::size_t> m_next;
 };
 
 class CWireFake : public CRecorder {
@@ -122,6 +134,9 @@ public:
 
     // The job text of a send to this port goes to the owner with the id.
     void Route(std::uint32_t port, std::uint16_t ownerId);
+    // Connection requests are answered with this port in the record's remote end, as the
+    // connection manager reports the connection's local port (0: the record as it came).
+    void SetConnectLocalPort(std::uint32_t port) { m_connectLocalPort = port; }
     void Receive(CVyMessage* message) override;
     // Results of reading the texts that were sent, in order.
     std::vector<VyResult> ReadResults() const;
@@ -133,6 +148,7 @@ private:
     mutable std::mutex m_routeMutex;
     std::map<std::uint32_t, std::uint16_t> m_routes;
     std::vector<VyResult> m_readResults;
+    std::uint32_t m_connectLocalPort = 0;
 };
 
 // One step the owner made: the job, the state after it and the result.

@@ -17,6 +17,13 @@ public:
     std::uint32_t Port() const;
     // Accepts one waiting connection and reads until the peer closes it: true with every byte.
     bool ReceiveOne(std::string& bytes);
+    // Accepts one waiting connection and keeps it open, unread, until the listener goes: true
+    // when one came.
+    bool AcceptOne();
+    // Accepts one waiting connection and reads until the bytes hold end or the peer closes
+    // (each read waits at most 15 s): true with every byte once end was seen. The connection
+    // stays open until the listener goes.
+    bool ReceiveUntil(std::string& bytes, const std::string& end);
     // Closes the listening socket: its port refuses connections from then on.
     void Close();
 

@@ -1,13 +1,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "loopback_listener.h"
 
 struct CLoopbackListener::CImpl {
     int listening = -1;
     std::uint32_t port = 0;
+    std::vector<int> kept;  // connections ReceiveUntil keeps open
 };
 
 CLoopbackListener::CLoopbackListener() : m_impl(std::make_unique<CImpl>()) {
@@ -24,7 +28,10 @@ CLoopbackListener::CLoopbackListener() : m_impl(std::make_unique<CImpl>()) {
     m_impl->port = ntohs(address.sin_port);
 }
 
-CLoopbackListener::~CLoopbackListener() { Close(); }
+CLoopbackListener::~CLoopbackListener() {
+    Close();
+    for (int connection : m_impl->kept) ::close(connection);
+}
 
 std::uint32_t CLoopbackListener::Port() const { return m_impl->port; }
 
@@ -39,6 +46,29 @@ bool CLoopbackListener::ReceiveOne(std::string& bytes) {
     }
     ::close(accepted);
     return received == 0;
+}
+
+bool CLoopbackListener::AcceptOne() {
+    const int accepted = ::accept(m_impl->listening, nullptr, nullptr);
+    if (accepted < 0) return false;
+    m_impl->kept.push_back(accepted);
+    return true;
+}
+
+bool CLoopbackListener::ReceiveUntil(std::string& bytes, const std::string& end) {
+    bytes.clear();
+    const int accepted = ::accept(m_impl->listening, nullptr, nullptr);
+    if (accepted < 0) return false;
+    timeval timeout{15, 0};
+    ::setsockopt(accepted, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    char buffer[4096];
+    while (bytes.find(end) == std::string::npos) {
+        const auto received = ::recv(accepted, buffer, sizeof buffer, 0);
+        if (received <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(received));
+    }
+    m_impl->kept.push_back(accepted);
+    return bytes.find(end) != std::string::npos;
 }
 
 void CLoopbackListener::Close() {

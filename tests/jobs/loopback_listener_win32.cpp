@@ -1,6 +1,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "loopback_listener.h"
 
 struct CLoopbackListener::CImpl {
@@ -8,6 +10,7 @@ struct CLoopbackListener::CImpl {
     bool started = false;
     SOCKET listening = INVALID_SOCKET;
     std::uint32_t port = 0;
+    std::vector<SOCKET> kept;  // connections ReceiveUntil keeps open
 };
 
 CLoopbackListener::CLoopbackListener() : m_impl(std::make_unique<CImpl>()) {
@@ -28,6 +31,7 @@ CLoopbackListener::CLoopbackListener() : m_impl(std::make_unique<CImpl>()) {
 
 CLoopbackListener::~CLoopbackListener() {
     Close();
+    for (SOCKET connection : m_impl->kept) ::closesocket(connection);
     if (m_impl->started) ::WSACleanup();
 }
 
@@ -44,6 +48,29 @@ bool CLoopbackListener::ReceiveOne(std::string& bytes) {
     }
     ::closesocket(accepted);
     return received == 0;
+}
+
+bool CLoopbackListener::AcceptOne() {
+    const SOCKET accepted = ::accept(m_impl->listening, nullptr, nullptr);
+    if (accepted == INVALID_SOCKET) return false;
+    m_impl->kept.push_back(accepted);
+    return true;
+}
+
+bool CLoopbackListener::ReceiveUntil(std::string& bytes, const std::string& end) {
+    bytes.clear();
+    const SOCKET accepted = ::accept(m_impl->listening, nullptr, nullptr);
+    if (accepted == INVALID_SOCKET) return false;
+    DWORD timeout = 15000;
+    ::setsockopt(accepted, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    char buffer[4096];
+    while (bytes.find(end) == std::string::npos) {
+        const auto received = ::recv(accepted, buffer, sizeof buffer, 0);
+        if (received <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(received));
+    }
+    m_impl->kept.push_back(accepted);
+    return bytes.find(end) != std::string::npos;
 }
 
 void CLoopbackListener::Close() {

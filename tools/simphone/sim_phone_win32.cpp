@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "sim_trace.h"
+
 namespace simphone {
 
 namespace {
@@ -171,6 +173,12 @@ void Phone::Choose(const Request& request, const Settings& settings, int& status
         reason = "Unauthorized";
         extraFields.push_back("WWW-Authenticate: Basic realm=\"phone\"");
         page = "<html><body><h1>401 Unauthorized</h1></body></html>";
+        return;
+    }
+    if (request.target == "/trace.htm" && MakePage(request.target, settings, NextTag(), page)) {
+        ServeTrace(request, page);
+        status = 200;
+        reason = "OK";
         return;
     }
     if (request.method == "GET" && MakePage(request.target, settings, NextTag(), page)) {

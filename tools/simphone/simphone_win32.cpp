@@ -28,6 +28,7 @@
 //                               head=<hex> body=<hex>, then one FIELD <name hex> <value hex>
 //                               per form field of the body, in order
 //   clear                       empties the log
+//   trace ...                   the SIP trace (sim_trace.h)
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -39,6 +40,7 @@
 
 #include "sim_phone_win32.h"
 #include "sim_text.h"
+#include "sim_trace.h"
 
 namespace {
 
@@ -198,6 +200,14 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
         phone.Configure([&](simphone::Settings& s) { s.actions = actions; });
     } else if (command == "display-text") {
         phone.Configure([&](simphone::Settings& s) { s.displayText = rest; });
+    } else if (command == "trace") {
+        const std::string answer = simphone::TraceCommand(rest);
+        if (answer.compare(0, 3, "ERR") == 0) {
+            error = answer.substr(4);
+        } else if (answer != "OK") {
+            SendLine(control, answer);
+            return;
+        }
     } else if (command == "clear") {
         phone.ClearLog();
     } else {
