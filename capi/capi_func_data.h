@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capi/answer_event.h"
 #include "foundation/timer.h"
@@ -263,6 +264,12 @@ public:
     void AbortAll();
     // The first record whose answer timer has expired, or null.
     CVyCAPIFuncData* FirstExpired();
+    // The Ids held, in ascending order.
+    std::vector<std::uint32_t> GetIds() const {
+        std::vector<std::uint32_t> ids;
+        for (const auto& entry : m_records) ids.push_back(entry.first);
+        return ids;
+    }
 
 private:
     VyResult SetResult(VyResult result) { return m_result = result; }

@@ -22,6 +22,7 @@
 #include "capi/connection_pool.h"
 #include "capi/controller_entry.h"
 #include "capi/received_list.h"
+#include "foundation/dialling_rules.h"
 #include "result/result_codes.h"
 
 class CVyCAPIJobData;
@@ -57,6 +58,15 @@ public:
     std::uint32_t& ControllersKnown() { return m_controllersKnown; }
     // Read by the root job.
     std::uint32_t& ModeFlag() { return m_modeFlag; }
+
+    // ---- numbering and dialling.
+    // The message number of the last CAPI request any job built; the next one, wrapping from
+    // 65535 to 0. The manager counts for all its jobs, so no two share a number.
+    std::uint16_t GetMessageNumber() const { return m_messageNumber; }
+    void SetMessageNumber(std::uint16_t number) { m_messageNumber = number; }
+    std::uint16_t NextMessageNumber() { return ++m_messageNumber; }
+    // The dialling rules the root job fills from the settings; the dial jobs copy them.
+    CVyDiallingRules& NumberPlan() { return m_numberPlan; }
 
     // ---- versions.
     void SetVersions(std::uint32_t capiMajor, std::uint32_t capiMinor, std::uint32_t manufacturerMajor,
@@ -106,6 +116,8 @@ private:
     std::uint32_t m_controllersKnown = 0;
     std::uint32_t m_modeFlag = 0;
     std::uint32_t m_controllerCount = 0;
+    std::uint16_t m_messageNumber = 0;
+    CVyDiallingRules m_numberPlan;
     std::uint32_t m_lastCapiReturn = 0;
     VyResult m_lastResult = K_VYRES_OK;
     std::uint32_t m_versions[4] = {0, 0, 0, 0};

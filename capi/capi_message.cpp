@@ -31,6 +31,7 @@ CVyCAPIMessage::CVyCAPIMessage() {
 
 void CVyCAPIMessage::Clear() {
     receiveNumber = 0;
+    handled = 0;
     applId = 0;
     plci = 0;
     infoOrReason = 0;

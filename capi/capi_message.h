@@ -143,6 +143,8 @@ public:
     // ---- values, cleared together.
     // The running receive number of a received message (set by whoever lists it).
     std::uint64_t receiveNumber = 0;
+    // 1 once a job has dealt with the received message, so that the other jobs skip it.
+    std::uint32_t handled = 0;
     std::uint32_t applId = 0;
     std::uint32_t plci = 0;
     // Info or Reason (16-bit) of the last parsed message.

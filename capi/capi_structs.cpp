@@ -402,7 +402,7 @@ VyResult CAPIFacilityParameter::ReadIndication(CVyCAPIReader& reader) {
         return K_VYRES_FAIL;
     }
     function = word;
-    if (function != K_CAPI_SS_HOLD && function != K_CAPI_SS_ECT) return K_VYRES_OK;
+    if (function != K_CAPI_SS_HOLD && function != K_CAPI_SS_RETRIEVE && function != K_CAPI_SS_ECT) return K_VYRES_OK;
     CVyCAPIReader specific = EmptyReader();
     if (!TakeStruct(contents, specific) || !specific.ReadWord(reason)) {
         reason = 0;

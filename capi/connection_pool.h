@@ -101,6 +101,8 @@ public:
     std::size_t GetIdleCount() const { return m_idle.size(); }
     std::size_t GetTotalCount() const { return m_total; }
     std::size_t GetBusyCount() const { return m_busy.size(); }
+    // The busy objects in list order (a copy: a walk may give objects back meanwhile).
+    std::vector<CLChConnection*> GetBusyObjects() const { return {m_busy.begin(), m_busy.end()}; }
 
     // Returns what it borrowed, then empties both lists (counts 0); owned objects are not
     // destroyed (that waits for the pool's end).

@@ -189,6 +189,12 @@ void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
     }
     m_replyReader.Reset();
     if (closing != 0) CloseReplyConnection(piece);
+    // The prepared request goes after the close of the reply's connection, so that the close
+    // cannot end the connection the request is sent on.
+    if (m_sendPreparedAfterReply) {
+        m_sendPreparedAfterReply = false;
+        SendPreparedRequest();
+    }
 }
 
 void CVyWThrdAPPsnomVOXphone::RetryPageRead(std::int32_t state) {
@@ -249,7 +255,10 @@ void CVyWThrdAPPsnomVOXphone::ReadPageReply() {
     }
     if (!idle) return;
     // The phone refused the request the worker had prepared: it goes once more.
-    if (refused && m_preparedRequest != nullptr) SendPreparedRequest();
+    if (refused && m_preparedRequest != nullptr) {
+        m_sendPreparedAfterReply = true;
+        return;
+    }
     Release(m_preparedRequest);
 }
 

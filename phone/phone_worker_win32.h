@@ -240,6 +240,7 @@ private:
     bool m_listenerOpen = false;
     // Whether the connection of the reply in flight is to be closed once it is complete.
     int m_closeAfterReply = 0;
+    bool m_sendPreparedAfterReply = false;  // the refused prepared request goes once more
     // A reply with a content coding was reported once already.
     bool m_codedReplyTraced = false;
     bool m_quitPosted = false;

@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 
+#include "capi/capi_job_records.h"
 #include "foundation/small_records.h"
 #include "foundation/static_globals.h"
 #include "jobs/job_records.h"
@@ -159,6 +160,7 @@ int CVyCIDserviceWORKER::ServerMain() {
     VyRegisterThreadLayerTypes();
     VyRegisterSocketDataType();
     VyRegisterJobRecords();
+    VyRegisterCapiJobRecords();
     VySetFrameworkTrace(true);
     m_distributor.Init(&VyGetStaticGlobals().LockTable());
     SetMessageManager(&m_distributor);

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capi/capi_entry_points.h"
@@ -70,6 +71,53 @@ public:
     // The controller number of every GET_PROFILE call, in order.
     const std::vector<std::uint32_t>& GetProfileCalls() const { return m_profileCalls; }
 
+    // ---- the network behind the controller.
+
+    // What happens to an outgoing call to a number (its digits): after CONNECT_CONF, an
+    // ALERTING (INFO_IND 0x8001) when alert, then CONNECT_ACTIVE_IND when answer, else
+    // DISCONNECT_IND with clearReason. A number without a script answers.
+    struct CallScript {
+        bool alert = false;
+        bool answer = true;
+        std::uint32_t clearReason = 0x3490;
+        // Non-zero: CONNECT_CONF carries this Info and nothing follows.
+        std::uint32_t confInfo = 0;
+    };
+    struct Call {
+        std::uint32_t plci = 0;
+        std::string called;
+        bool held = false;
+        bool cleared = false;
+    };
+    struct Indication {
+        std::uint8_t command = 0;
+        std::uint16_t number = 0;
+        std::uint32_t plci = 0;
+    };
+    void ScriptCall(const std::string& digits, CallScript script) { m_scripts[digits] = script; }
+    // The reasons the FACILITY_INDs of Hold and Retrieve carry (0: done).
+    void SetHoldReason(std::uint16_t reason) { m_holdReason = reason; }
+    void SetRetrieveReason(std::uint16_t reason) { m_retrieveReason = reason; }
+    // The Info of LISTEN_CONF.
+    void SetListenInfo(std::uint16_t info) { m_listenInfo = info; }
+    // The next `times` PUT_MESSAGEs of the command (with subcommand) answer code.
+    void FailCommand(std::uint8_t command, std::uint8_t subcommand, std::uint32_t code, std::size_t times);
+    // An incoming call to called from calling, for the application; its PLCI.
+    std::uint32_t OfferCall(std::uint32_t applId, const std::string& called, const std::string& calling);
+    // Clears a call from the network side: DISCONNECT_IND with reason.
+    void ClearFromNetwork(std::uint32_t applId, std::uint32_t plci, std::uint16_t reason);
+    // Whether the application answered ALERTING etc. is its business; these are the
+    // indications it has not answered yet.
+    const std::vector<Indication>& Unanswered() const { return m_unanswered; }
+    const std::vector<Call>& Calls() const { return m_calls; }
+    // The PUT_MESSAGEs of command and subcommand, in order.
+    std::vector<PutRecord> PutsOf(std::uint8_t command, std::uint8_t subcommand) const;
+    // PLCIs of transfers the network carried out (held call, other call).
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& Transfers() const { return m_transfers; }
+    std::size_t QueuedFor(std::uint32_t applId) const;
+    // The parameters of the last REGISTER.
+    const std::array<std::uint32_t, 4>& LastRegister() const { return m_lastRegister; }
+
     void SetManufacturer(const std::string& name) { m_manufacturer = name; }
     void SetSerialNumber(const std::string& serial) { m_serial = serial; }
     void SetVersion(std::uint32_t capiMajor, std::uint32_t capiMinor, std::uint32_t manufacturerMajor,
@@ -77,6 +125,13 @@ public:
 
 private:
     static CVyCAPIControllerFake& Current();
+    // The network's answer to a request the application put.
+    void React(std::uint32_t applId, const std::vector<std::uint8_t>& message);
+    void Queue(std::uint32_t applId, std::uint8_t command, std::uint8_t subcommand, std::uint16_t number,
+               const std::vector<std::uint8_t>& parameters);
+    void Indicate(std::uint32_t applId, std::uint8_t command, std::uint32_t plci,
+                  const std::vector<std::uint8_t>& parameters);
+    Call* FindCall(std::uint32_t plci);
     // The injected code when entry is to fail now, else 0; counts the call.
     std::uint32_t Injected(Entry entry);
 
@@ -110,4 +165,15 @@ private:
     std::string m_serial = "0000042";
     std::uint32_t m_version[4] = {2, 0, 1, 0};
     CVyCAPIControllerFake* m_previous;
+    std::map<std::string, CallScript> m_scripts;
+    std::vector<Call> m_calls;
+    std::vector<Indication> m_unanswered;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_transfers;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::pair<std::uint32_t, std::size_t>> m_commandFailures;
+    std::uint16_t m_holdReason = 0;
+    std::uint16_t m_retrieveReason = 0;
+    std::uint16_t m_listenInfo = 0;
+    std::uint16_t m_indicationNumber = 0x4000;
+    std::uint32_t m_nextPlci = 1;
+    std::array<std::uint32_t, 4> m_lastRegister{};
 };

@@ -188,11 +188,16 @@ VyResult CarryJobText(CVyMsgDistributor* distributor, const std::string& text, s
     }
     const std::int32_t type = job->GetJobType();
     const std::uint32_t target = job->GetIdTarget();
-    // Received data reaches an owner as information, whatever the job says of itself (a
-    // CONFIRMATION would be routed back to its sender).
-    message->Init(K_VYMSG_KIND_INFO, VyJobAsData(job.release()), type, 1, 5, 0);
+    const std::int32_t kind = job->GetMessageType();
+    message->Init(kind, VyJobAsData(job.release()), type, 1, 5, 0);
     message->SetReferences(target, 0, 0);
-    VyPostOwned(std::move(message), ownerId, K_VYTHREAD_CONMGR_ID, distributor, kCarriedSequence);
+    // Delivered as it came: a posted CONFIRMATION would go back to its sender instead.
+    message->SetSenderId(K_VYTHREAD_CONMGR_ID);
+    message->SetSequenceNumber(kCarriedSequence);
+    CVyMessage* carried = message.release();
+    if (VyFailed(CVyMessage::DeliverMessage(carried, ownerId, distributor, false))) {
+        CVyMessage::ReleaseMessage(carried);
+    }
     return read;
 }
 

@@ -1,14 +1,14 @@
-// The program's test jobs: LISTEN's listen job carries the test identity; DIAL has no dial job
-// record to make yet.
+// The program's test jobs: LISTEN's listen job and DIAL's dial job carry the test identity.
 #include <gtest/gtest.h>
 
+#include "capi/job_dial.h"
 #include "jobs/job_listen.h"
 #include "jobs/job_types.h"
 #include "service/service_test_jobs.h"
 
 namespace {
 
-TEST(ServiceTestJobs, TheListenJobCarriesTheTestIdentityAndDialMakesNothingYet) {
+TEST(ServiceTestJobs, TheListenJobCarriesTheTestIdentity) {
     CVyTestJobIdentity identity;
     CVyData* record = VyServiceTestJobs().NewListenJob(identity);
     ASSERT_NE(record, nullptr);
@@ -20,7 +20,22 @@ TEST(ServiceTestJobs, TheListenJobCarriesTheTestIdentityAndDialMakesNothingYet) 
     EXPECT_EQ(job->GetLoginName(), "SYSTEM");
     EXPECT_EQ(job->ClientEndpoint().GetAddressText(), "192.168.1.10");
     delete job;
-    EXPECT_EQ(VyServiceTestJobs().NewDialJob("*12", identity), nullptr);
+}
+
+TEST(ServiceTestJobs, TheDialJobCarriesTheTestIdentityAndTheNumberAsItIs) {
+    CVyTestJobIdentity identity;
+    for (const std::string number : {"*12", ""}) {
+        CVyData* record = VyServiceTestJobs().NewDialJob(number, identity);
+        ASSERT_NE(record, nullptr);
+        auto* job = static_cast<CVyIMSGJobDataDial*>(VyJobOf(record));
+        EXPECT_EQ(job->GetJobType(), K_VYJBDT_TP_DIAL);
+        EXPECT_EQ(job->GetIdSource(), 4711u);
+        EXPECT_EQ(job->Call().RemoteNumber().GetNumber(), number);
+        EXPECT_EQ(job->GetTargetNumber(), number);
+        EXPECT_EQ(job->GetLoginName(), "SYSTEM");
+        EXPECT_EQ(job->ClientEndpoint().GetAddressText(), "192.168.1.10");
+        delete job;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The CAPI jobs as records of framework messages: their registration under their data types
+// (27 dial, 29 CAPI server, 54 root) and the framework jobs of this layer (13 dial, 18 CAPI server). Each is created with its default constructor, copied
+// with its CopyFrom and deleted through its virtual destructor.
+//
+// Platform-free: no Windows header.
+#pragma once
+
+// The CAPI jobs' start-up registration, after VyRegisterCapiLayerTypes. Calling it again
+// changes nothing.
+void VyRegisterCapiJobRecords();

@@ -1,0 +1,938 @@
+#include "server/server_thread_win32.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "data/call.h"
+#include "data/preferences.h"
+#include "data/record_factory.h"
+#include "foundation/clock.h"
+#include "foundation/text.h"
+#include "foundation/cstring.h"
+#include "pipes/pipe_data.h"
+#include "pipes/pipe_threads.h"
+#include "threads/message.h"
+#include "threads/record_types.h"
+#include "threads/thread_ids.h"
+#include "threads/trace.h"
+#include "tsp/tsp_record_types.h"
+
+namespace {
+
+constexpr const char* kUpdateLines = "CVyWThrdSNOMtspSERVER::UpdateLinesFromProfile()";
+constexpr std::int32_t kCommand = 1;
+constexpr std::int32_t kSubCommand = 5;
+constexpr std::int32_t kGenericDialogCommand = 8;
+constexpr std::int32_t kTimeDateType = 37;
+constexpr std::int32_t kStopWorkerCommand = 3;
+constexpr std::uint32_t kPhoneDisconnected = 7;
+
+template <typename T>
+T* RecordOf(CVyMessage* message, std::int32_t type) {
+    if (message == nullptr || message->GetDataType() != type) return nullptr;
+    return VyRecordAs<T>(message->GetData());
+}
+
+CVyDataCall* CallRecordOf(CVyMessage* message) {
+    return RecordOf<CVyDataCall>(message, K_VYDT_TP_DTHDLR_DATACALL);
+}
+
+std::string UserOf(const std::string& address) {
+    std::string text = address;
+    if (text.compare(0, 4, "sip:") == 0) text.erase(0, 4);
+    const std::size_t at = text.find('@');
+    return at == std::string::npos ? text : text.substr(0, at);
+}
+
+
+}  // namespace
+
+CVyWThrdSNOMtspSERVER::CVyWThrdSNOMtspSERVER(CVyMsgDistributor* distributor, BOOL autoDelete)
+    : CVyWinThread(distributor, K_VYTHREAD_TSP_SERVER_ID, K_VYSERVER_THREAD_NAME, autoDelete),
+      m_poolId(K_VYTHREAD_PHONE_POOL_ID),
+      m_pipeManagerId(K_VYTHREAD_PIPE_MANAGER_ID),
+      m_pipeName(K_VYPIPE_NOTIFY_NAME) {
+    SetIdRouting(TRUE);
+    m_tspManagerId = K_VYTHREAD_TSP_MANAGER_ID;
+    m_currentCall.hCall = 0;
+}
+
+void CVyWThrdSNOMtspSERVER::Configure(const CVyServerSettings& settings, const CVySnomPhoneProfileHandler& profiles) {
+    m_settings = settings;
+    m_lines.Profiles().CopyFrom(profiles);
+}
+
+void CVyWThrdSNOMtspSERVER::Configure(const CVyAPPsnomDefault& defaults, const std::string& settingsPath,
+                                      const std::string& dataFolder) {
+    CVyServerSettings settings;
+    settings.settingsPath = settingsPath;
+    settings.appIdentifier = defaults.GetAppIdentifier();
+    settings.notifyEnabled = defaults.GetFlagEnableNotify() != 0;
+    settings.languageTag = defaults.GetLanguageTag();
+    settings.dataFolder = dataFolder;
+    Configure(settings, defaults.PhoneProfiles());
+}
+
+// ---- slots
+
+BOOL CVyWThrdSNOMtspSERVER::VyInitInstance() {
+    char path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string module(path, length);
+    const std::size_t slash = module.rfind('\\');
+    if (slash != std::string::npos) m_moduleFolder = module.substr(0, slash);
+    char profile[250] = {};
+    const DWORD expanded = ::ExpandEnvironmentStringsA("%USERPROFILE%", profile, sizeof profile);
+    if (expanded == 0 || expanded > sizeof profile) {
+        SetLastResult(K_VYRES_FAIL);
+    } else {
+        m_userProfileFolder = profile;
+    }
+    m_initialised = true;
+    SetTimerId(::SetTimer(nullptr, 0, K_VYSERVER_TIMER_MS, nullptr));
+    if (!m_notifyOff) {
+        ConnectNotifyPipe();
+        m_pipeTimerRunning = true;
+        m_pipeDue = VyNowMs() + K_VYSERVER_PIPE_RETRY_MS;
+    }
+    return TRUE;
+}
+
+void CVyWThrdSNOMtspSERVER::VyExitInstance() {
+    if (GetTimerId() != 0) {
+        ::KillTimer(nullptr, GetTimerId());
+        SetTimerId(0);
+    }
+    for (CVyMessage* message : m_pending) CVyMessage::ReleaseMessage(message);
+    m_pending.clear();
+    for (CRetry& retry : m_profileRetries) CVyMessage::ReleaseMessage(retry.message);
+    m_profileRetries.clear();
+    Release(m_heldMessage);
+}
+
+BOOL CVyWThrdSNOMtspSERVER::RunDoSomething() {
+    LoadBalloonTexts();
+    if (!m_notifyOff) PipeUpkeep();
+    RetryProfiles();
+    JobStep();
+    return FALSE;
+}
+
+VyResult CVyWThrdSNOMtspSERVER::OnVyMsgRequest(CVyMessage* message) {
+    switch (message->GetDataType()) {
+        case K_VYDT_TP_DTHDLR_DATACALL:
+        case K_VYDT_TAPI_CALL:
+            Queue(message);
+            return K_VYRES_OK;
+        case K_VYDT_TAPI_LINEDATA_MANAGER:
+            AnswerLineDataRequest(message);
+            return K_VYRES_OK;
+        case K_VYDT_CTI_PHONENUMBER_HANDLER:
+            // Forwarding settings are not carried to the phones here: the requester hears at once.
+            message->SetCode(K_VYMSG_CODE_FAILED);
+            return SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
+        default:
+            CVyMessage::ReleaseMessage(message);
+            return K_VYRES_OK;
+    }
+}
+
+VyResult CVyWThrdSNOMtspSERVER::OnVyMsgConf(CVyMessage* message) {
+    switch (message->GetDataType()) {
+        case K_VYDT_PIPEDATA:
+            OnPipeAnswer(message);
+            return K_VYRES_OK;
+        case K_VYDT_TP_DTHDLR_DATAPREFERENCES:
+            ApplyPreferences(message);
+            return K_VYRES_OK;
+        case K_VYDT_TAPI_CALL:
+        case kTimeDateType:
+            Queue(message);
+            return K_VYRES_OK;
+        case static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE):
+            // The pool refuses a profile while the old worker of its name is still there.
+            if (message->GetCode() == K_VYMSG_CODE_REFUSED && message->GetExtraValue() > 0) {
+                m_profileRetries.push_back({message, VyNowMs() + K_VYSERVER_PROFILE_RETRY_MS, 0});
+                return K_VYRES_OK;
+            }
+            CVyMessage::ReleaseMessage(message);
+            return K_VYRES_OK;
+        default:
+            CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_NOTHANDLED);
+    }
+}
+
+VyResult CVyWThrdSNOMtspSERVER::OnVyMsgInfo(CVyMessage* message) {
+    switch (message->GetDataType()) {
+        case K_VYDT_TP_DTHDLR_DATACALL:
+            OnCallRecordInfo(message);
+            return K_VYRES_OK;
+        case K_VYDT_INFODATA:
+        case K_VYDT_TAPI_CALL:
+        case K_VYDT_TP_DTHDLR_DATAVOIPPROFILE:
+            Queue(message);
+            return K_VYRES_OK;
+        case K_VYDT_PIPEDATA:
+            OnPipeText(message);
+            return K_VYRES_OK;
+        case static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE):
+            UpdateLinesFromProfile(message);
+            return K_VYRES_OK;
+        case K_VYDT_VYCSTRING:
+            OnManagerStopNotice(message);
+            return K_VYRES_OK;
+        case K_VYDT_CTI_PHONENUMBER_HANDLER:
+            ForwardPhoneNumberInfo(message);
+            return K_VYRES_OK;
+        default:
+            if (message->GetCommand() == kGenericDialogCommand) {
+                Queue(message);
+            } else {
+                CVyMessage::ReleaseMessage(message);
+            }
+            return K_VYRES_OK;
+    }
+}
+
+VyResult CVyWThrdSNOMtspSERVER::OnVyMsgInfoKillThread(CVyMessage* message) {
+    CVyMessage::ReleaseMessage(message);
+    if (m_jobState != K_VYSERVER_JOB_QUIT) {
+        // A running job's held request is given up: the thread is going.
+        Release(m_heldMessage);
+        SetJob(K_VYSERVER_JOB_QUIT);
+    }
+    return K_VYRES_OK;
+}
+
+// ---- idle step
+
+void CVyWThrdSNOMtspSERVER::LoadBalloonTexts() {
+    if (m_catalogTried) return;
+    m_catalogTried = true;
+    m_catalog.SetFolder(m_settings.dataFolder);
+    m_catalog.LoadCatalog(VyServerBalloonFilePath(m_settings.dataFolder, m_settings.languageTag));
+    m_catalog.GetLocalizedText(m_outBalloon, K_VYSERVER_BALLOON_OUT_ID);
+    m_catalog.GetLocalizedText(m_inBalloon, K_VYSERVER_BALLOON_IN_ID);
+}
+
+void CVyWThrdSNOMtspSERVER::PipeUpkeep() {
+    const std::uint64_t now = VyNowMs();
+    if (!m_pipeConnected) {
+        if (!m_pipeTimerRunning) {
+            m_pipeTimerRunning = true;
+            m_pipeDue = now + K_VYSERVER_PIPE_RETRY_MS;
+        } else if (now >= m_pipeDue) {
+            ConnectNotifyPipe();
+            m_pipeDue = now + K_VYSERVER_PIPE_RETRY_MS;
+        }
+        return;
+    }
+    if (m_settings.appIdentifier.empty()) return;
+    if (!m_pipeTimerRunning) {
+        m_pipeTimerRunning = true;
+        m_pipeDue = now + K_VYSERVER_PIPE_ANNOUNCE_MS;
+    } else if (now >= m_pipeDue) {
+        SendPipeText(VyServerAppLoadText(m_settings.appIdentifier));
+        m_pipeDue = now + K_VYSERVER_PIPE_ANNOUNCE_MS;
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::SetJob(std::uint32_t job) {
+    m_jobState = job;
+    SetSubState(0);
+}
+
+void CVyWThrdSNOMtspSERVER::SetSubState(std::uint32_t step) {
+    m_previousSubState = m_jobSubState;
+    m_jobSubState = step;
+}
+
+void CVyWThrdSNOMtspSERVER::EndJob() {
+    m_jobState = K_VYSERVER_JOB_NONE;
+    SetSubState(0);
+}
+
+void CVyWThrdSNOMtspSERVER::JobStep() {
+    // State updates of known calls go on whatever job runs, paced by the gap.
+    std::vector<CVyMessage*> updates;
+    for (CVyMessage* message : m_pending) {
+        const CVyDataCall* record = CallRecordOf(message);
+        if (record != nullptr && message->GetKind() == K_VYMSG_KIND_INFO && record->GetNewCallMark() == 0) {
+            updates.push_back(message);
+        }
+    }
+    // A call's updates are worked in their order: one that waits keeps the later ones waiting.
+    std::set<std::string> waiting;
+    for (CVyMessage* message : updates) {
+        const std::string& callId = CallRecordOf(message)->GetComment();
+        if (waiting.count(callId) != 0) continue;
+        if (ApplyStateUpdate(message) == Update::kDone) {
+            Unqueue(message);
+            CVyMessage::ReleaseMessage(message);
+        } else {
+            waiting.insert(callId);
+        }
+    }
+    switch (m_jobState) {
+        case K_VYSERVER_JOB_NONE:
+            JobIdle();
+            break;
+        case K_VYSERVER_JOB_NEWCALL:
+            JobNewCall();
+            break;
+        case K_VYSERVER_JOB_QUIT:
+            JobQuit();
+            break;
+        case K_VYSERVER_JOB_SETTINGS:
+            JobSettings();
+            break;
+        default:
+            EndJob();
+            break;
+    }
+    if (m_jobState != K_VYSERVER_JOB_NONE && m_jobState != K_VYSERVER_JOB_QUIT) ServeUrgentRequests();
+}
+
+void CVyWThrdSNOMtspSERVER::JobIdle() {
+    if (m_pending.empty()) return;
+    CVyMessage* head = m_pending.front();
+    switch (head->GetDataType()) {
+        case K_VYDT_TP_DTHDLR_DATACALL:
+            TakeQueuedCallRecord(head);
+            return;
+        case K_VYDT_TAPI_LINEDATA_MANAGER:
+            m_pending.pop_front();
+            SendLineData(head);
+            return;
+        case K_VYDT_TAPI_CALL:
+            m_pending.pop_front();
+            OnTapiCallRequest(head);
+            return;
+        case static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE):
+            m_pending.pop_front();
+            UpdateLinesFromProfile(head);
+            return;
+        default:
+            m_pending.pop_front();
+            if (head->GetDataType() != K_VYDT_INFODATA && (head->GetCommand() == kGenericDialogCommand ||
+                                                           head->GetSubCommand() == kGenericDialogCommand)) {
+                SetJob(K_VYSERVER_JOB_SETTINGS);
+            }
+            CVyMessage::ReleaseMessage(head);
+            return;
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::ServeUrgentRequests() {
+    std::vector<CVyMessage*> urgent;
+    for (CVyMessage* message : m_pending) {
+        const CVyTAPICall* record = RecordOf<CVyTAPICall>(message, K_VYDT_TAPI_CALL);
+        if (record == nullptr || message->GetKind() != K_VYMSG_KIND_REQUEST) continue;
+        if (record->function != K_VYSERVER_FUNC_SYNC && record->function != K_VYSERVER_FUNC_CLOSE) continue;
+        CVyTAPICall* known = nullptr;
+        CVyTAPICallsManager* entry = nullptr;
+        // The TSP core's handle stands in hcall of the request.
+        if (VySucceeded(m_lines.FindCallByForeign(known, entry, record->hCall))) urgent.push_back(message);
+    }
+    for (CVyMessage* message : urgent) {
+        Unqueue(message);
+        OnTapiCallRequest(message);
+    }
+}
+
+// ---- queue
+
+void CVyWThrdSNOMtspSERVER::Queue(CVyMessage* message) {
+    if (std::find(m_pending.begin(), m_pending.end(), message) != m_pending.end()) return;
+    m_pending.push_back(message);
+}
+
+bool CVyWThrdSNOMtspSERVER::Unqueue(CVyMessage* message) {
+    const auto found = std::find(m_pending.begin(), m_pending.end(), message);
+    if (found == m_pending.end()) return false;
+    m_pending.erase(found);
+    return true;
+}
+
+void CVyWThrdSNOMtspSERVER::Release(CVyMessage*& message) {
+    if (message != nullptr) CVyMessage::ReleaseMessage(message);
+    message = nullptr;
+}
+
+// ---- lines
+
+void CVyWThrdSNOMtspSERVER::UpdateLinesFromProfile(CVyMessage* message) {
+    const CVySnomPhoneProfile* profile = RecordOf<CVySnomPhoneProfile>(message, K_VYDATATYPE_SNOM_PHONE_PROFILE);
+    if (profile == nullptr) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    CVyMessage* out = nullptr;
+    if (!CVyMessage::NewMessageWithData(out, K_VYDT_TAPI_LINEDATA_MANAGER)) {
+        CVyMessage::ReleaseMessage(message);
+        SetLastResult(K_VYRES_NOMEMORY);
+        return;
+    }
+    CVyTAPILineDataManager* set = VyRecordAs<CVyTAPILineDataManager>(out->GetData());
+    const VyResult updated = m_lines.UpdateFromProfile(*profile, message->GetSenderId(), message->GetSourceRef(), *set);
+    if (VyFailed(updated)) {
+        TraceLine(kUpdateLines, VyTraceFormat("profile >%s< cannot name lines", profile->GetIdentifier().c_str()));
+        CVyMessage::ReleaseMessage(out);
+        CVyMessage::ReleaseMessage(message);
+        SetLastResult(updated);
+        return;
+    }
+    CVyMessage::ReleaseMessage(message);
+    out->Init(K_VYMSG_KIND_INFO, out->GetData(), K_VYDT_TAPI_LINEDATA_MANAGER, kCommand, kSubCommand, 0);
+    const VyResult posted = out->Post(m_tspManagerId, GetMessageId(), GetDistributor(), Sequence(), true, false);
+    if (VySucceeded(posted)) MarkPosted();
+    SetLastResult(posted);
+}
+
+void CVyWThrdSNOMtspSERVER::AnswerLineDataRequest(CVyMessage* message) {
+    if (message->GetCommand() != K_VYSERVER_LINESET_REQUEST) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    if (message->GetData() == nullptr && !message->CreateData(K_VYDT_TAPI_LINEDATA_MANAGER)) {
+        CVyMessage::ReleaseMessage(message);
+        SetLastResult(K_VYRES_NOMEMORY);
+        return;
+    }
+    *VyRecordAs<CVyTAPILineDataManager>(message->GetData()) = m_lines.LineSet();
+    SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
+}
+
+void CVyWThrdSNOMtspSERVER::SendLineData(CVyMessage* message) {
+    if (message->GetData() == nullptr && !message->CreateData(K_VYDT_TAPI_LINEDATA_MANAGER)) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    *VyRecordAs<CVyTAPILineDataManager>(message->GetData()) = m_lines.LineSet();
+    // The TSP manager takes a line set as an INFO or as a CONFIRMATION of command 2.
+    message->SetCommand(K_VYSERVER_LINESET_REQUEST);
+    const VyResult posted = message->Confirm(GetMessageId(), GetDistributor(), true);
+    if (VySucceeded(posted)) MarkPosted();
+    SetLastResult(posted);
+}
+
+// ---- call records
+
+bool CVyWThrdSNOMtspSERVER::GapPassed() const { return !m_posted || VyNowMs() - m_lastPostMs >= K_VYSERVER_GAP_MS; }
+
+void CVyWThrdSNOMtspSERVER::MarkPosted() {
+    m_posted = true;
+    m_lastPostMs = VyNowMs();
+}
+
+bool CVyWThrdSNOMtspSERVER::IsKnownCallId(const std::string& callId) const {
+    std::uint32_t handle = 0;
+    return FindCallHandle(callId, handle);
+}
+
+bool CVyWThrdSNOMtspSERVER::FindCallHandle(const std::string& callId, std::uint32_t& handle) const {
+    for (const auto& [key, value] : m_callIds) {
+        if (value == callId) {
+            handle = static_cast<std::uint32_t>(std::strtoul(key.c_str(), nullptr, 10));
+            return true;
+        }
+    }
+    return false;
+}
+
+void CVyWThrdSNOMtspSERVER::OnCallRecordInfo(CVyMessage* message) {
+    const CVyDataCall* record = CallRecordOf(message);
+    if (record == nullptr) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    if (record->GetNewCallMark() == 1) {
+        if (m_jobState != K_VYSERVER_JOB_NONE || !TakeNewCall(message)) Queue(message);
+        return;
+    }
+    if (m_jobState != K_VYSERVER_JOB_NEWCALL && !HasQueuedUpdate(record->GetComment()) &&
+        ApplyStateUpdate(message) == Update::kDone) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    Queue(message);
+}
+
+bool CVyWThrdSNOMtspSERVER::HasQueuedUpdate(const std::string& callId) const {
+    for (CVyMessage* message : m_pending) {
+        const CVyDataCall* record = CallRecordOf(message);
+        if (record != nullptr && record->GetNewCallMark() == 0 && record->GetComment() == callId) return true;
+    }
+    return false;
+}
+
+void CVyWThrdSNOMtspSERVER::TakeQueuedCallRecord(CVyMessage* message) {
+    const CVyDataCall* record = CallRecordOf(message);
+    if (record == nullptr) {
+        Unqueue(message);
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    if (record->GetNewCallMark() == 1) {
+        TakeNewCall(message);
+        return;
+    }
+    const Update update = ApplyStateUpdate(message);
+    if (update == Update::kWait) return;
+    Unqueue(message);
+    CVyMessage::ReleaseMessage(message);
+}
+
+bool CVyWThrdSNOMtspSERVER::TakeNewCall(CVyMessage* message) {
+    const CVyDataCall* record = CallRecordOf(message);
+    if (IsKnownCallId(record->GetComment())) {
+        Unqueue(message);
+        CVyMessage::ReleaseMessage(message);
+        return true;
+    }
+    if (!GapPassed()) return false;
+    Unqueue(message);
+    Release(m_heldMessage);
+    m_heldMessage = message;
+    SetJob(K_VYSERVER_JOB_NEWCALL);
+    return true;
+}
+
+CVyWThrdSNOMtspSERVER::Update CVyWThrdSNOMtspSERVER::ApplyStateUpdate(CVyMessage* message) {
+    const CVyDataCall* record = CallRecordOf(message);
+    if (record == nullptr) return Update::kDone;
+    std::uint32_t handle = 0;
+    if (!FindCallHandle(record->GetComment(), handle)) {
+        return record->GetComment().empty() ? Update::kNoCallId : Update::kDone;
+    }
+    CVyTAPICall* call = nullptr;
+    CVyTAPICallsManager* entry = nullptr;
+    if (VyFailed(m_lines.FindCall(call, entry, handle))) return Update::kDone;
+    const bool passed = GapPassed();
+    if (!record->GetCompanyName().empty()) call->cstaHandle = record->GetCompanyName();
+    std::uint32_t state = 0;
+    if (!VyServerMapPhoneState(record->RemoteNumber().GetState(), call->state, state)) return Update::kDone;
+    if (!passed) return Update::kWait;
+    CVyNTPTime now;
+    now.SetNow();
+    VyServerStampState(*call, state, now);
+    call->SetState(state);
+    ReportCallState(*call, state);
+    return Update::kDone;
+}
+
+VyResult CVyWThrdSNOMtspSERVER::ReportCallState(const CVyTAPICall& call, std::uint32_t state, std::uint32_t function) {
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL)) return SetLastResult(K_VYRES_NOMEMORY);
+    CVyTAPICall* copy = VyRecordAs<CVyTAPICall>(message->GetData());
+    *copy = call;
+    copy->SwapHandles();
+    copy->SetState(state);
+    copy->function = function;
+    message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TAPI_CALL, kCommand, kSubCommand, 0);
+    const VyResult posted = message->Post(m_tspManagerId, GetMessageId(), GetDistributor(), Sequence(), true, false);
+    if (VySucceeded(posted)) MarkPosted();
+    return SetLastResult(posted);
+}
+
+// ---- jobs
+
+void CVyWThrdSNOMtspSERVER::JobNewCall() {
+    CVyMessage* message = m_heldMessage;
+    m_heldMessage = nullptr;
+    const CVyDataCall* record = CallRecordOf(message);
+    EndJob();
+    if (record == nullptr) {
+        Release(message);
+        return;
+    }
+    // The sender is a worker or its SIP-trace manager (the worker's id + 1).
+    const std::uint16_t sender = message->GetSenderId();
+    CVyTAPICallsManager* line = nullptr;
+    CVyTAPICallsManager* first = nullptr;
+    const std::string user = UserOf(record->GetNumberInt());
+    for (const auto& entry : m_lines.GetEntries()) {
+        if (entry->extraValue1 != sender && entry->extraValue1 + 1 != sender) continue;
+        if (first == nullptr) first = entry.get();
+        const CVyTAPILineData* lineRecord = m_lines.FindLineRecord(entry->identifier);
+        if (lineRecord != nullptr && !user.empty() && UserOf(lineRecord->addressText) == user) {
+            line = entry.get();
+            break;
+        }
+    }
+    if (line == nullptr) line = first;
+    if (line == nullptr) {
+        Release(message);
+        return;
+    }
+    CVyTAPICall* call = nullptr;
+    if (VyFailed(line->CreateCall(call, m_lines.NewCallHandle()))) {
+        Release(message);
+        return;
+    }
+    const bool outgoing = record->GetCallOut() != 0;
+    call->lineName = line->identifier;
+    call->hLine = line->hLine;
+    call->createdTime.SetNow();
+    call->cstaHandle = record->GetCompanyName();
+    CVyServerNumberRules rules = m_numberRules;
+    std::string phone;
+    CVySnomPhoneProfile* profile = nullptr;
+    if (VyServerPhoneNameOfLine(phone, line->identifier) && m_lines.Profiles().Lookup(phone, profile) != 0) {
+        rules.internalDigits = profile->GetNumberInternDigitsCount();
+    }
+    call->calledNumber = VyServerNormaliseCallerNumber(record->RemoteNumber().GetNumber(), rules);
+    const std::uint32_t state = outgoing ? K_VYSERVER_STATE_DIALTONE : K_VYLINECALLSTATE_OFFERING;
+    call->SetState(state);
+    m_callIds[std::to_string(call->hCall)] = record->GetComment();
+    const CVyTAPICall made = *call;
+    Release(message);
+    ReportCallState(made, state, K_VYSERVER_FUNC_LINK);
+    if (!outgoing) {
+        SendContactQuery(made.calledNumber, false, made);
+        if (m_settings.appIdentifier.empty() && m_settings.notifyEnabled) {
+            SendNotify(made.calledNumber, nullptr, made.lineName, false);
+        }
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::JobQuit() {
+    switch (m_jobSubState) {
+        case 0: {
+            for (const auto& entry : m_lines.GetEntries()) {
+                auto position = entry->GetFirstPosition();
+                while (CVyTAPICall* call = entry->GetNextCall(position)) {
+                    if (call->skip != 0) continue;
+                    call->skip = 1;
+                    SendHangUp(*call);
+                }
+            }
+            m_jobDeadline = VyNowMs() + K_VYSERVER_QUIT_WAIT_MS;
+            // With nothing hung up the wait finds every call settled at once.
+            SetSubState(K_VYSERVER_STEP_WAIT);
+            return;
+        }
+        case K_VYSERVER_STEP_WAIT: {
+            bool settled = true;
+            for (const auto& entry : m_lines.GetEntries()) {
+                auto position = entry->GetFirstPosition();
+                while (const CVyTAPICall* call = entry->GetNextCall(position)) {
+                    if (call->state != K_VYSERVER_STATE_IDLE && call->state != K_VYLINECALLSTATE_DISCONNECTED) {
+                        settled = false;
+                    }
+                }
+            }
+            if (settled || VyNowMs() >= m_jobDeadline) SetSubState(K_VYSERVER_STEP_FINISH);
+            return;
+        }
+        case K_VYSERVER_STEP_FINISH:
+        default:
+            EndJob();
+            m_jobState = K_VYSERVER_JOB_QUIT;
+            SetSubState(K_VYSERVER_STEP_FINISH + 1);
+            UnregisterOwnId();
+            SetRunState(K_VYRUNSTATE_QUITTING);
+            ::PostQuitMessage(0);
+            return;
+        case K_VYSERVER_STEP_FINISH + 1:
+            return;
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::JobSettings() {
+    EndJob();
+    if (m_settings.settingsPath.empty()) {
+        SetLastResult(K_VYRES_EMPTYPATH);
+        return;
+    }
+    CVyAPPsnomDefault reloaded;
+    const VyResult loaded = LoadDefaultSettings(reloaded, m_settings.settingsPath);
+    if (VyFailed(loaded)) {
+        SetLastResult(loaded);
+        return;
+    }
+    m_lines.Profiles().CopyFrom(reloaded.PhoneProfiles());
+    CVySnomPhoneProfileHandler::Position position;
+    CVySnomPhoneProfile* profile = nullptr;
+    for (int more = m_lines.Profiles().GetFirst(position, profile); more != 0;
+         more = m_lines.Profiles().GetNext(position, profile)) {
+        CVyMessage* stop = nullptr;
+        if (CVyMessage::NewMessageWithData(stop, K_VYDT_VYCSTRING)) {
+            VyRecordAs<CVyCString>(stop->GetData())->Set(profile->GetIdentifier(), profile->GetIdentifier());
+            stop->Init(K_VYMSG_KIND_INFO, stop->GetData(), K_VYDT_VYCSTRING, kStopWorkerCommand, kSubCommand, 0);
+            stop->Post(m_poolId, GetMessageId(), GetDistributor(), Sequence(), true, false);
+        }
+        // The worker of the reloaded profile: refused while the old one is still there, and
+        // sent again then (OnVyMsgConf, RetryProfiles).
+        CVyMessage* start = nullptr;
+        if (!CVyMessage::NewMessageWithData(start, static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE))) continue;
+        VyRecordAs<CVySnomPhoneProfile>(start->GetData())->CopyFrom(*profile);
+        start->Init(K_VYMSG_KIND_REQUEST, start->GetData(), static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE),
+                    kCommand, kSubCommand, 0);
+        start->SetExtraValue(K_VYSERVER_PROFILE_TRIES);
+        start->Post(m_poolId, GetMessageId(), GetDistributor(), Sequence(), true, false);
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::RetryProfiles() {
+    const std::uint64_t now = VyNowMs();
+    for (auto it = m_profileRetries.begin(); it != m_profileRetries.end();) {
+        if (now < it->due) {
+            ++it;
+            continue;
+        }
+        CVyMessage* message = it->message;
+        it = m_profileRetries.erase(it);
+        message->SetExtraValue(message->GetExtraValue() - 1);
+        message->SetCode(0);
+        message->SetKind(K_VYMSG_KIND_REQUEST);
+        message->Post(m_poolId, GetMessageId(), GetDistributor(), Sequence(), true, false);
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::ApplyPreferences(CVyMessage* message) {
+    if (const CVyDataPreferences* preferences = RecordOf<CVyDataPreferences>(message, K_VYDT_TP_DTHDLR_DATAPREFERENCES)) {
+        m_numberRules.externPrefix = preferences->GetPhoneNumberExternPrefix();
+        m_numberRules.externSuffix = preferences->GetPhoneNumberExternSuffix();
+        m_numberRules.internPrefix = preferences->GetPhoneNumberInternPrefix();
+        m_numberRules.internSuffix = preferences->GetPhoneNumberInternSuffix();
+        m_numberRules.internalDigits = preferences->GetNumberInternDigitsCount();
+    }
+    CVyMessage::ReleaseMessage(message);
+}
+
+// ---- TSP core requests
+
+void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
+    CVyTAPICall* record = RecordOf<CVyTAPICall>(message, K_VYDT_TAPI_CALL);
+    if (record == nullptr || m_jobState == K_VYSERVER_JOB_QUIT) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    record->SwapHandles();
+    CVyTAPICall* known = nullptr;
+    CVyTAPICallsManager* entry = nullptr;
+    const bool found = VySucceeded(m_lines.FindCallByForeign(known, entry, record->foreignHandle));
+    if (m_jobState != K_VYSERVER_JOB_NONE) {
+        if (found && record->function == K_VYSERVER_FUNC_SYNC) {
+            known->SetState(record->state);
+            known->origin = record->origin;
+            known->features = record->features;
+            CVyMessage::ReleaseMessage(message);
+        } else if (found && record->function == K_VYSERVER_FUNC_CLOSE) {
+            CloseCall(*known);
+            AnswerRequest(message, 0);
+        } else {
+            record->SwapHandles();
+            Queue(message);
+        }
+        return;
+    }
+    if (found) {
+        switch (record->function) {
+            case K_VYSERVER_FUNC_SYNC:
+                known->SetState(record->state);
+                known->origin = record->origin;
+                known->features = record->features;
+                AnswerRequest(message, 0);
+                return;
+            case K_VYSERVER_FUNC_CLOSE: {
+                const CVyTAPICall closing = *known;
+                CloseCall(closing);
+                AnswerRequest(message, 0);
+                return;
+            }
+            case 1: case 2: case 5: case 6: case 7: case 8: case 10: case 11:
+                // Phone commands are not sent from here: the TSP core fails the request.
+                AnswerRequest(message, K_VYMSG_CODE_FAILED);
+                return;
+            default:
+                AnswerRequest(message, 0);
+                return;
+        }
+    }
+    if (VySucceeded(m_lines.FindCall(known, entry, record->hCall))) {
+        if (record->function == K_VYSERVER_FUNC_LINK) known->foreignHandle = record->foreignHandle;
+        AnswerRequest(message, 0);
+        return;
+    }
+    AnswerRequest(message, record->function == 3 ? K_VYMSG_CODE_FAILED : 0);
+}
+
+void CVyWThrdSNOMtspSERVER::AnswerRequest(CVyMessage* message, std::int32_t code) {
+    if (message->GetKind() != K_VYMSG_KIND_REQUEST) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    if (CVyTAPICall* record = RecordOf<CVyTAPICall>(message, K_VYDT_TAPI_CALL)) record->SwapHandles();
+    if (code != 0) message->SetCode(code);
+    const VyResult posted = message->Confirm(GetMessageId(), GetDistributor(), true);
+    if (VySucceeded(posted)) MarkPosted();
+    SetLastResult(posted);
+}
+
+// ---- call control
+
+VyResult CVyWThrdSNOMtspSERVER::CloseCall(const CVyTAPICall& call) {
+    if (m_lines.FindEntry(call.lineName) == nullptr) return SetLastResult(K_VYRES_OK);
+    const std::uint32_t handle = call.hCall;
+    const VyResult removed = m_lines.RemoveCall(handle);
+    if (VySucceeded(removed)) m_callIds.erase(std::to_string(handle));
+    if (m_jobState != K_VYSERVER_JOB_NONE && m_jobState != K_VYSERVER_JOB_QUIT && m_heldMessage != nullptr &&
+        m_currentCall.hCall == handle) {
+        m_currentCall.hCall = 0;
+        Release(m_heldMessage);
+        EndJob();
+    }
+    return SetLastResult(removed);
+}
+
+VyResult CVyWThrdSNOMtspSERVER::SendHangUp(const CVyTAPICall& call) {
+    const CVyTAPICallsManager* entry = m_lines.FindEntry(call.lineName);
+    if (entry == nullptr) return SetLastResult(K_VYRES_FAIL);
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL)) return SetLastResult(K_VYRES_NOMEMORY);
+    CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
+    if (const CVyTAPILineData* line = m_lines.FindLineRecord(call.lineName)) record->SetIdNumber(line->value4);
+    std::string number = VyTrimCopy(call.calledNumber);
+    if (!number.empty() && number[0] == '@') number.erase(0, 1);
+    CVyCTIPhoneNumber& remote = record->RemoteNumber();
+    remote.SetCategory(0);
+    remote.SetState(kPhoneDisconnected);
+    remote.SetNumber(number);
+    remote.SetData(call.calledNumber.find('@') != std::string::npos ? "@" + number : number);
+    record->SetNumberInt(call.lineName);
+    record->SetComment(call.lineName);
+    record->SetCallOut(1);
+    record->SetLinkNumber(call.hCall);
+    message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, kCommand, kSubCommand, 0);
+    message->SetReferences(entry->extraValue2, 0, 0);
+    return SetLastResult(message->Post(static_cast<std::uint16_t>(entry->extraValue1), GetMessageId(),
+                                       GetDistributor(), Sequence(), true, false));
+}
+
+// ---- notify pipe
+
+VyResult CVyWThrdSNOMtspSERVER::ConnectNotifyPipe() {
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_PIPEDATA)) return SetLastResult(K_VYRES_NOMEMORY);
+    CVyPIPEData* record = static_cast<CVyPIPEData*>(message->GetData());
+    record->SetDirection(K_VYPIPE_DIRECTION_OPEN_CLIENT);
+    record->GetPipeName() = m_pipeName;
+    char module[128];
+    std::snprintf(module, sizeof module, "%s_%p", K_VYSERVER_PRODUCT_NAME, static_cast<void*>(this));
+    record->GetPipeClientModuleName() = module;
+    message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_PIPEDATA, kCommand, kSubCommand, 0);
+    return SetLastResult(message->Post(m_pipeManagerId, GetMessageId(), GetDistributor(), Sequence(), true, false));
+}
+
+void CVyWThrdSNOMtspSERVER::OnPipeAnswer(CVyMessage* message) {
+    const CVyPIPEData* record = static_cast<const CVyPIPEData*>(message->GetData());
+    if (record == nullptr || record->GetDirection() != K_VYPIPE_DIRECTION_OPEN_CLIENT) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    if (message->GetCode() == K_VYMSG_CODE_SUCCEEDED) {
+        m_pipeConnected = true;
+        m_pipeThreadId = message->GetSenderId();
+        m_pipeTimerRunning = true;
+        m_pipeDue = VyNowMs() + K_VYSERVER_PIPE_ANNOUNCE_MS;
+        if (!m_notifyOff && !m_settings.appIdentifier.empty()) {
+            SendPipeText(VyServerAppLoadText(m_settings.appIdentifier), message);
+            return;
+        }
+    } else {
+        m_pipeConnected = false;
+        m_pipeThreadId = 0;
+        m_applicationLoaded = false;
+        m_pipeTimerRunning = true;
+        m_pipeDue = VyNowMs() + K_VYSERVER_PIPE_RETRY_MS;
+    }
+    CVyMessage::ReleaseMessage(message);
+}
+
+VyResult CVyWThrdSNOMtspSERVER::SendPipeText(const std::string& text, CVyMessage* reuse) {
+    if (m_notifyOff || !m_pipeConnected || m_pipeThreadId == 0) {
+        if (reuse != nullptr) CVyMessage::ReleaseMessage(reuse);
+        return SetLastResult(K_VYRES_FAIL);
+    }
+    CVyMessage* message = reuse;
+    if (message == nullptr && !CVyMessage::NewMessageWithData(message, K_VYDT_PIPEDATA)) {
+        return SetLastResult(K_VYRES_NOMEMORY);
+    }
+    CVyPIPEData* record = static_cast<CVyPIPEData*>(message->GetData());
+    record->SetDirection(K_VYPIPE_DIRECTION_SEND);
+    record->GetPipeName() = m_pipeName;
+    record->SetMessageDataType(K_VYDT_CSTRING);
+    record->SetXMLData(text);
+    message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_PIPEDATA, kCommand, kSubCommand, 0);
+    message->SetCode(0);
+    return SetLastResult(message->Post(m_pipeThreadId, GetMessageId(), GetDistributor(), Sequence(), true, false));
+}
+
+VyResult CVyWThrdSNOMtspSERVER::SendContactQuery(const std::string& number, bool outgoing, const CVyTAPICall& call) {
+    if (m_notifyOff || m_settings.appIdentifier.empty() || number.empty()) return SetLastResult(K_VYRES_FAIL);
+    m_askedNumber = number;
+    m_askedCall = call;
+    m_askedOutgoing = outgoing;
+    return SendPipeText(VyServerContactQueryText(m_settings.appIdentifier, outgoing, number));
+}
+
+VyResult CVyWThrdSNOMtspSERVER::SendNotify(const std::string& number, const CVyDataContact* contact,
+                                           const std::string& address, bool outgoing) {
+    if (m_notifyOff) return SetLastResult(K_VYRES_FAIL);
+    const CVyServerNotify notify = VyServerBuildNotify(number, contact, address, outgoing, m_outBalloon, m_inBalloon);
+    return SendPipeText(notify.Message());
+}
+
+void CVyWThrdSNOMtspSERVER::OnPipeText(CVyMessage* message) {
+    const CVyPIPEData* record = static_cast<const CVyPIPEData*>(message->GetData());
+    if (record == nullptr || record->GetMessageDataType() != K_VYDT_CSTRING) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    const std::vector<std::string> fields = VyServerSplitFields(record->GetXMLData());
+    CVyMessage::ReleaseMessage(message);
+    if (fields[0].compare(0, 15, "APP_CONTACT_GET") == 0 && fields.size() >= 4) {
+        // An answer for another number than the one last asked would land on the wrong call.
+        if (m_askedNumber.empty() || fields[3] != m_askedNumber) return;
+        CVyDataContact contact;
+        const bool outgoing = fields[2] == "TRUE";
+        if (fields.size() > 4) contact.SetLastName(fields[4]);
+        if (fields.size() > 5) contact.SetFirstName(fields[5]);
+        if (fields.size() > 6) contact.SetCompanyName(fields[6]);
+        const CVyServerNotify notify = VyServerBuildNotify(m_askedCall.calledNumber, &contact, m_askedCall.lineName,
+                                                           outgoing, m_outBalloon, m_inBalloon);
+        std::string callTime;
+        m_askedCall.createdTime.GetText(callTime);
+        m_askedNumber.clear();
+        if (m_notifyOff) return;
+        SendPipeText(VyServerContactAddText(fields[1], outgoing, callTime, fields[3], contact,
+                                            m_settings.notifyEnabled ? notify.text : std::string()));
+        return;
+    }
+    if (fields[0].compare(0, 8, "APP_LOAD") == 0 && fields.size() >= 3) {
+        if (fields[1] == m_settings.appIdentifier) m_applicationLoaded = fields[2] == "TRUE";
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::OnManagerStopNotice(CVyMessage* message) {
+    const CVyCString* text = VyRecordAs<CVyCString>(message->GetData());
+    if (text != nullptr && text->GetIdentifier() == K_VYSERVER_STOP_NOTICE_NAME &&
+        text->GetData() == K_VYSERVER_STOP_NOTICE_TEXT) {
+        m_notifyOff = true;
+    }
+    CVyMessage::ReleaseMessage(message);
+}
+
+void CVyWThrdSNOMtspSERVER::ForwardPhoneNumberInfo(CVyMessage* message) {
+    if (message->GetData() == nullptr) {
+        CVyMessage::ReleaseMessage(message);
+        return;
+    }
+    // Passed on as it came: the TSP manager sees the worker as its sender.
+    SetLastResult(message->Post(m_tspManagerId, message->GetSenderId(), GetDistributor(),
+                                message->GetSequenceNumber(), true, false));
+}

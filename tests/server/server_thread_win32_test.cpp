@@ -1,0 +1,556 @@
+// The provider server thread against its neighbours: the TSP manager, a phone worker and the
+// phone-worker pool as recording peers, the real pipe manager and the client application on
+// a pipe of the test's own. Time moves only on the test clock, so the 200 ms gap, the pipe's
+// 2 s retry and 10 s announcement and the 5 s quit wait are stepped, never waited for.
+#include "server/server_thread_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/app_defaults.h"
+#include "data/voip_profile.h"
+#include "foundation/clock.h"
+#include "foundation/lock_table.h"
+#include "notify_app_win32.h"
+#include "pipes/pipe_manager.h"
+#include "pipes/pipe_records.h"
+#include "server_peers_win32.h"
+#include "threads/distributor.h"
+
+namespace {
+
+const std::string S(1, '\xA7');
+constexpr std::uint16_t kWorker = 0x4000;
+constexpr std::uint32_t kToken = 0x55;
+
+std::string UniquePipeName() {
+    static int counter = 0;
+    char name[128];
+    std::snprintf(name, sizeof name, "\\\\.\\pipe\\VOSKARI_NOTIFY_test_%lu_%d", ::GetCurrentProcessId(), ++counter);
+    return name;
+}
+
+bool WaitRegistered(CVyMsgDistributor& distributor, std::uint16_t id) {
+    for (int waited = 0; waited < kPeerWaitMs; waited += 5) {
+        if (distributor.IsRegistered(id)) return true;
+        ::Sleep(5);
+    }
+    return false;
+}
+
+void AddIdentities(CVySnomPhoneProfile& profile, const std::vector<std::string>& names) {
+    std::uint32_t number = 1;
+    for (const std::string& name : names) {
+        auto identity = std::make_unique<CVyDataVoIPprofile>(nullptr, number++);
+        identity->SetDisplayName(name);
+        identity->SetVoIPId(name + "@pbx");
+        profile.VoIPProfiles().Add(std::move(identity));
+    }
+}
+
+class ServerThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VyRegisterTspLayerTypes();
+        VyRegisterPipeRecords();
+        ASSERT_EQ(distributor.Init(&lockTable), K_VYRES_OK);
+        ASSERT_TRUE(pipeManager.CreateThread());
+        ASSERT_TRUE(WaitRegistered(distributor, K_VYTHREAD_PIPE_MANAGER_ID));
+        ASSERT_TRUE(tsp.Start());
+        ASSERT_TRUE(worker.Start());
+        ASSERT_TRUE(pool.Start());
+        settings.appIdentifier = "app";
+    }
+
+    void TearDown() override {
+        TearDownServer();
+        app.Stop();
+        pipeManager.StopThread(10000);
+    }
+
+    void TearDownServer() {
+        if (server) {
+            server->StopThread(0);
+            for (int i = 0; i < 20 && !server->WaitExit(500); ++i) clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
+            EXPECT_TRUE(server->HasEnded());
+            server.reset();
+        }
+    }
+
+    void StartServer(bool withApp = true) {
+        if (withApp) ASSERT_TRUE(app.Start());
+        server = std::make_unique<CVyWThrdSNOMtspSERVER>(&distributor, FALSE);
+        server->Configure(settings, profiles);
+        server->SetNotifyPipeName(pipeName);
+        ASSERT_TRUE(server->CreateThread());
+        ASSERT_TRUE(WaitRegistered(distributor, K_VYTHREAD_TSP_SERVER_ID));
+    }
+
+    void Report(const std::string& identifier, const std::vector<std::string>& names, CServerPeer& from,
+                std::uint32_t token = kToken) {
+        CVyMessage* message = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, static_cast<int>(K_VYDATATYPE_SNOM_PHONE_PROFILE)));
+        CVySnomPhoneProfile* profile = VyRecordAs<CVySnomPhoneProfile>(message->GetData());
+        profile->SetIdentifier(identifier);
+        AddIdentities(*profile, names);
+        message->Init(K_VYMSG_KIND_INFO, message->GetData(), static_cast<int>(K_VYDATATYPE_SNOM_PHONE_PROFILE), 1, 5,
+                      0);
+        message->SetReferences(0, token, 0);
+        ASSERT_EQ(from.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    }
+
+    // A call record from the worker: a new call (newCall) or a state of a known one.
+    void CallRecord(const std::string& callId, std::uint32_t phoneState, bool newCall, const std::string& number,
+                    bool outgoing = false, const std::string& numberInt = "Office@pbx",
+                    const std::string& cstaHandle = "") {
+        CVyMessage* message = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL));
+        CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
+        record->SetComment(callId);
+        record->SetNewCallMark(newCall ? 1 : 0);
+        record->SetCallOut(outgoing ? 1 : 0);
+        record->SetNumberInt(numberInt);
+        record->SetCompanyName(cstaHandle);
+        record->RemoteNumber().SetNumber(number);
+        record->RemoteNumber().SetState(phoneState);
+        message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, 1, 5, 0);
+        ASSERT_EQ(worker.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    }
+
+    // A call request of the TSP core: its own handle in hcall, the server's in foreignhandle.
+    void Request(std::uint32_t function, std::uint32_t tspHandle, std::uint32_t serverHandle) {
+        CVyMessage* message = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
+        CVyTAPICall* record = VyRecordAs<CVyTAPICall>(message->GetData());
+        record->hCall = tspHandle;
+        record->foreignHandle = serverHandle;
+        record->function = function;
+        message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TAPI_CALL, 1, 5, 0);
+        ASSERT_EQ(tsp.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    }
+
+    void LineRequest(std::int32_t command) {
+        CVyMessage* message = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessage(message));
+        message->Init(K_VYMSG_KIND_REQUEST, nullptr, K_VYDT_TAPI_LINEDATA_MANAGER, command, 5, 0);
+        ASSERT_EQ(tsp.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    }
+
+    std::vector<CSeen> CallReports() { return tsp.SeenOf(K_VYDT_TAPI_CALL, K_VYMSG_KIND_INFO); }
+    std::vector<CSeen> LineSets() { return tsp.SeenOf(K_VYDT_TAPI_LINEDATA_MANAGER, K_VYMSG_KIND_INFO); }
+
+    // Steps the clock past the gap until count call reports have come.
+    bool StepUntilReports(std::size_t count) {
+        for (int i = 0; i < 30; ++i) {
+            clock.Advance(K_VYSERVER_GAP_MS);
+            if (tsp.WaitFor(K_VYDT_TAPI_CALL, count, K_VYMSG_KIND_INFO, 500)) return true;
+        }
+        return false;
+    }
+
+    // The reports of the call with the server's handle, after its announcement.
+    static std::vector<CSeen> ReportsIn(const std::vector<CSeen>& seen, std::uint32_t serverHandle) {
+        std::vector<CSeen> of;
+        for (const CSeen& one : seen) {
+            if (one.kind == K_VYMSG_KIND_INFO && one.type == K_VYDT_TAPI_CALL &&
+                one.call.foreignHandle == serverHandle && one.call.function != 14) {
+                of.push_back(one);
+            }
+        }
+        return of;
+    }
+    std::vector<CSeen> ReportsOf(std::uint32_t serverHandle) { return ReportsIn(tsp.Seen(), serverHandle); }
+    // Steps the clock until the call has count reports of its own.
+    bool StepUntilReportsOf(std::uint32_t serverHandle, std::size_t count) {
+        for (int i = 0; i < 30; ++i) {
+            clock.Advance(K_VYSERVER_GAP_MS);
+            const auto enough = [&](const std::vector<CSeen>& seen) {
+                return ReportsIn(seen, serverHandle).size() >= count;
+            };
+            if (tsp.WaitSeen(enough, 500)) return true;
+        }
+        return false;
+    }
+    bool WaitPipeConnected() {
+        for (int waited = 0; waited < kPeerWaitMs; waited += 5) {
+            if (server->IsPipeConnected()) return true;
+            ::Sleep(5);
+        }
+        return false;
+    }
+
+    // The new incoming call c1 from 0301234 on P1: Office, reported: its server handle.
+    std::uint32_t IncomingCall(const std::string& callId, std::size_t reportsBefore) {
+        CallRecord(callId, 3, true, "0301234");
+        EXPECT_TRUE(StepUntilReports(reportsBefore + 1));
+        const std::vector<CSeen> reports = CallReports();
+        return reports.empty() ? 0 : reports.back().call.foreignHandle;
+    }
+
+    CVyManualClock clock{1000000};
+    CVyScopedClock scopedClock{clock};
+    CVyLockTable lockTable;
+    CVyMsgDistributor distributor;
+    CVyWThrdPIPEManager pipeManager{&distributor};
+    CServerPeer tsp{&distributor, K_VYTHREAD_TSP_MANAGER_ID};
+    CServerPeer worker{&distributor, kWorker};
+    CServerPeer pool{&distributor, K_VYTHREAD_PHONE_POOL_ID};
+    std::string pipeName = UniquePipeName();
+    CNotifyAppStandIn app{pipeName};
+    CVyServerSettings settings;
+    CVySnomPhoneProfileHandler profiles;
+    std::unique_ptr<CVyWThrdSNOMtspSERVER> server;
+};
+
+TEST_F(ServerThreadTest, LineSetsFollowTheReportsAndAnswerRequests) {
+    StartServer();
+    Report("P1", {"Office", "Front Desk"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    Report("P1", {"Office", "Front Desk"}, worker);
+    Report("P1", {"Office"}, worker);
+    CServerPeer second(&distributor, kWorker + 8);
+    ASSERT_TRUE(second.Start());
+    Report("P2", {"Office"}, second);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 4, K_VYMSG_KIND_INFO));
+    const std::vector<CSeen> sets = LineSets();
+    EXPECT_EQ(sets[0].lineNames, (std::vector<std::string>{"P1: Front_Desk", "P1: Office"}));
+    EXPECT_EQ(sets[1].lineNames, sets[0].lineNames);
+    EXPECT_EQ(sets[1].lineHandles, sets[0].lineHandles);
+    EXPECT_EQ(sets[2].lineNames, (std::vector<std::string>{"P1: Office"}));
+    // The dropped line does not come back with another phone's report.
+    EXPECT_EQ(sets[3].lineNames, (std::vector<std::string>{"P1: Office", "P2: Office"}));
+
+    // Command 1 is not answered; command 2 is, with the whole set.
+    LineRequest(1);
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    const auto answers = tsp.SeenOf(K_VYDT_TAPI_LINEDATA_MANAGER, K_VYMSG_KIND_CONFIRMATION);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].command, 2);
+    EXPECT_EQ(answers[0].lineNames, (std::vector<std::string>{"P1: Office", "P2: Office"}));
+    second.StopThread(5000);
+}
+
+TEST_F(ServerThreadTest, IncomingCallIsPacedLinkedAndAskedFor) {
+    app.SetContact("0301234", "Berg" + S + "Anna" + S + "ACME");
+    StartServer();
+    ASSERT_TRUE(app.WaitTexts("APP_LOAD", 1));
+    EXPECT_EQ(app.TextsOf("APP_LOAD")[0], "APP_LOAD" + S + "app");
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+
+    // Within 200 ms of the line set the new call waits: a request answered after it shows it
+    // has arrived, and no call has been reported.
+    CallRecord("c1", 3, true, "0301234");
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_TRUE(CallReports().empty());
+
+    ASSERT_TRUE(StepUntilReports(1));
+    const CSeen offered = CallReports()[0];
+    EXPECT_EQ(offered.call.function, 14u);
+    EXPECT_EQ(offered.call.state, K_VYLINECALLSTATE_OFFERING);
+    EXPECT_EQ(offered.call.lineName, "P1: Office");
+    EXPECT_EQ(offered.call.calledNumber, "0301234");
+    EXPECT_EQ(offered.call.hCall, 0u);
+    const std::uint32_t serverHandle = offered.call.foreignHandle;
+    EXPECT_NE(serverHandle, 0u);
+
+    ASSERT_TRUE(app.WaitTexts("APP_CONTACT_GET", 1));
+    EXPECT_EQ(app.TextsOf("APP_CONTACT_GET")[0], "APP_CONTACT_GET" + S + "app" + S + "FALSE" + S + "0301234");
+    ASSERT_TRUE(app.WaitTexts("APP_CONTACT_ADD", 1));
+    const auto added = VyServerSplitFields(app.TextsOf("APP_CONTACT_ADD")[0]);
+    ASSERT_GE(added.size(), 8u);
+    EXPECT_EQ(added[1], "app");
+    EXPECT_EQ(added[2], "FALSE");
+    EXPECT_EQ(added[4], "0301234");
+    EXPECT_EQ(added[5], "Berg");
+    EXPECT_EQ(added[6], "Anna");
+    EXPECT_EQ(added[7], "ACME");
+
+    // The TSP core links its handle to the announced call; later reports carry it.
+    Request(14, 0x9001, serverHandle);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 1, K_VYMSG_KIND_CONFIRMATION));
+    CallRecord("c1", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReports(2));
+    CallRecord("c1", 1, false, "0301234");
+    ASSERT_TRUE(StepUntilReports(3));
+    const std::vector<CSeen> reports = CallReports();
+    EXPECT_EQ(reports[1].call.state, K_VYLINECALLSTATE_CONNECTED);
+    EXPECT_EQ(reports[1].call.hCall, 0x9001u);
+    EXPECT_EQ(reports[2].call.state, K_VYSERVER_STATE_IDLE);
+    // No incoming NOTIFY: the application identifier is set.
+    EXPECT_TRUE(app.TextsOf("NOTIFY").empty());
+}
+
+// An answer for a number that was not the last one asked lands on no call.
+TEST_F(ServerThreadTest, LateContactAnswerForAnotherNumberIsDropped) {
+    app.SetContact("0301234", "Berg" + S + "Anna" + S + "ACME");
+    app.SetContact("0309999", "Ost" + S + "Olga" + S + "");
+    app.HoldAnswers(true);
+    StartServer();
+    ASSERT_TRUE(app.WaitTexts("APP_LOAD", 1));
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    CallRecord("c1", 3, true, "0301234");
+    ASSERT_TRUE(StepUntilReports(1));
+    CallRecord("c2", 3, true, "0309999");
+    ASSERT_TRUE(StepUntilReports(2));
+    ASSERT_TRUE(app.WaitTexts("APP_CONTACT_GET", 2)) << ::testing::PrintToString(app.Texts());
+    app.ReleaseAnswers();
+    ASSERT_TRUE(app.WaitTexts("APP_CONTACT_ADD", 1));
+    // A third round trip makes sure the other answer has been worked too.
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 2, K_VYMSG_KIND_INFO));
+    const auto adds = app.TextsOf("APP_CONTACT_ADD");
+    ASSERT_EQ(adds.size(), 1u);
+    EXPECT_EQ(VyServerSplitFields(adds[0])[5], "Ost");
+}
+
+TEST_F(ServerThreadTest, AbsentApplicationIsRetriedEveryTwoSeconds) {
+    StartServer(false);
+    ASSERT_TRUE(app.Start());
+    bool announced = false;
+    for (int i = 0; i < 20 && !announced; ++i) {
+        clock.Advance(K_VYSERVER_PIPE_RETRY_MS);
+        announced = app.WaitTexts("APP_LOAD", 1, 1000);
+    }
+    ASSERT_TRUE(announced);
+    bool again = false;
+    for (int i = 0; i < 20 && !again; ++i) {
+        clock.Advance(K_VYSERVER_PIPE_ANNOUNCE_MS);
+        again = app.WaitTexts("APP_LOAD", 2, 1000);
+    }
+    EXPECT_TRUE(again);
+}
+
+TEST_F(ServerThreadTest, QuitHangsEachCallUpOnceAndEnds) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const std::uint32_t first = IncomingCall("c1", 0);
+    const std::uint32_t second = IncomingCall("c2", 1);
+    CallRecord("c1", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReports(3));
+    CallRecord("c2", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReports(4));
+
+    ASSERT_EQ(server->StopThread(0), K_VYRES_OK);
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 2, K_VYMSG_KIND_INFO));
+    clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
+    EXPECT_TRUE(server->WaitExit(kPeerWaitMs));
+    const auto hangUps = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO);
+    ASSERT_EQ(hangUps.size(), 2u);
+    std::vector<std::uint32_t> handles{hangUps[0].linkNumber, hangUps[1].linkNumber};
+    std::sort(handles.begin(), handles.end());
+    std::vector<std::uint32_t> expected{first, second};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(handles, expected);
+    for (const CSeen& hangUp : hangUps) {
+        EXPECT_EQ(hangUp.phoneState, 7u);
+        EXPECT_EQ(hangUp.destinationRef, kToken);
+        EXPECT_EQ(hangUp.number, "0301234");
+    }
+    server.reset();
+}
+
+TEST_F(ServerThreadTest, SettingsChangeRestartsTheWorkersWithTheReloadedProfiles) {
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "server_settings_" + std::to_string(::GetCurrentProcessId()) + ".xml";
+    CVyAPPsnomDefault written;
+    for (const char* name : {"P1", "P2"}) {
+        std::unique_ptr<CVySnomPhoneProfile> profile;
+        ASSERT_EQ(written.PhoneProfiles().CreateProfile(profile), K_VYRES_OK);
+        profile->SetIdentifier(name);
+        ASSERT_EQ(written.PhoneProfiles().AddProfile(std::move(profile)), K_VYRES_OK);
+    }
+    ASSERT_EQ(WriteDefaultSettings(path, written), K_VYRES_OK);
+    settings.settingsPath = path;
+    pool.RefuseProfiles(1);
+    StartServer();
+
+    CVyMessage* notice = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessage(notice));
+    notice->Init(K_VYMSG_KIND_INFO, nullptr, 0, 8, 5, 0);
+    ASSERT_EQ(tsp.Send(notice, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+
+    ASSERT_TRUE(pool.WaitFor(K_VYDT_VYCSTRING, 2, K_VYMSG_KIND_INFO));
+    ASSERT_TRUE(pool.WaitFor(static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE), 2, K_VYMSG_KIND_REQUEST));
+    // The refused one is sent again once the retry time has passed.
+    bool retried = false;
+    for (int i = 0; i < 20 && !retried; ++i) {
+        clock.Advance(K_VYSERVER_PROFILE_RETRY_MS);
+        retried = pool.WaitFor(static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE), 3, K_VYMSG_KIND_REQUEST, 500);
+    }
+    EXPECT_TRUE(retried);
+    std::vector<std::string> stopped;
+    for (const CSeen& seen : pool.SeenOf(K_VYDT_VYCSTRING)) stopped.push_back(seen.text);
+    EXPECT_EQ(stopped, (std::vector<std::string>{"P1", "P2"}));
+    std::vector<std::string> started;
+    for (const CSeen& seen : pool.SeenOf(static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE))) {
+        started.push_back(seen.text);
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"P1", "P2", "P1"}));
+    ::DeleteFileA(path.c_str());
+}
+
+
+// Each case: the phone's states after the call rang, and the TAPI states reported for them;
+// a final IDLE, always reported, closes each case.
+TEST_F(ServerThreadTest, PhoneStatesBecomeTapiStatesOnlyWhenTheyChangeSomething) {
+    const std::uint32_t kConnected = K_VYLINECALLSTATE_CONNECTED;
+    const std::uint32_t kIdle = K_VYSERVER_STATE_IDLE;
+    struct Case {
+        const char* why;
+        std::vector<std::uint32_t> phone;
+        std::vector<std::uint32_t> reported;
+    };
+    const Case cases[] = {
+        {"two CONNECTED in a row are reported once", {6, 6}, {kConnected, kIdle}},
+        {"HOLD of a ringing call is not reported", {8}, {kIdle}},
+        {"HOLD of a connected call", {6, 8}, {kConnected, K_VYSERVER_STATE_ONHOLD, kIdle}},
+        {"DISCONNECTED of an idle call is not reported", {1, 7}, {kIdle, kIdle}},
+        {"DISCONNECTED twice", {6, 7, 7}, {kConnected, K_VYLINECALLSTATE_DISCONNECTED, kIdle}},
+        {"states the table does not know", {3, 5, 9}, {kIdle}},
+    };
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string callId = "call" + std::to_string(++n);
+        const std::uint32_t handle = IncomingCall(callId, CallReports().size());
+        ASSERT_NE(handle, 0u) << c.why;
+        for (std::uint32_t state : c.phone) CallRecord(callId, state, false, "0301234");
+        CallRecord(callId, 1, false, "0301234");
+        ASSERT_TRUE(StepUntilReportsOf(handle, c.reported.size())) << c.why;
+        std::vector<std::uint32_t> reported;
+        for (const CSeen& seen : ReportsOf(handle)) reported.push_back(seen.call.state);
+        EXPECT_EQ(reported, c.reported) << c.why;
+        const std::vector<CSeen> reports = ReportsOf(handle);
+        for (const CSeen& seen : reports) {
+            if (seen.call.state == K_VYSERVER_STATE_ONHOLD) {
+                EXPECT_EQ(seen.call.connectedTime.TotalMilliseconds(), seen.call.stateTime.TotalMilliseconds())
+                    << "hold resets the connected time";
+            }
+        }
+    }
+}
+
+TEST_F(ServerThreadTest, CstaHandleIsKeptWithoutAStateChangeAndKnownCallIdsAreNotNew) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const std::uint32_t handle = IncomingCall("c1", 0);
+    CallRecord("c1", 3, false, "0301234", false, "Office@pbx", "12");
+    // A second announcement of the same call id makes no second call.
+    CallRecord("c1", 3, true, "0301234");
+    CallRecord("c1", 1, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(handle, 1));
+    EXPECT_EQ(ReportsOf(handle)[0].call.cstaHandle, "12");
+    std::size_t announced = 0;
+    for (const CSeen& seen : CallReports()) announced += seen.call.function == 14 ? 1 : 0;
+    EXPECT_EQ(announced, 1u);
+}
+
+// The line of a new call is the phone's line whose identity user is the called identity.
+TEST_F(ServerThreadTest, NewCallTakesTheLineOfItsIdentity) {
+    StartServer();
+    Report("P1", {"Office", "Desk"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    CallRecord("c1", 3, true, "0301234", false, "Office@pbx");
+    ASSERT_TRUE(StepUntilReports(1));
+    CallRecord("c2", 3, true, "0301234", false, "sip:Desk@pbx");
+    ASSERT_TRUE(StepUntilReports(2));
+    // The SIP-trace manager (the worker's id + 1) speaks for the worker; an unknown user
+    // gives the phone's first line; an outgoing call starts with a dial tone.
+    CServerPeer traceManager(&distributor, kWorker + 1);
+    ASSERT_TRUE(traceManager.Start());
+    CVyMessage* message = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL));
+    CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
+    record->SetComment("c3");
+    record->SetNewCallMark(1);
+    record->SetCallOut(1);
+    record->SetNumberInt("nobody@pbx");
+    record->RemoteNumber().SetNumber("0309999");
+    message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, 1, 5, 0);
+    ASSERT_EQ(traceManager.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    ASSERT_TRUE(StepUntilReports(3));
+    const std::vector<CSeen> reports = CallReports();
+    EXPECT_EQ(reports[0].call.lineName, "P1: Office");
+    EXPECT_EQ(reports[1].call.lineName, "P1: Desk");
+    EXPECT_EQ(reports[2].call.lineName, "P1: Desk");  // the first line in name order
+    EXPECT_EQ(reports[2].call.state, K_VYSERVER_STATE_DIALTONE);
+    traceManager.StopThread(5000);
+}
+
+TEST_F(ServerThreadTest, BalloonTextsComeFromTheLanguagesFileOrStayDefault) {
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string dataFolder = std::string(folder) + "server_gui_" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA(dataFolder.c_str(), nullptr);
+    const std::string file = dataFolder + "\\QuellTAPIvox_GUI_de.xml";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<?xml version=\"1.0\"?><gui><catalog_UIOBJECTSTRING>"
+               "<UIOBJECTSTRING identifier=\"UIObjString_QuellTAPIvox_GUI_NOTIFY_BALLON_Call_In\"><text>ruft an</text>"
+               "</UIOBJECTSTRING></catalog_UIOBJECTSTRING></gui>";
+    }
+    struct Case {
+        const char* tag;
+        const char* balloon;
+    };
+    for (const Case& c : {Case{"de", "ruft an"}, Case{"fr", "is calling"}}) {
+        settings.appIdentifier.clear();
+        settings.dataFolder = dataFolder;
+        settings.languageTag = c.tag;
+        pipeName = UniquePipeName();
+        CNotifyAppStandIn local(pipeName);
+        ASSERT_TRUE(local.Start());
+        StartServer(false);
+        ASSERT_TRUE(WaitPipeConnected());
+        Report("P1", {"Office"}, worker);
+        ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+        CallRecord("c1", 3, true, "0301234");
+        bool notified = false;
+        for (int i = 0; i < 30 && !notified; ++i) {
+            clock.Advance(K_VYSERVER_GAP_MS);
+            notified = local.WaitTexts("NOTIFY", 1, 500);
+        }
+        ASSERT_TRUE(notified) << c.tag;
+        EXPECT_EQ(local.TextsOf("NOTIFY")[0],
+                  "NOTIFY" + S + "10000" + S + "0301234" + S + ">>> " + c.balloon + "\r\n\t[P1: Office]")
+            << c.tag;
+        // No application identifier: no announcement and no contact query.
+        EXPECT_TRUE(local.TextsOf("APP_").empty()) << c.tag;
+        TearDownServer();
+    }
+    ::DeleteFileA(file.c_str());
+    ::RemoveDirectoryA(dataFolder.c_str());
+}
+
+TEST_F(ServerThreadTest, OnlyTheManagersStopNoticeEndsPipeTraffic) {
+    StartServer();
+    ASSERT_TRUE(app.WaitTexts("APP_LOAD", 1));
+    for (const char* text : {"GO", "STOP"}) {
+        CVyMessage* notice = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(notice, K_VYDT_VYCSTRING));
+        VyRecordAs<CVyCString>(notice->GetData())->Set(K_VYSERVER_STOP_NOTICE_NAME, text);
+        notice->Init(K_VYMSG_KIND_INFO, notice->GetData(), K_VYDT_VYCSTRING, 1, 5, 0);
+        ASSERT_EQ(tsp.Send(notice, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+        // A request answered after the notice shows it has been worked.
+        LineRequest(2);
+    }
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 2, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_TRUE(server->IsNotifyOff());
+}
+
+}  // namespace
