@@ -14,6 +14,7 @@
 //   2089  call receiver: the jobs post the call records of announced and dialled calls
 //   2090  the sender id of the TSP dial job's IDENTIFIER texts (no thread has it)
 //   2093  configuration dialog thread
+//   2108  sender id of the configuration dialog's client-application list (no thread has it)
 //   2135  pipe manager ("PIPE_MANAGER"); its pipe threads 9216 + 16 n, a pipe server's
 //         connections take the nine ids above the server's own
 //   2136  TSP manager ("TSP_MANAGER"); the call managers it adopts 4096 + 4096 n (at most
@@ -45,6 +46,7 @@ constexpr std::uint16_t K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID = 2063;
 constexpr std::uint16_t K_VYTHREAD_CALL_RECEIVER_ID = 2089;
 constexpr std::uint16_t K_VYTHREAD_TSPDIAL_SENDER_ID = 2090;
 constexpr std::uint16_t K_VYTHREAD_CONFIG_DIALOG_ID = 2093;
+constexpr std::uint16_t K_VYTHREAD_CONFIG_APP_LIST_SENDER_ID = 2108;
 constexpr std::uint16_t K_VYTHREAD_PIPE_MANAGER_ID = 2135;
 constexpr std::uint16_t K_VYTHREAD_TSP_MANAGER_ID = 2136;
 constexpr std::uint16_t K_VYTHREAD_PHONE_POOL_ID = 2164;
