@@ -66,13 +66,19 @@ function(vy_test name)
     target_compile_definitions(test_${name} PRIVATE VY_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     # Discovery runs at ctest time (the wine server is up then), not at build time.
     # A folder whose tests run whole programs may set VY_TEST_TIMEOUT (seconds) before.
+    # A folder whose tests share one resource of the machine (wine's service manager) may set
+    # VY_TEST_RESOURCE_LOCK: ctest then runs them one at a time, beside the other folders' tests.
     if(NOT VY_TEST_TIMEOUT)
         set(VY_TEST_TIMEOUT 120)
+    endif()
+    set(lock_property)
+    if(VY_TEST_RESOURCE_LOCK)
+        set(lock_property RESOURCE_LOCK ${VY_TEST_RESOURCE_LOCK})
     endif()
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${VY_TEST_TIMEOUT} LABELS ${name})
+        PROPERTIES TIMEOUT ${VY_TEST_TIMEOUT} LABELS ${name} ${lock_property})
 endfunction()
 
 # Source lists by file name, so that a folder's CMakeLists.txt names only its dependencies:
