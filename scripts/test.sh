@@ -36,7 +36,8 @@ count_ctest() {
 # kept in <build>/ctest.log.
 run_ctest() {
     local dir=$1
-    ctest --test-dir "$dir" --timeout 120 -j "$jobs" --output-on-failure --no-label-summary \
+    shift
+    ctest --test-dir "$dir" --timeout 120 -j "$jobs" --output-on-failure --no-label-summary "$@" \
         2>&1 | tee "$dir/ctest.log" | vy_ctest_filter
     grep -q '100% tests passed' "$dir/ctest.log" || failed=1
     count_ctest "$dir/ctest.log"
@@ -45,7 +46,10 @@ run_ctest() {
 echo "== Windows tests under wine"
 bash "$here/scripts/wine-server.sh" start
 trap 'bash "$here/scripts/wine-server.sh" stop' EXIT
-run_ctest "$build_root/win"
+# A test that fails under wine runs once more before it counts as failed: about one run of the
+# whole suite in a few has seen a window test hang at the very start of the run, with no fault
+# of its own found yet. The failed attempt's output is still shown.
+run_ctest "$build_root/win" --repeat until-pass:2
 
 echo "== Native sanitizer tests"
 run_ctest "$build_root/native"
