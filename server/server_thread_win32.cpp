@@ -10,6 +10,9 @@
 #include "foundation/clock.h"
 #include "foundation/text.h"
 #include "foundation/cstring.h"
+#include "foundation/phone_number.h"
+#include "foundation/telephony_location.h"
+#include "net/local_address_win32.h"
 #include "pipes/pipe_data.h"
 #include "pipes/pipe_threads.h"
 #include "threads/message.h"
@@ -26,7 +29,12 @@ constexpr std::int32_t kSubCommand = 5;
 constexpr std::int32_t kGenericDialogCommand = 8;
 constexpr std::int32_t kTimeDateType = 37;
 constexpr std::int32_t kStopWorkerCommand = 3;
+constexpr std::uint32_t kPhoneAlertingOut = 2;
 constexpr std::uint32_t kPhoneDisconnected = 7;
+constexpr std::int32_t kEchoCommand = 7;
+// The formatter's rules mode for the server: numbers as the phones dial them.
+constexpr std::int32_t kFormatterMode = 4;
+constexpr std::uint32_t kTransferModeConference = 2;
 
 template <typename T>
 T* RecordOf(CVyMessage* message, std::int32_t type) {
@@ -77,6 +85,14 @@ void CVyWThrdSNOMtspSERVER::Configure(const CVyAPPsnomDefault& defaults, const s
 // ---- slots
 
 BOOL CVyWThrdSNOMtspSERVER::VyInitInstance() {
+    // This computer's name and, when it resolves, its first IPv4 address.
+    IVyLocalAddressSource& source = m_localSource != nullptr ? *m_localSource : VyDefaultLocalAddressSource();
+    std::string host;
+    std::vector<std::uint32_t> addresses;
+    if (source.GetHostName(host) && source.ResolveName(host, addresses) && !addresses.empty()) {
+        m_localEndpoint.SetName(host);
+        m_localEndpoint.SetAddress(addresses.front());
+    }
     char path[MAX_PATH] = {};
     const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string module(path, length);
@@ -91,6 +107,11 @@ BOOL CVyWThrdSNOMtspSERVER::VyInitInstance() {
     }
     m_initialised = true;
     SetTimerId(::SetTimer(nullptr, 0, K_VYSERVER_TIMER_MS, nullptr));
+    m_formatter.Reset();
+    m_formatter.SetRulesMode(kFormatterMode);
+    RefreshLocation();
+    m_keepAlive.Init(GetDistributor(), &m_keepAliveSequence, GetMessageId(), K_VYSERVER_KEEPALIVE_PEER, 0, 0,
+                     K_VYSERVER_KEEPALIVE_INTERVAL_S, K_VYSERVER_KEEPALIVE_REPLY_S, K_VYSERVER_KEEPALIVE_OVERDUE_S);
     if (!m_notifyOff) {
         ConnectNotifyPipe();
         m_pipeTimerRunning = true;
@@ -129,9 +150,8 @@ VyResult CVyWThrdSNOMtspSERVER::OnVyMsgRequest(CVyMessage* message) {
             AnswerLineDataRequest(message);
             return K_VYRES_OK;
         case K_VYDT_CTI_PHONENUMBER_HANDLER:
-            // Forwarding settings are not carried to the phones here: the requester hears at once.
-            message->SetCode(K_VYMSG_CODE_FAILED);
-            return SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
+            ForwardNumberRequest(message);
+            return K_VYRES_OK;
         default:
             CVyMessage::ReleaseMessage(message);
             return K_VYRES_OK;
@@ -150,6 +170,16 @@ VyResult CVyWThrdSNOMtspSERVER::OnVyMsgConf(CVyMessage* message) {
         case kTimeDateType:
             Queue(message);
             return K_VYRES_OK;
+        case K_VYDT_TP_DTHDLR_DATACALL:
+            // The dial job takes the worker's answer from the queue.
+            if (m_jobState == K_VYSERVER_JOB_DIAL) {
+                Queue(message);
+            } else if (message->GetCommand() == kCommand) {
+                OnDialConfirmation(message);
+            } else {
+                CVyMessage::ReleaseMessage(message);
+            }
+            return K_VYRES_OK;
         case static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE):
             // The pool refuses a profile while the old worker of its name is still there.
             if (message->GetCode() == K_VYMSG_CODE_REFUSED && message->GetExtraValue() > 0) {
@@ -159,6 +189,11 @@ VyResult CVyWThrdSNOMtspSERVER::OnVyMsgConf(CVyMessage* message) {
             CVyMessage::ReleaseMessage(message);
             return K_VYRES_OK;
         default:
+            // The framework's echo is the keep-alive's.
+            if (message->GetCommand() == kEchoCommand) {
+                Queue(message);
+                return K_VYRES_OK;
+            }
             CVyMessage::ReleaseMessage(message);
             return SetLastResult(K_VYRES_NOTHANDLED);
     }
@@ -279,6 +314,21 @@ void CVyWThrdSNOMtspSERVER::JobStep() {
         case K_VYSERVER_JOB_NONE:
             JobIdle();
             break;
+        case K_VYSERVER_JOB_HOLD:
+            JobHold();
+            break;
+        case K_VYSERVER_JOB_DIAL:
+            JobDial();
+            break;
+        case K_VYSERVER_JOB_DROP:
+            JobDrop();
+            break;
+        case K_VYSERVER_JOB_TRANSFER:
+            JobTransfer();
+            break;
+        case K_VYSERVER_JOB_SWAPHOLD:
+            JobSwapHold();
+            break;
         case K_VYSERVER_JOB_NEWCALL:
             JobNewCall();
             break;
@@ -295,11 +345,34 @@ void CVyWThrdSNOMtspSERVER::JobStep() {
     if (m_jobState != K_VYSERVER_JOB_NONE && m_jobState != K_VYSERVER_JOB_QUIT) ServeUrgentRequests();
 }
 
+void CVyWThrdSNOMtspSERVER::FeedKeepAlive() {
+    std::vector<CVyMessage*> consumed;
+    for (CVyMessage* message : m_pending) {
+        int taken = 0;
+        m_keepAlive.Step(message, &taken);
+        if (taken != 0) consumed.push_back(message);
+    }
+    m_keepAlive.Step(nullptr, nullptr);
+    for (CVyMessage* message : consumed) {
+        Unqueue(message);
+        CVyMessage::ReleaseMessage(message);
+    }
+}
+
+bool CVyWThrdSNOMtspSERVER::JobTimerExpired() const { return VyNowMs() >= m_jobDeadline; }
+
 void CVyWThrdSNOMtspSERVER::JobIdle() {
+    FeedKeepAlive();
     if (m_pending.empty()) return;
     CVyMessage* head = m_pending.front();
     switch (head->GetDataType()) {
         case K_VYDT_TP_DTHDLR_DATACALL:
+            if (head->GetKind() == K_VYMSG_KIND_CONFIRMATION) {
+                // A worker's answer that came while the dial job ran, for another record.
+                m_pending.pop_front();
+                OnDialConfirmation(head);
+                return;
+            }
             TakeQueuedCallRecord(head);
             return;
         case K_VYDT_TAPI_LINEDATA_MANAGER:
@@ -598,6 +671,246 @@ void CVyWThrdSNOMtspSERVER::JobNewCall() {
     }
 }
 
+void CVyWThrdSNOMtspSERVER::JobHold() {
+    CVyTAPICall* call = nullptr;
+    CVyTAPICallsManager* entry = nullptr;
+    const bool found = VySucceeded(m_lines.FindCall(call, entry, m_currentCall.hCall));
+    switch (m_jobSubState) {
+        case 0:
+            if (!found || call->state == K_VYSERVER_STATE_ONHOLD || VyFailed(CommandHold(*call))) {
+                EndJob();
+                return;
+            }
+            StartJobTimer(K_VYSERVER_HOLD_WAIT_MS);
+            SetSubState(K_VYSERVER_STEP_WAIT);
+            return;
+        case K_VYSERVER_STEP_WAIT:
+            if (!found || call->state == K_VYSERVER_STATE_ONHOLD || JobTimerExpired()) EndJob();
+            return;
+        default:
+            EndJob();
+            return;
+    }
+}
+
+VyResult CVyWThrdSNOMtspSERVER::SendDialRecord() {
+    const CVyTAPICallsManager* entry = m_lines.FindEntry(m_currentCall.lineName);
+    if (entry == nullptr) return SetLastResult(K_VYRES_FAIL);
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL)) return SetLastResult(K_VYRES_NOMEMORY);
+    CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
+    // The identity number tells the phone which of its lines dials.
+    if (const CVyTAPILineData* line = m_lines.FindLineRecord(m_currentCall.lineName)) record->SetIdNumber(line->value4);
+    const std::string number = PrepareDialNumber(m_currentCall.calledNumber, m_currentCall.lineName);
+    CVyCTIPhoneNumber& remote = record->RemoteNumber();
+    remote.SetCategory(0);
+    remote.SetState(kPhoneAlertingOut);
+    remote.SetNumber(number);
+    remote.SetData(number);
+    record->SetNumberInt(m_currentCall.lineName);
+    record->SetCallOut(1);
+    record->SetLinkNumber(m_currentCall.hCall);
+    message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, kCommand, kSubCommand, 0);
+    message->SetReferences(entry->extraValue2, 0, 0);
+    const std::uint32_t sequence = Sequence();
+    const VyResult posted = message->Post(static_cast<std::uint16_t>(entry->extraValue1), GetMessageId(),
+                                          GetDistributor(), sequence, true, false);
+    if (VySucceeded(posted)) m_lastSentSequence = sequence;
+    return SetLastResult(posted);
+}
+
+void CVyWThrdSNOMtspSERVER::JobDial() {
+    switch (m_jobSubState) {
+        case 0: {
+            CVyTAPICallsManager* entry = m_lines.FindEntry(m_currentCall.lineName);
+            CVyTAPICall* call = nullptr;
+            if (entry == nullptr || VyFailed(entry->CreateCall(call, m_lines.NewCallHandle()))) {
+                FinishHeld(K_VYMSG_CODE_FAILED);
+                return;
+            }
+            // The call the TSP core makes: the server's handle beside the TSP core's.
+            const std::uint32_t handle = call->hCall;
+            *call = m_currentCall;
+            call->hCall = handle;
+            call->hLine = entry->hLine;
+            call->createdTime.SetNow();
+            m_currentCall = *call;
+            if (VyFailed(SendDialRecord())) {
+                m_lines.RemoveCall(handle);
+                m_currentCall.hCall = 0;
+                FinishHeld(K_VYMSG_CODE_FAILED);
+                return;
+            }
+            SendContactQuery(m_currentCall.calledNumber, true, m_currentCall);
+            if (m_settings.appIdentifier.empty() && m_settings.notifyEnabled) {
+                SendNotify(m_currentCall.calledNumber, nullptr, m_currentCall.lineName, true);
+            }
+            StartJobTimer(K_VYSERVER_DIAL_WAIT_MS);
+            SetSubState(K_VYSERVER_STEP_WAIT);
+            return;
+        }
+        case K_VYSERVER_STEP_WAIT: {
+            CVyMessage* answer = nullptr;
+            for (CVyMessage* message : m_pending) {
+                const CVyDataCall* record = CallRecordOf(message);
+                if (record != nullptr && message->GetKind() == K_VYMSG_KIND_CONFIRMATION &&
+                    message->GetSequenceNumber() == m_lastSentSequence) {
+                    answer = message;
+                    break;
+                }
+            }
+            const std::uint32_t handle = m_currentCall.hCall;
+            if (answer == nullptr) {
+                if (!JobTimerExpired()) return;
+                // The phone may be dialling still: the call is hung up, as TAPI hears it failed.
+                SendHangUp(m_currentCall);
+                m_lines.RemoveCall(handle);
+                m_currentCall.hCall = 0;
+                FinishHeld(K_VYMSG_CODE_FAILED);
+                return;
+            }
+            Unqueue(answer);
+            const CVyDataCall* record = CallRecordOf(answer);
+            bool entered = false;
+            CVyTAPICall* call = nullptr;
+            CVyTAPICallsManager* entry = nullptr;
+            const bool accepted = answer->GetCode() == K_VYMSG_CODE_ACCEPTED || answer->GetCode() == K_VYMSG_CODE_SUCCEEDED;
+            if (accepted && VySucceeded(m_lines.FindCall(call, entry, handle)) && !record->GetComment().empty() &&
+                !IsKnownCallId(record->GetComment())) {
+                m_callIds[std::to_string(handle)] = record->GetComment();
+                if (call->cstaHandle.empty()) call->cstaHandle = record->GetCompanyName();
+                call->notifyMessageId = answer->GetSenderId();
+                call->notifyTargetId = answer->GetSourceRef();
+                m_currentCall = *call;
+                entered = true;
+            }
+            CVyMessage::ReleaseMessage(answer);
+            if (!entered) {
+                m_lines.RemoveCall(handle);
+                m_currentCall.hCall = 0;
+            }
+            FinishHeld(entered ? K_VYMSG_CODE_SUCCEEDED : K_VYMSG_CODE_FAILED);
+            return;
+        }
+        default:
+            FinishHeld(K_VYMSG_CODE_FAILED);
+            return;
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::JobDrop() {
+    CVyTAPICall* call = nullptr;
+    CVyTAPICallsManager* entry = nullptr;
+    const bool found = VySucceeded(m_lines.FindCall(call, entry, m_currentCall.hCall));
+    switch (m_jobSubState) {
+        case 0: {
+            VyResult sent = found ? CommandClear(*call) : K_VYRES_FAIL;
+            // Without a CSTA handle the phone hangs up by its index form.
+            if (found && VyFailed(sent)) sent = SendHangUp(*call);
+            if (VyFailed(sent)) {
+                FinishHeld(K_VYMSG_CODE_FAILED);
+                return;
+            }
+            StartJobTimer(K_VYSERVER_DROP_WAIT_MS);
+            SetSubState(K_VYSERVER_STEP_WAIT);
+            return;
+        }
+        case K_VYSERVER_STEP_WAIT:
+            if (!found || call->state != K_VYLINECALLSTATE_CONNECTED) {
+                FinishHeld(K_VYMSG_CODE_SUCCEEDED);
+            } else if (JobTimerExpired()) {
+                FinishHeld(K_VYMSG_CODE_FAILED);
+            }
+            return;
+        default:
+            FinishHeld(K_VYMSG_CODE_FAILED);
+            return;
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::JobTransfer() {
+    CVyTAPICall* call = nullptr;
+    CVyTAPICallsManager* entry = nullptr;
+    CVyTAPICall* other = nullptr;
+    CVyTAPICallsManager* otherEntry = nullptr;
+    const bool found = VySucceeded(m_lines.FindCall(call, entry, m_currentCall.hCall));
+    const bool otherFound = VySucceeded(m_lines.FindCallByForeign(other, otherEntry, m_currentCall.relatedHandle));
+    switch (m_jobSubState) {
+        case 0: {
+            if (!found || !otherFound) {
+                EndJob();
+                return;
+            }
+            // The held one of the two is the call transferred to the active one.
+            const bool currentHeld = call->state == K_VYSERVER_STATE_ONHOLD || other->state != K_VYSERVER_STATE_ONHOLD;
+            const CVyTAPICall& held = currentHeld ? *call : *other;
+            const CVyTAPICall& active = currentHeld ? *other : *call;
+            VyResult sent = K_VYRES_FAIL;
+            if (m_currentCall.notifyTargetId == kTransferModeConference) {
+                sent = PressKey(*call, K_VYSERVER_KEY_CONFERENCE);
+            } else if (!held.cstaHandle.empty() && !active.cstaHandle.empty()) {
+                sent = PostCstaText(held, VyServerCstaText(K_VYSERVER_CSTA_TRANSFER, held.cstaHandle, active.cstaHandle));
+            }
+            if (VyFailed(sent)) {
+                EndJob();
+                return;
+            }
+            m_currentCall.relatedHandle = held.hCall;
+            m_transferState = held.state;
+            StartJobTimer(K_VYSERVER_TRANSFER_WAIT_MS);
+            SetSubState(K_VYSERVER_STEP_WAIT);
+            return;
+        }
+        case K_VYSERVER_STEP_WAIT: {
+            // The held call moves on (connected in a conference, gone with a transfer).
+            CVyTAPICall* held = nullptr;
+            CVyTAPICallsManager* heldEntry = nullptr;
+            const bool heldFound = VySucceeded(m_lines.FindCall(held, heldEntry, m_currentCall.relatedHandle));
+            if (!heldFound || held->state != m_transferState || JobTimerExpired()) EndJob();
+            return;
+        }
+        default:
+            EndJob();
+            return;
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::JobSwapHold() {
+    CVyTAPICall* call = nullptr;
+    CVyTAPICallsManager* entry = nullptr;
+    if (VyFailed(m_lines.FindCall(call, entry, m_currentCall.hCall))) {
+        EndJob();
+        return;
+    }
+    std::vector<CVyTAPICall> connected;
+    auto position = entry->GetFirstPosition();
+    while (const CVyTAPICall* other = entry->GetNextCall(position)) {
+        if (other->state == K_VYLINECALLSTATE_CONNECTED) connected.push_back(*other);
+    }
+    switch (m_jobSubState) {
+        case 0:
+            if (call->state != K_VYSERVER_STATE_ONHOLD) {
+                EndJob();
+                return;
+            }
+            for (const CVyTAPICall& other : connected) CommandHold(other);
+            StartJobTimer(K_VYSERVER_SWAP_WAIT_MS);
+            SetSubState(K_VYSERVER_STEP_WAIT);
+            return;
+        case K_VYSERVER_STEP_WAIT:
+            if (connected.empty()) {
+                CommandRetrieve(*call);
+                EndJob();
+            } else if (JobTimerExpired()) {
+                EndJob();
+            }
+            return;
+        default:
+            EndJob();
+            return;
+    }
+}
+
 void CVyWThrdSNOMtspSERVER::JobQuit() {
     switch (m_jobSubState) {
         case 0: {
@@ -699,6 +1012,9 @@ void CVyWThrdSNOMtspSERVER::ApplyPreferences(CVyMessage* message) {
         m_numberRules.internPrefix = preferences->GetPhoneNumberInternPrefix();
         m_numberRules.internSuffix = preferences->GetPhoneNumberInternSuffix();
         m_numberRules.internalDigits = preferences->GetNumberInternDigitsCount();
+        m_formatter.SetExternPair(m_numberRules.externPrefix, m_numberRules.externSuffix,
+                                  static_cast<std::int32_t>(m_numberRules.internalDigits));
+        m_formatter.SetInternPair(m_numberRules.internPrefix, m_numberRules.internSuffix);
     }
     CVyMessage::ReleaseMessage(message);
 }
@@ -744,9 +1060,55 @@ void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
                 AnswerRequest(message, 0);
                 return;
             }
-            case 1: case 2: case 5: case 6: case 7: case 8: case 10: case 11:
-                // Phone commands are not sent from here: the TSP core fails the request.
-                AnswerRequest(message, K_VYMSG_CODE_FAILED);
+            case K_VYSERVER_FUNC_HOLD:
+                m_currentCall = *known;
+                SetJob(K_VYSERVER_JOB_HOLD);
+                CVyMessage::ReleaseMessage(message);
+                return;
+            case K_VYSERVER_FUNC_UNHOLD: {
+                const CVyTAPICall call = *known;
+                CVyMessage::ReleaseMessage(message);
+                CommandRetrieve(call);
+                return;
+            }
+            case K_VYSERVER_FUNC_DROP:
+                // The server's own record of the call: it knows the phone's CSTA handle and
+                // state.
+                m_currentCall = *known;
+                Release(m_heldMessage);
+                m_heldMessage = message;
+                SetJob(K_VYSERVER_JOB_DROP);
+                return;
+            case K_VYSERVER_FUNC_COMPLETETRANSFER:
+                known->relatedHandle = record->relatedHandle;
+                m_currentCall = *known;
+                m_currentCall.notifyTargetId = record->notifyTargetId;
+                SetJob(K_VYSERVER_JOB_TRANSFER);
+                CVyMessage::ReleaseMessage(message);
+                return;
+            case K_VYSERVER_FUNC_REDIRECT: {
+                const CVyTAPICall call = *known;
+                const std::string number = record->calledNumber;
+                CVyMessage::ReleaseMessage(message);
+                CommandRedirect(call, number, call.lineName);
+                return;
+            }
+            case K_VYSERVER_FUNC_BLINDTRANSFER: {
+                const CVyTAPICall call = *known;
+                CommandBlindTransfer(call, record->calledNumber, call.lineName);
+                AnswerRequest(message, 0);
+                return;
+            }
+            case K_VYSERVER_FUNC_ANSWER: {
+                const CVyTAPICall call = *known;
+                CVyMessage::ReleaseMessage(message);
+                CommandAnswer(call);
+                return;
+            }
+            case K_VYSERVER_FUNC_SWAPHOLD:
+                m_currentCall = *known;
+                SetJob(K_VYSERVER_JOB_SWAPHOLD);
+                CVyMessage::ReleaseMessage(message);
                 return;
             default:
                 AnswerRequest(message, 0);
@@ -758,7 +1120,32 @@ void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
         AnswerRequest(message, 0);
         return;
     }
-    AnswerRequest(message, record->function == 3 ? K_VYMSG_CODE_FAILED : 0);
+    if (record->function == K_VYSERVER_FUNC_DIAL) {
+        m_currentCall = *record;
+        Release(m_heldMessage);
+        m_heldMessage = message;
+        SetJob(K_VYSERVER_JOB_DIAL);
+        return;
+    }
+    AnswerRequest(message, 0);
+}
+
+void CVyWThrdSNOMtspSERVER::FinishHeld(std::int32_t code) {
+    AnswerHeld(code);
+    EndJob();
+}
+
+void CVyWThrdSNOMtspSERVER::AnswerHeld(std::int32_t code) {
+    CVyMessage* message = m_heldMessage;
+    m_heldMessage = nullptr;
+    if (message == nullptr) return;
+    // A made call goes back with the server's handle (0 when it failed) and the CSTA handle.
+    CVyTAPICall* record = RecordOf<CVyTAPICall>(message, K_VYDT_TAPI_CALL);
+    if (record != nullptr && m_jobState == K_VYSERVER_JOB_DIAL) {
+        record->hCall = m_currentCall.hCall;
+        record->cstaHandle = m_currentCall.cstaHandle;
+    }
+    AnswerRequest(message, code);
 }
 
 void CVyWThrdSNOMtspSERVER::AnswerRequest(CVyMessage* message, std::int32_t code) {
@@ -811,6 +1198,175 @@ VyResult CVyWThrdSNOMtspSERVER::SendHangUp(const CVyTAPICall& call) {
     message->SetReferences(entry->extraValue2, 0, 0);
     return SetLastResult(message->Post(static_cast<std::uint16_t>(entry->extraValue1), GetMessageId(),
                                        GetDistributor(), Sequence(), true, false));
+}
+
+VyResult CVyWThrdSNOMtspSERVER::SendPhoneCommand(const CVyTAPICall& call, const char* name, const std::string& payload) {
+    const CVyTAPICallsManager* entry = m_lines.FindEntry(call.lineName);
+    if (entry == nullptr) return SetLastResult(K_VYRES_FAIL);
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_VYCSTRING)) return SetLastResult(K_VYRES_FAIL);
+    VyRecordAs<CVyCString>(message->GetData())->Set(name, payload);
+    message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_VYCSTRING, kCommand, kSubCommand, 0);
+    message->SetReferences(entry->extraValue2, 0, 0);
+    return SetLastResult(message->Post(static_cast<std::uint16_t>(entry->extraValue1), GetMessageId(),
+                                       GetDistributor(), Sequence(), true, false));
+}
+
+VyResult CVyWThrdSNOMtspSERVER::PressKey(const CVyTAPICall& call, const std::string& key) {
+    return SendPhoneCommand(call, K_VYSERVER_COMMAND_KEY, key);
+}
+
+VyResult CVyWThrdSNOMtspSERVER::PressKeys(const CVyTAPICall& call, const std::vector<std::string>& keys) {
+    // The worker paces the keys and keeps their order; a key that cannot go ends the sequence.
+    for (const std::string& key : keys) {
+        const VyResult pressed = PressKey(call, key);
+        if (VyFailed(pressed)) return pressed;
+    }
+    return SetLastResult(keys.empty() ? K_VYRES_FAIL : K_VYRES_OK);
+}
+
+VyResult CVyWThrdSNOMtspSERVER::PostCstaText(const CVyTAPICall& call, const std::string& text) {
+    if (call.cstaHandle.empty() || text.empty() || m_lines.FindEntry(call.lineName) == nullptr) {
+        return SetLastResult(K_VYRES_FAIL);
+    }
+    return SendPhoneCommand(call, K_VYSERVER_COMMAND_CSTA, text);
+}
+
+bool CVyWThrdSNOMtspSERVER::PhoneHasOneCall(const CVyTAPICall& call) const {
+    std::string phone;
+    if (!VyServerPhoneNameOfLine(phone, call.lineName)) return false;
+    return m_lines.CollectPhoneCalls(phone, 0).size() == 1;
+}
+
+VyResult CVyWThrdSNOMtspSERVER::CommandHold(const CVyTAPICall& call) {
+    if (!call.cstaHandle.empty()) return PostCstaText(call, VyServerCstaText(K_VYSERVER_CSTA_HOLD, call.cstaHandle));
+    // The hold key holds the phone's one connected call.
+    if (call.state != K_VYLINECALLSTATE_CONNECTED || !PhoneHasOneCall(call)) return SetLastResult(K_VYRES_FAIL);
+    return PressKey(call, K_VYSERVER_KEY_HOLD);
+}
+
+VyResult CVyWThrdSNOMtspSERVER::CommandRetrieve(const CVyTAPICall& call) {
+    if (!call.cstaHandle.empty()) {
+        return PostCstaText(call, VyServerCstaText(K_VYSERVER_CSTA_RETRIEVE, call.cstaHandle));
+    }
+    if (!PhoneHasOneCall(call)) return SetLastResult(K_VYRES_FAIL);
+    return PressKey(call, K_VYSERVER_KEY_ENTER);
+}
+
+bool CVyWThrdSNOMtspSERVER::MayAnswerCall(const CVyTAPICall& call) const {
+    if (call.state != K_VYLINECALLSTATE_OFFERING) return false;
+    if (!call.cstaHandle.empty()) return true;
+    std::string phone;
+    if (!VyServerPhoneNameOfLine(phone, call.lineName)) return false;
+    return VyServerKeyAnswersCall(call, m_lines.CollectPhoneCalls(phone, 0));
+}
+
+VyResult CVyWThrdSNOMtspSERVER::CommandAnswer(const CVyTAPICall& call) {
+    if (!MayAnswerCall(call)) return SetLastResult(K_VYRES_FAIL);
+    if (!call.cstaHandle.empty()) {
+        return PostCstaText(call, VyServerCstaText(K_VYSERVER_CSTA_ANSWER, call.cstaHandle));
+    }
+    return PressKey(call, K_VYSERVER_KEY_ENTER);
+}
+
+VyResult CVyWThrdSNOMtspSERVER::CommandClear(const CVyTAPICall& call) {
+    if (call.cstaHandle.empty()) return SetLastResult(K_VYRES_FAIL);
+    const char* word = call.state == K_VYLINECALLSTATE_OFFERING ? K_VYSERVER_CSTA_CLEARCALL
+                                                                 : K_VYSERVER_CSTA_CLEARCONNECTION;
+    return PostCstaText(call, VyServerCstaText(word, call.cstaHandle));
+}
+
+VyResult CVyWThrdSNOMtspSERVER::CommandBlindTransfer(const CVyTAPICall& call, const std::string& number,
+                                                     const std::string& lineName) {
+    const std::string destination = PrepareDialNumber(number, lineName);
+    if (destination.empty()) return SetLastResult(K_VYRES_FAIL);
+    if (!call.cstaHandle.empty()) {
+        return PostCstaText(call, VyServerCstaText(K_VYSERVER_CSTA_BLINDTRANSFER, call.cstaHandle, destination));
+    }
+    if (!PhoneHasOneCall(call)) return SetLastResult(K_VYRES_FAIL);
+    return PressKeys(call, VyServerBlindTransferKeys(destination));
+}
+
+VyResult CVyWThrdSNOMtspSERVER::CommandRedirect(const CVyTAPICall& call, const std::string& number,
+                                                const std::string& lineName) {
+    std::string phone;
+    if (!VyServerPhoneNameOfLine(phone, lineName)) return SetLastResult(K_VYRES_FAIL);
+    // A letter in the destination refuses it even where the dialling rules would drop it.
+    for (char c : number) {
+        if ((c < '0' || c > '9') && c != ' ' && c != '\t') return SetLastResult(K_VYRES_FAIL);
+    }
+    std::vector<std::string> keys;
+    if (!VyServerRedirectKeys(keys, PrepareDialNumber(number, lineName), call,
+                              m_lines.CollectPhoneCalls(phone, K_VYLINECALLSTATE_OFFERING))) {
+        return SetLastResult(K_VYRES_FAIL);
+    }
+    return PressKeys(call, keys);
+}
+
+void CVyWThrdSNOMtspSERVER::RefreshLocation() {
+    m_formatter.LoadLocation();
+    if (!m_formatter.GetCountryCode().empty()) m_formatter.LoadCountryRules(m_formatter.GetCountryCode());
+    m_numberRules.cityCode = m_formatter.GetCityCode();
+    std::string digits;
+    CVyDiallingRules::DigitsOnly(digits, m_formatter.GetInternationalRule());
+    m_numberRules.internationalDigits = digits;
+}
+
+std::string CVyWThrdSNOMtspSERVER::PrepareDialNumber(const std::string& number, const std::string& lineName) {
+    std::string phone;
+    if (!VyServerPhoneNameOfLine(phone, lineName)) phone = lineName;
+    CVySnomPhoneProfile* profile = nullptr;
+    if (m_lines.Profiles().Lookup(phone, profile) == 0) profile = nullptr;
+    if (profile != nullptr && profile->GetOutgoingNumbersSuppressModification() == 0) RefreshLocation();
+    return VyServerPrepareDialNumber(number, profile, m_formatter);
+}
+
+void CVyWThrdSNOMtspSERVER::PrepareNumberList(CVyCTIPhoneNumberHandler& list) {
+    CVySnomPhoneProfile* profile = nullptr;
+    if (m_lines.Profiles().Lookup(list.GetIdentifier(), profile) == 0 || profile == nullptr) return;
+    if (profile->GetOutgoingNumbersSuppressModification() != 0) return;
+    RefreshLocation();
+    CVyCTIPhoneNumberHandler::Position position;
+    CVyCTIPhoneNumber* number = nullptr;
+    if (list.GetStartPosition(position) == 0) return;
+    while (list.GetNext(position, number) != 0 && number != nullptr) {
+        // An empty number stays empty: it clears that kind of forwarding.
+        if (number->GetNumber().empty()) continue;
+        number->SetNumber(VyServerPrepareDialNumber(number->GetNumber(), profile, m_formatter));
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::OnDialConfirmation(CVyMessage* message) {
+    const CVyDataCall* record = CallRecordOf(message);
+    CVyTAPICall* call = nullptr;
+    CVyTAPICallsManager* entry = nullptr;
+    if (record != nullptr && VySucceeded(m_lines.FindCall(call, entry, record->GetLinkNumber()))) {
+        if (message->GetCode() == K_VYMSG_CODE_ACCEPTED) {
+            call->notifyMessageId = message->GetSenderId();
+            call->notifyTargetId = message->GetSourceRef();
+        } else {
+            const CVyTAPICall copy = *call;
+            SendHangUp(copy);
+        }
+    }
+    CVyMessage::ReleaseMessage(message);
+}
+
+void CVyWThrdSNOMtspSERVER::ForwardNumberRequest(CVyMessage* message) {
+    CVyCTIPhoneNumberHandler* list = RecordOf<CVyCTIPhoneNumberHandler>(message, K_VYDT_CTI_PHONENUMBER_HANDLER);
+    std::uint16_t worker = 0;
+    std::uint32_t token = 0;
+    if (list != nullptr && VySucceeded(m_lines.FindWorkerOfPhone(list->GetIdentifier(), worker, token))) {
+        PrepareNumberList(*list);
+        // The worker answers the requester itself: sender and sequence stay the request's.
+        message->SetDestinationRef(token);
+        if (VySucceeded(SetLastResult(message->Post(worker, message->GetSenderId(), GetDistributor(),
+                                                    message->GetSequenceNumber(), false, false)))) {
+            return;
+        }
+    }
+    message->SetCode(K_VYMSG_CODE_FAILED);
+    SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
 }
 
 // ---- notify pipe

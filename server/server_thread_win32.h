@@ -8,18 +8,31 @@
 //   to the TSP manager every 200 ms, measured on the monotonic clock; what comes sooner waits
 //   in the pending queue and is tried on every idle pass;
 // - requests of the TSP core's call threads (a VYTAPICALL REQUEST with a function code) are
-//   answered: state synchronisation, close and the link of a TSP handle to a call the server
-//   announced are served here; the call-control codes that need phone commands are answered
-//   FAILED, so the TSP core fails them rather than wait;
+//   served: state synchronisation, close and the link of a TSP handle to a call the server
+//   announced at once; hold, unhold, answer, redirect, blind transfer, complete transfer,
+//   swap hold, make call and drop as commands to the phone worker of the call's line (a CSTA
+//   text when the phone gave the call a CSTA handle, else key presses; make call and drop as
+//   call records), some of them as jobs that wait for the phone's answer;
+// - forwarding requests go on to the phone's worker with their numbers prepared for the
+//   phone, and the worker's forwarding reports on to the TSP manager;
 // - the notify pipe: the server connects as a client through the pipe manager (2135), retries
 //   every 2 s while no application serves it, announces itself with APP_LOAD at connect and
 //   every 10 s, asks for the contact of each incoming caller and hands the answer back as
 //   APP_CONTACT_ADD; the TSP manager's stop notice ends all pipe traffic.
 //
 // Jobs run one at a time from the idle step (10 ms thread timer): 0 takes the next queued
-// message, 14 makes a new call from a phone's call record, 16 hangs up every call once and
-// ends the thread (at most 5 s after the quit), 19 reloads the settings and restarts the
-// phone workers with the reloaded profiles.
+// message, 1 holds a call (waits up to 2 s for the hold), 3 makes a call (sends the call
+// record, waits up to 10 s for the worker's answer, hangs the call up when none comes), 5
+// drops a call (waits up to 5 s until it is no longer connected), 6 completes a transfer or
+// conference, 11 swaps a held call with the connected ones, 14 makes a new call from a
+// phone's call record, 16 hangs up every call once and ends the thread (at most 5 s after
+// the quit), 19 reloads the settings and restarts the phone workers with the reloaded
+// profiles. While a job runs the queue waits, but for the state updates of known calls and
+// the close and synchronisation requests.
+//
+// Numbers go to the phones in the form the phone dials (the dialling rules of the TAPI
+// location, the preferences' prefixes and suffixes, the profile's internal digit count);
+// caller numbers come back to TAPI normalised by the same rules.
 //
 // Everything but the set-up before the start runs on the thread itself; the members are not
 // locked, but for the two pipe flags that the provider and the tests may read from outside.
@@ -38,8 +51,12 @@
 
 #include "data/app_defaults.h"
 #include "data/contact.h"
+#include "foundation/computer_ident.h"
+#include "foundation/dialling_rules.h"
+#include "pipes/ping_data.h"
 #include "result/result_codes.h"
 #include "tsp/stop_notice.h"
+#include "server/server_commands.h"
 #include "server/server_lines.h"
 #include "server/server_texts.h"
 #include "threads/win_thread.h"
@@ -49,6 +66,8 @@
 class CVyDataCall;
 class CVyMessage;
 class CVyMsgDistributor;
+class CVyCTIPhoneNumberHandler;
+class IVyLocalAddressSource;
 
 constexpr const char* K_VYSERVER_THREAD_NAME = "WThrdSNOMtspSERVER ";
 // The name and text of the VYCSTRING the TSP manager sends the server when it stops: the
@@ -57,6 +76,11 @@ constexpr const char* K_VYSERVER_STOP_NOTICE_NAME = K_VYTSP_STOP_NOTICE_IDENTIFI
 constexpr const char* K_VYSERVER_STOP_NOTICE_TEXT = K_VYTSP_STOP_NOTICE_DATA;
 // Jobs.
 constexpr std::uint32_t K_VYSERVER_JOB_NONE = 0;
+constexpr std::uint32_t K_VYSERVER_JOB_HOLD = 1;
+constexpr std::uint32_t K_VYSERVER_JOB_DIAL = 3;
+constexpr std::uint32_t K_VYSERVER_JOB_DROP = 5;
+constexpr std::uint32_t K_VYSERVER_JOB_TRANSFER = 6;
+constexpr std::uint32_t K_VYSERVER_JOB_SWAPHOLD = 11;
 constexpr std::uint32_t K_VYSERVER_JOB_NEWCALL = 14;
 constexpr std::uint32_t K_VYSERVER_JOB_QUIT = 16;
 constexpr std::uint32_t K_VYSERVER_JOB_SETTINGS = 19;
@@ -69,10 +93,29 @@ constexpr std::uint64_t K_VYSERVER_PIPE_RETRY_MS = 2000;
 constexpr std::uint64_t K_VYSERVER_PIPE_ANNOUNCE_MS = 10000;
 constexpr std::uint64_t K_VYSERVER_QUIT_WAIT_MS = 5000;
 constexpr std::uint64_t K_VYSERVER_PROFILE_RETRY_MS = 200;
+constexpr std::uint64_t K_VYSERVER_HOLD_WAIT_MS = 2000;
+constexpr std::uint64_t K_VYSERVER_DIAL_WAIT_MS = 10000;
+constexpr std::uint64_t K_VYSERVER_DROP_WAIT_MS = 5000;
+constexpr std::uint64_t K_VYSERVER_TRANSFER_WAIT_MS = 2000;
+constexpr std::uint64_t K_VYSERVER_SWAP_WAIT_MS = 2000;
+// The keep-alive: peer, the two tokens, interval, reply time-out and overdue limit (s).
+constexpr std::uint16_t K_VYSERVER_KEEPALIVE_PEER = 2048;
+constexpr std::int32_t K_VYSERVER_KEEPALIVE_INTERVAL_S = 60;
+constexpr std::int32_t K_VYSERVER_KEEPALIVE_REPLY_S = 35;
+constexpr std::int32_t K_VYSERVER_KEEPALIVE_OVERDUE_S = 10;
 constexpr int K_VYSERVER_PROFILE_TRIES = 50;
 constexpr UINT K_VYSERVER_TIMER_MS = 10;
 // Function codes of the TSP core's call requests served here.
 constexpr std::uint32_t K_VYSERVER_FUNC_SYNC = 0;
+constexpr std::uint32_t K_VYSERVER_FUNC_HOLD = 1;
+constexpr std::uint32_t K_VYSERVER_FUNC_UNHOLD = 2;
+constexpr std::uint32_t K_VYSERVER_FUNC_DIAL = 3;
+constexpr std::uint32_t K_VYSERVER_FUNC_DROP = 5;
+constexpr std::uint32_t K_VYSERVER_FUNC_COMPLETETRANSFER = 6;
+constexpr std::uint32_t K_VYSERVER_FUNC_REDIRECT = 7;
+constexpr std::uint32_t K_VYSERVER_FUNC_BLINDTRANSFER = 8;
+constexpr std::uint32_t K_VYSERVER_FUNC_ANSWER = 10;
+constexpr std::uint32_t K_VYSERVER_FUNC_SWAPHOLD = 11;
 constexpr std::uint32_t K_VYSERVER_FUNC_CLOSE = 13;
 constexpr std::uint32_t K_VYSERVER_FUNC_LINK = 14;
 // Line-set requests of the TSP core answered with the set.
@@ -115,6 +158,13 @@ public:
     void SetPipeManagerId(std::uint16_t id) { m_pipeManagerId = id; }
     // The notify pipe's name; "\\.\pipe\VOSKARI_NOTIFY" unless set before the start.
     void SetNotifyPipeName(const std::string& name) { m_pipeName = name; }
+    // Where init reads the host name and its address; the system's unless set before the start.
+    void SetLocalAddressSource(IVyLocalAddressSource* source) { m_localSource = source; }
+    // This computer's host name and first IPv4 address, as init found them.
+    const CVyComputerIdent& GetLocalEndpoint() const { return m_localEndpoint; }
+    // The dialling rules the numbers to and from the phones are formed with.
+    const CVyDiallingRules& GetNumberFormatter() const { return m_formatter; }
+    const CVyPing& GetKeepAlive() const { return m_keepAlive; }
 
 protected:
     BOOL VyInitInstance() override;
@@ -135,6 +185,16 @@ private:
     void PipeUpkeep();
     void JobStep();
     void JobIdle();
+    void JobHold();
+    void JobDial();
+    void JobDrop();
+    void JobTransfer();
+    void JobSwapHold();
+    // Starts the job timer of the running job.
+    void StartJobTimer(std::uint64_t ms) { m_jobDeadline = VyNowMs() + ms; }
+    bool JobTimerExpired() const;
+    // The queued messages pass the keep-alive; the echo it consumed leaves the queue.
+    void FeedKeepAlive();
     void JobNewCall();
     void JobQuit();
     void JobSettings();
@@ -178,9 +238,41 @@ private:
     void OnTapiCallRequest(CVyMessage* message);
     void AnswerRequest(CVyMessage* message, std::int32_t code);
 
-    // ---- call control.
+    // ---- call control (results 0, K_VYRES_FAIL when nothing was sent, K_VYRES_POINTER for a
+    // call the server does not know, or the post's failure).
     VyResult CloseCall(const CVyTAPICall& call);
     VyResult SendHangUp(const CVyTAPICall& call);
+    VyResult CommandHold(const CVyTAPICall& call);
+    VyResult CommandRetrieve(const CVyTAPICall& call);
+    VyResult CommandAnswer(const CVyTAPICall& call);
+    VyResult CommandClear(const CVyTAPICall& call);
+    VyResult CommandBlindTransfer(const CVyTAPICall& call, const std::string& number, const std::string& lineName);
+    VyResult CommandRedirect(const CVyTAPICall& call, const std::string& number, const std::string& lineName);
+    bool MayAnswerCall(const CVyTAPICall& call) const;
+    VyResult PressKey(const CVyTAPICall& call, const std::string& key);
+    VyResult PressKeys(const CVyTAPICall& call, const std::vector<std::string>& keys);
+    VyResult PostCstaText(const CVyTAPICall& call, const std::string& text);
+    // A named string command to the worker of the call's line.
+    VyResult SendPhoneCommand(const CVyTAPICall& call, const char* name, const std::string& payload);
+    // Whether the phone of the call has exactly one call.
+    bool PhoneHasOneCall(const CVyTAPICall& call) const;
+    // The number a phone dials for number on lineName (its phone's profile decides).
+    std::string PrepareDialNumber(const std::string& number, const std::string& lineName);
+    // Every number of the list prepared for the phone the list names.
+    void PrepareNumberList(CVyCTIPhoneNumberHandler& list);
+    // The formatter's country and city code from the TAPI location, the country's dialling
+    // rules; what cannot be read keeps its value.
+    void RefreshLocation();
+    // The call record of the current call to its line's worker: make call (REQUEST).
+    VyResult SendDialRecord();
+    // The worker's answer to a call record the server sent (out of the dial job).
+    void OnDialConfirmation(CVyMessage* message);
+    // A forwarding request to the phone's worker.
+    void ForwardNumberRequest(CVyMessage* message);
+    // The held request back to the TSP core with code (0: none set).
+    void AnswerHeld(std::int32_t code);
+    // AnswerHeld, then the job ends.
+    void FinishHeld(std::int32_t code);
 
     // ---- notify pipe.
     VyResult ConnectNotifyPipe();
@@ -204,6 +296,17 @@ private:
     std::uint32_t m_jobState = 0;
     CVyTAPICall m_currentCall;
     std::uint64_t m_jobDeadline = 0;
+    CVyComputerIdent m_localEndpoint;
+    IVyLocalAddressSource* m_localSource = nullptr;
+    // The sequence number of the last call record sent to a phone worker.
+    std::uint32_t m_lastSentSequence = 0;
+    CVyPing m_keepAlive;
+    std::int32_t m_keepAliveSequence = 0;
+    CVyDiallingRules m_formatter;
+    // The drop job: whether the current call was connected when the clear went out.
+    bool m_dropWaits = false;
+    // The transfer job: the state of the held call when the transfer went out.
+    std::uint32_t m_transferState = 0;
     CVyMessage* m_heldMessage = nullptr;
     std::map<std::string, std::string> m_callIds;  // decimal call handle -> phone's call id
     CVyServerNumberRules m_numberRules;

@@ -4,7 +4,8 @@
 //                     message it receives (CSeen) and posts what a test gives it from its id:
 //                     as the TSP manager (2136) it sees the line sets and call states and sends
 //                     call requests; as a phone worker (0x4000, ...) it sends profile reports
-//                     and call records and sees the hang-ups; as the phone-worker pool (2164)
+//                     and call records, sees the hang-ups and commands and answers make-call
+//                     records as it is told; as the phone-worker pool (2164)
 //                     it sees the stop and start messages of a settings change.
 //   CNotifyAppStandIn the client application that serves the notify pipe, on plain Win32 pipe
 //                     calls (test_notify_app_win32.h).
@@ -25,6 +26,7 @@
 #include "data/phone_profile.h"
 #include "data/record_factory.h"
 #include "foundation/cstring.h"
+#include "foundation/phone_number.h"
 #include "threads/message.h"
 #include "threads/record_types.h"
 #include "threads/win_thread.h"
@@ -41,14 +43,19 @@ struct CSeen {
     std::int32_t command = 0;
     std::int32_t code = 0;
     std::uint16_t sender = 0;
+    std::uint32_t sequence = 0;
     std::uint32_t destinationRef = 0;
     CVyTAPICall call;                   // a TAPI_CALL record
     std::vector<std::string> lineNames; // a line set's names, in key order
     std::vector<std::uint32_t> lineHandles;
     std::uint32_t phoneState = 0;       // a DATACALL record
     std::uint32_t linkNumber = 0;
+    std::uint32_t idNumber = 0;
+    std::int32_t callOut = 0;
     std::string number;
+    std::string name;                   // a VYCSTRING's name, a number list's identifier
     std::string text;                   // a VYCSTRING's text, a profile's identifier
+    std::vector<std::string> numbers;   // a number list's numbers
 };
 
 class CServerPeer : public CVyWinThread {
@@ -71,6 +78,21 @@ public:
     // The next count profile requests are confirmed REFUSED.
     void RefuseProfiles(int count) {
         Change([&] { m_refusals = count; });
+    }
+    // Call-record requests (make calls) are confirmed with code, the phone's call id and CSTA
+    // handle; code 0 leaves them unanswered.
+    void AnswerDials(std::int32_t code, const std::string& callId, const std::string& cstaHandle) {
+        Change([&] {
+            m_dialCode = code;
+            m_dialCallId = callId;
+            m_dialCsta = cstaHandle;
+        });
+    }
+    // The texts of the string commands seen, "name:text", in order.
+    std::vector<std::string> Commands() {
+        std::vector<std::string> out;
+        for (const CSeen& seen : SeenOf(K_VYDT_VYCSTRING)) out.push_back(seen.name + ":" + seen.text);
+        return out;
     }
 
     std::vector<CSeen> Seen() {
@@ -126,6 +148,7 @@ private:
         seen.command = message->GetCommand();
         seen.code = message->GetCode();
         seen.sender = message->GetSenderId();
+        seen.sequence = message->GetSequenceNumber();
         seen.destinationRef = message->GetDestinationRef();
         CVyData* data = message->GetData();
         if (data != nullptr) {
@@ -147,12 +170,27 @@ private:
                     const CVyDataCall* call = VyRecordAs<CVyDataCall>(data);
                     seen.phoneState = call->RemoteNumber().GetState();
                     seen.linkNumber = call->GetLinkNumber();
+                    seen.idNumber = call->GetIdNumber();
+                    seen.callOut = call->GetCallOut();
                     seen.number = call->RemoteNumber().GetNumber();
                     break;
                 }
                 case K_VYDT_VYCSTRING:
+                    seen.name = VyRecordAs<CVyCString>(data)->GetIdentifier();
                     seen.text = VyRecordAs<CVyCString>(data)->GetData();
                     break;
+                case K_VYDT_CTI_PHONENUMBER_HANDLER: {
+                    CVyCTIPhoneNumberHandler* list = VyRecordAs<CVyCTIPhoneNumberHandler>(data);
+                    seen.name = list->GetIdentifier();
+                    CVyCTIPhoneNumberHandler::Position position;
+                    CVyCTIPhoneNumber* number = nullptr;
+                    if (list->GetStartPosition(position) != 0) {
+                        while (list->GetNext(position, number) != 0 && number != nullptr) {
+                            seen.numbers.push_back(number->GetNumber());
+                        }
+                    }
+                    break;
+                }
                 case static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE):
                     seen.text = VyRecordAs<CVySnomPhoneProfile>(data)->GetIdentifier();
                     break;
@@ -161,7 +199,15 @@ private:
             }
         }
         bool refuse = false;
+        std::int32_t dialCode = 0;
+        std::string dialCallId;
+        std::string dialCsta;
         Change([&] {
+            if (seen.kind == K_VYMSG_KIND_REQUEST && seen.type == K_VYDT_TP_DTHDLR_DATACALL) {
+                dialCode = m_dialCode;
+                dialCallId = m_dialCallId;
+                dialCsta = m_dialCsta;
+            }
             m_seen.push_back(seen);
             refuse = seen.kind == K_VYMSG_KIND_REQUEST && m_refusals > 0 &&
                      seen.type == static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE);
@@ -170,6 +216,14 @@ private:
         if (refuse) {
             // As the pool answers a profile while the old worker of its name is still there.
             message->SetCode(K_VYMSG_CODE_REFUSED);
+            return SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
+        }
+        if (dialCode != 0) {
+            // As a worker completes a make call with the phone's outgoing-call callback.
+            CVyDataCall* call = VyRecordAs<CVyDataCall>(message->GetData());
+            call->SetComment(dialCallId);
+            call->SetCompanyName(dialCsta);
+            message->SetCode(dialCode);
             return SetLastResult(message->Confirm(GetMessageId(), GetDistributor(), true));
         }
         CVyMessage::ReleaseMessage(message);
@@ -187,5 +241,8 @@ private:
     std::condition_variable m_changed;
     bool m_started = false;
     int m_refusals = 0;
+    std::int32_t m_dialCode = 0;
+    std::string m_dialCallId;
+    std::string m_dialCsta;
     std::vector<CSeen> m_seen;
 };

@@ -17,10 +17,12 @@
 #include "data/voip_profile.h"
 #include "foundation/clock.h"
 #include "foundation/lock_table.h"
+#include "net/local_address.h"
 #include "notify_app_win32.h"
 #include "pipes/pipe_manager.h"
 #include "pipes/pipe_records.h"
 #include "server_peers_win32.h"
+#include "tests/foundation/telephony_fakes.h"
 #include "threads/distributor.h"
 
 namespace {
@@ -93,11 +95,12 @@ protected:
     }
 
     void Report(const std::string& identifier, const std::vector<std::string>& names, CServerPeer& from,
-                std::uint32_t token = kToken) {
+                std::uint32_t token = kToken, bool forceCity = false) {
         CVyMessage* message = nullptr;
         ASSERT_TRUE(CVyMessage::NewMessageWithData(message, static_cast<int>(K_VYDATATYPE_SNOM_PHONE_PROFILE)));
         CVySnomPhoneProfile* profile = VyRecordAs<CVySnomPhoneProfile>(message->GetData());
         profile->SetIdentifier(identifier);
+        profile->SetForceCityPrefix(forceCity ? 1 : 0);
         AddIdentities(*profile, names);
         message->Init(K_VYMSG_KIND_INFO, message->GetData(), static_cast<int>(K_VYDATATYPE_SNOM_PHONE_PROFILE), 1, 5,
                       0);
@@ -124,13 +127,19 @@ protected:
     }
 
     // A call request of the TSP core: its own handle in hcall, the server's in foreignhandle.
-    void Request(std::uint32_t function, std::uint32_t tspHandle, std::uint32_t serverHandle) {
+    void Request(std::uint32_t function, std::uint32_t tspHandle, std::uint32_t serverHandle,
+                 const std::string& number = "", const std::string& lineName = "", std::uint32_t related = 0,
+                 std::uint32_t transferMode = 0) {
         CVyMessage* message = nullptr;
         ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
         CVyTAPICall* record = VyRecordAs<CVyTAPICall>(message->GetData());
         record->hCall = tspHandle;
         record->foreignHandle = serverHandle;
         record->function = function;
+        record->calledNumber = number;
+        record->lineName = lineName;
+        record->relatedHandle = related;
+        record->notifyTargetId = transferMode;
         message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TAPI_CALL, 1, 5, 0);
         ASSERT_EQ(tsp.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
     }
@@ -193,7 +202,70 @@ protected:
         return reports.empty() ? 0 : reports.back().call.foreignHandle;
     }
 
+    // A ringing call from callId on P1: Office (with a CSTA handle when given) whose TSP handle
+    // is linked: its server handle. connect: the phone reports it connected too.
+    std::uint32_t LinkedCall(const std::string& callId, std::uint32_t tspHandle, const std::string& csta,
+                             bool connect, const std::string& numberInt = "Office@pbx", CServerPeer* from = nullptr) {
+        CServerPeer& phone = from != nullptr ? *from : worker;
+        // The announcement (function 14) of the new call; other calls' reports may come between.
+        const auto announced = [&](const std::vector<CSeen>& seen) {
+            std::size_t count = 0;
+            for (const CSeen& one : seen) {
+                count += one.kind == K_VYMSG_KIND_INFO && one.type == K_VYDT_TAPI_CALL && one.call.function == 14;
+            }
+            return count;
+        };
+        const std::size_t announcedBefore = announced(tsp.Seen());
+        CVyMessage* message = nullptr;
+        EXPECT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL));
+        CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
+        record->SetComment(callId);
+        record->SetNewCallMark(1);
+        record->SetNumberInt(numberInt);
+        record->SetCompanyName(csta);
+        record->RemoteNumber().SetNumber("0301234");
+        message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, 1, 5, 0);
+        EXPECT_EQ(phone.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+        for (int i = 0; i < 30 && announced(tsp.Seen()) == announcedBefore; ++i) {
+            clock.Advance(K_VYSERVER_GAP_MS);
+            tsp.WaitSeen([&](const std::vector<CSeen>& seen) { return announced(seen) > announcedBefore; }, 500);
+        }
+        std::uint32_t handle = 0;
+        for (const CSeen& one : CallReports()) {
+            if (one.call.function == 14) handle = one.call.foreignHandle;
+        }
+        const std::size_t confirmed = tsp.SeenOf(K_VYDT_TAPI_CALL, K_VYMSG_KIND_CONFIRMATION).size();
+        Request(14, tspHandle, handle);
+        EXPECT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 1, K_VYMSG_KIND_CONFIRMATION));
+        if (connect) {
+            CallRecord(callId, 6, false, "0301234");
+            EXPECT_TRUE(StepUntilReportsOf(handle, 1));
+        }
+        return handle;
+    }
+    std::vector<CSeen> Confirmations() { return tsp.SeenOf(K_VYDT_TAPI_CALL, K_VYMSG_KIND_CONFIRMATION); }
+    // Steps the clock until the TSP core has count confirmations.
+    bool StepUntilConfirmations(std::size_t count, std::uint64_t step = K_VYSERVER_GAP_MS) {
+        for (int i = 0; i < 80; ++i) {
+            if (tsp.WaitFor(K_VYDT_TAPI_CALL, count, K_VYMSG_KIND_CONFIRMATION, 200)) return true;
+            clock.Advance(step);
+        }
+        return false;
+    }
+    // The string commands the worker has got, once count have come.
+    std::vector<std::string> WaitCommands(std::size_t count) {
+        EXPECT_TRUE(worker.WaitFor(K_VYDT_VYCSTRING, count)) << ::testing::PrintToString(worker.Commands());
+        return worker.Commands();
+    }
+    static std::string Csta(const std::string& text) { return std::string(K_VYSERVER_COMMAND_CSTA) + ":" + text; }
+    static std::string Key(const std::string& key) { return std::string(K_VYSERVER_COMMAND_KEY) + ":" + key; }
+
     CVyManualClock clock{1000000};
+    // No telephony location: numbers the dialling rules form stay as they are given.
+    CVyFakeLocationSource location;
+    CVyFakeAddressTranslator translator;
+    CVyFakeCountryRules countries;
+    CVyScopedTelephony telephony{&location, &translator, &countries};
     CVyScopedClock scopedClock{clock};
     CVyLockTable lockTable;
     CVyMsgDistributor distributor;
@@ -554,3 +626,272 @@ TEST_F(ServerThreadTest, OnlyTheManagersStopNoticeEndsPipeTraffic) {
 }
 
 }  // namespace
+
+// ---- call control
+
+TEST_F(ServerThreadTest, MakeCallGoesToTheLinesWorkerAndIsConfirmedWithThePhonesCallId) {
+    location.cityCode = "30";
+    StartServer();
+    Report("P1", {"Office", "Front Desk"}, worker, kToken, true);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    worker.AnswerDials(K_VYMSG_CODE_ACCEPTED, "k1", "7");
+
+    Request(3, 0x7001, 0, "1234567", "P1: Office");
+    ASSERT_TRUE(StepUntilConfirmations(1));
+    const auto sent = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_REQUEST);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].phoneState, 2u);
+    EXPECT_EQ(sent[0].number, "301234567") << "the profile forces the city code in front";
+    EXPECT_EQ(sent[0].callOut, 1);
+    EXPECT_EQ(sent[0].destinationRef, kToken);
+    // The identity of the line's place among the phone's identities: Office is the first.
+    EXPECT_EQ(sent[0].idNumber, 1u);
+    const CSeen confirmed = Confirmations()[0];
+    EXPECT_EQ(confirmed.code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(confirmed.call.hCall, 0x7001u);
+    const std::uint32_t serverHandle = confirmed.call.foreignHandle;
+    EXPECT_EQ(serverHandle, sent[0].linkNumber);
+    EXPECT_NE(serverHandle, 0u);
+    EXPECT_EQ(confirmed.call.cstaHandle, "7");
+    ASSERT_TRUE(app.WaitTexts("APP_CONTACT_GET", 1));
+    EXPECT_EQ(app.TextsOf("APP_CONTACT_GET")[0], "APP_CONTACT_GET" + S + "app" + S + "TRUE" + S + "1234567");
+
+    // The phone's call id now leads its states to the call.
+    CallRecord("k1", 6, false, "1234567");
+    ASSERT_TRUE(StepUntilReportsOf(serverHandle, 1));
+    EXPECT_EQ(ReportsOf(serverHandle)[0].call.state, K_VYLINECALLSTATE_CONNECTED);
+    EXPECT_EQ(ReportsOf(serverHandle)[0].call.hCall, 0x7001u);
+}
+
+TEST_F(ServerThreadTest, MakeCallFailsWhenTheWorkerRefusesOrStaysSilent) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+
+    // Refused (the worker still probes its phone): failed at once, nothing hung up.
+    worker.AnswerDials(K_VYMSG_CODE_REFUSED, "", "");
+    Request(3, 0x7001, 0, "0301234", "P1: Office");
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 1, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(Confirmations()[0].code, K_VYMSG_CODE_FAILED);
+    EXPECT_TRUE(worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO).empty());
+
+    // No answer: the dial job waits its ten seconds, hangs the call up, then fails it.
+    worker.AnswerDials(0, "", "");
+    Request(3, 0x7002, 0, "0301234", "P1: Office");
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 2, K_VYMSG_KIND_REQUEST));
+    clock.Advance(K_VYSERVER_DIAL_WAIT_MS - 1000);
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(Confirmations().size(), 1u) << "still waiting before the ten seconds";
+    ASSERT_TRUE(StepUntilConfirmations(2, 1000));
+    EXPECT_EQ(Confirmations()[1].code, K_VYMSG_CODE_FAILED);
+    const auto hangUps = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO);
+    ASSERT_EQ(hangUps.size(), 1u);
+    EXPECT_EQ(hangUps[0].phoneState, 7u);
+    EXPECT_EQ(hangUps[0].linkNumber, worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_REQUEST)[1].linkNumber);
+
+    // A make call for a line nobody serves fails at once.
+    Request(3, 0x7003, 0, "0301234", "P9: Office");
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 3, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(Confirmations()[2].code, K_VYMSG_CODE_FAILED);
+}
+
+TEST_F(ServerThreadTest, DropClearsByCstaOrHangsUpAndIsConfirmedOnceTheCallIsDown) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+
+    // Connected with a CSTA handle: ClearConnection, confirmed when the phone reports it gone.
+    const std::uint32_t talking = LinkedCall("c1", 0x9001, "17", true);
+    std::size_t confirmed = Confirmations().size();
+    Request(5, 0x9001, talking);
+    ASSERT_EQ(WaitCommands(1), (std::vector<std::string>{Csta("ClearConnection" + S + "17")}));
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(Confirmations().size(), confirmed) << "not before the call is down";
+    CallRecord("c1", 1, false, "0301234");
+    ASSERT_TRUE(StepUntilConfirmations(confirmed + 1));
+    EXPECT_EQ(Confirmations().back().code, K_VYMSG_CODE_SUCCEEDED);
+
+    // Ringing with a CSTA handle: ClearCall; nothing is connected, so it is confirmed at once.
+    const std::uint32_t ringing = LinkedCall("c2", 0x9002, "18", false);
+    confirmed = Confirmations().size();
+    Request(5, 0x9002, ringing);
+    ASSERT_TRUE(StepUntilConfirmations(confirmed + 1));
+    EXPECT_EQ(Confirmations().back().code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(WaitCommands(2)[1], Csta("ClearCall" + S + "18"));
+
+    // Without a CSTA handle the phone hangs up by its index form.
+    const std::uint32_t plain = LinkedCall("c3", 0x9003, "", true);
+    confirmed = Confirmations().size();
+    Request(5, 0x9003, plain);
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_INFO));
+    const CSeen hangUp = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO)[0];
+    EXPECT_EQ(hangUp.phoneState, 7u);
+    EXPECT_EQ(hangUp.linkNumber, plain);
+    CallRecord("c3", 1, false, "0301234");
+    ASSERT_TRUE(StepUntilConfirmations(confirmed + 1));
+    EXPECT_EQ(Confirmations().back().code, K_VYMSG_CODE_SUCCEEDED);
+
+    // A phone that never reports the end: the drop fails after its five seconds.
+    const std::uint32_t stuck = LinkedCall("c4", 0x9004, "19", true);
+    confirmed = Confirmations().size();
+    Request(5, 0x9004, stuck);
+    ASSERT_TRUE(StepUntilConfirmations(confirmed + 1, 500));
+    EXPECT_EQ(Confirmations().back().code, K_VYMSG_CODE_FAILED);
+    EXPECT_EQ(worker.Commands().back(), Csta("ClearConnection" + S + "19"));
+}
+
+// Each case sends one request for a call of the phone and, as a marker that it has been
+// worked, a hold for a call with a CSTA handle on the other phone; what reached the worker
+// before the marker is what the case sent.
+TEST_F(ServerThreadTest, CommandsGoAsCstaTextsWithAHandleAndAsKeysWithout) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    CServerPeer other(&distributor, kWorker + 8);
+    ASSERT_TRUE(other.Start());
+    Report("P2", {"Desk"}, other);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 2, K_VYMSG_KIND_INFO));
+    const std::uint32_t marker = LinkedCall("m1", 0x8000, "99", true, "Desk@pbx", &other);
+
+    std::size_t seen = 0;
+    const auto sent = [&](std::uint32_t function, std::uint32_t tspHandle, std::uint32_t serverHandle,
+                          const std::string& number = "") {
+        Request(function, tspHandle, serverHandle, number);
+        Request(1, 0x8000, marker);
+        // A hold waits for the phone's hold, which never comes here: the clock ends each wait.
+        ++seen;
+        bool marked = false;
+        for (int i = 0; i < 20 && !marked; ++i) {
+            marked = other.WaitFor(K_VYDT_VYCSTRING, seen, 0, 200);
+            clock.Advance(K_VYSERVER_HOLD_WAIT_MS);
+        }
+        EXPECT_TRUE(marked);
+        return worker.Commands();
+    };
+    std::vector<std::string> before;
+    const auto fresh = [&](const std::vector<std::string>& all) {
+        std::vector<std::string> added(all.begin() + static_cast<std::ptrdiff_t>(before.size()), all.end());
+        before = all;
+        return added;
+    };
+
+    // With a CSTA handle.
+    const std::uint32_t handled = LinkedCall("c1", 0x9001, "12", true);
+    EXPECT_EQ(fresh(sent(1, 0x9001, handled)), (std::vector<std::string>{Csta("HoldCall" + S + "12")}));
+    EXPECT_EQ(fresh(sent(2, 0x9001, handled)), (std::vector<std::string>{Csta("RetrieveCall" + S + "12")}));
+    EXPECT_EQ(fresh(sent(8, 0x9001, handled, "0301234")),
+              (std::vector<std::string>{Csta("singlesteptransfercall" + S + "12" + S + "0301234")}));
+    CallRecord("c1", 1, false, "0301234");
+    Request(13, 0x9001, handled);
+
+    // Without: keys, while the call is the phone's only one.
+    const std::uint32_t plain = LinkedCall("c2", 0x9002, "", true);
+    EXPECT_EQ(fresh(sent(1, 0x9002, plain)), (std::vector<std::string>{Key("HOLD")}));
+    EXPECT_EQ(fresh(sent(8, 0x9002, plain, "0301234")),
+              (std::vector<std::string>{Key("TRANSFER"), Key("0"), Key("3"), Key("0"), Key("1"), Key("2"), Key("3"),
+                                        Key("4"), Key("ENTER")}));
+    // A second call on the phone: neither hold nor transfer by keys.
+    const std::uint32_t second = LinkedCall("c3", 0x9003, "", false);
+    EXPECT_TRUE(fresh(sent(1, 0x9002, plain)).empty());
+    EXPECT_TRUE(fresh(sent(8, 0x9002, plain, "0301234")).empty());
+    // The ringing one is redirected by keys: it came after the other, which is not ringing.
+    EXPECT_EQ(fresh(sent(7, 0x9003, second, "030 1234")),
+              (std::vector<std::string>{Key("TRANSFER"), Key("0"), Key("3"), Key("0"), Key("1"), Key("2"), Key("3"),
+                                        Key("4"), Key("ENTER")}));
+    EXPECT_TRUE(fresh(sent(7, 0x9003, second, "030a1234")).empty()) << "a letter is not pressed";
+    other.StopThread(5000);
+}
+
+TEST_F(ServerThreadTest, AnswerByKeyWeighsOnlyThePhonesOwnRingingCalls) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    CServerPeer other(&distributor, kWorker + 8);
+    ASSERT_TRUE(other.Start());
+    Report("P2", {"Desk"}, other);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 2, K_VYMSG_KIND_INFO));
+    // An older ringing call on the other phone does not keep this one from being answered.
+    // The calls' ring times differ by at least a few milliseconds of the wall clock.
+    LinkedCall("o1", 0x8001, "", false, "Desk@pbx", &other);
+    ::Sleep(5);
+    const std::uint32_t older = LinkedCall("c1", 0x9001, "", false);
+    ::Sleep(5);
+    const std::uint32_t newer = LinkedCall("c2", 0x9002, "", false);
+    Request(10, 0x9002, newer);
+    Request(10, 0x9001, older);
+    ASSERT_EQ(WaitCommands(1), (std::vector<std::string>{Key("ENTER")}));
+    // The newer one, refused while the older rang, goes once that one is answered.
+    CallRecord("c1", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(older, 1));
+    Request(10, 0x9002, newer);
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(worker.Commands().size(), 1u) << "a connected call that came after it: the key would not reach it";
+    other.StopThread(5000);
+}
+
+TEST_F(ServerThreadTest, ForwardingRequestsGoToThePhonesWorkerAndItsReportsToTheManager) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const auto forwarding = [&](const std::string& phone, std::int32_t kind) {
+        CVyMessage* message = nullptr;
+        EXPECT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_CTI_PHONENUMBER_HANDLER));
+        CVyCTIPhoneNumberHandler* list = VyRecordAs<CVyCTIPhoneNumberHandler>(message->GetData());
+        list->SetIdentifier(phone);
+        CVyCTIPhoneNumber* number = nullptr;
+        EXPECT_EQ(list->CreateAndAdd(number, "1"), K_VYRES_OK);
+        number->SetNumber("555");
+        message->Init(kind, message->GetData(), K_VYDT_CTI_PHONENUMBER_HANDLER, 1, 5, 0);
+        return message;
+    };
+    CVyMessage* request = forwarding("P1", K_VYMSG_KIND_REQUEST);
+    ASSERT_EQ(tsp.Send(request, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_CTI_PHONENUMBER_HANDLER, 1, K_VYMSG_KIND_REQUEST));
+    const CSeen passed = worker.SeenOf(K_VYDT_CTI_PHONENUMBER_HANDLER)[0];
+    EXPECT_EQ(passed.sender, K_VYTHREAD_TSP_MANAGER_ID) << "the worker answers the requester itself";
+    EXPECT_EQ(passed.sequence, static_cast<std::uint32_t>(tsp.GetSequenceCounter()));
+    EXPECT_EQ(passed.destinationRef, kToken);
+    EXPECT_EQ(passed.numbers, (std::vector<std::string>{"555"}));
+
+    // No worker of that phone: failed back to the requester.
+    ASSERT_EQ(tsp.Send(forwarding("P9", K_VYMSG_KIND_REQUEST), K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_CTI_PHONENUMBER_HANDLER, 1, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(tsp.SeenOf(K_VYDT_CTI_PHONENUMBER_HANDLER, K_VYMSG_KIND_CONFIRMATION)[0].code, K_VYMSG_CODE_FAILED);
+
+    // The worker's report of the phone's forwarding goes on to the manager as the worker's.
+    ASSERT_EQ(worker.Send(forwarding("P1", K_VYMSG_KIND_INFO), K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_CTI_PHONENUMBER_HANDLER, 1, K_VYMSG_KIND_INFO));
+    EXPECT_EQ(tsp.SeenOf(K_VYDT_CTI_PHONENUMBER_HANDLER, K_VYMSG_KIND_INFO)[0].sender, kWorker);
+}
+
+class FixedLocalAddress : public IVyLocalAddressSource {
+public:
+    bool GetHostName(std::string& name) override {
+        name = "deskhost";
+        return true;
+    }
+    VyResult GetAddressTable(std::vector<std::uint32_t>&) override { return K_VYRES_FAIL; }
+    bool ResolveName(const std::string& name, std::vector<std::uint32_t>& addresses) override {
+        if (name != "deskhost") return false;
+        addresses = {0x7F000105, 0x7F000106};
+        return true;
+    }
+};
+
+TEST_F(ServerThreadTest, InitTakesTheHostNameAndItsFirstAddress) {
+    FixedLocalAddress source;
+    server = std::make_unique<CVyWThrdSNOMtspSERVER>(&distributor, FALSE);
+    server->Configure(settings, profiles);
+    server->SetNotifyPipeName(pipeName);
+    server->SetLocalAddressSource(&source);
+    ASSERT_TRUE(server->CreateThread());
+    ASSERT_TRUE(WaitRegistered(distributor, K_VYTHREAD_TSP_SERVER_ID));
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    ASSERT_EQ(server->StopThread(0), K_VYRES_OK);
+    for (int i = 0; i < 20 && !server->WaitExit(500); ++i) clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
+    ASSERT_TRUE(server->HasEnded());
+    EXPECT_EQ(server->GetLocalEndpoint().GetName(), "deskhost");
+    EXPECT_EQ(server->GetLocalEndpoint().GetAddressText(), "127.0.1.5");
+}
