@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/app_defaults.h"
+#include "data/preferences.h"
 #include "data/voip_profile.h"
 #include "foundation/clock.h"
 #include "foundation/lock_table.h"
@@ -894,4 +895,78 @@ TEST_F(ServerThreadTest, InitTakesTheHostNameAndItsFirstAddress) {
     ASSERT_TRUE(server->HasEnded());
     EXPECT_EQ(server->GetLocalEndpoint().GetName(), "deskhost");
     EXPECT_EQ(server->GetLocalEndpoint().GetAddressText(), "127.0.1.5");
+}
+
+TEST_F(ServerThreadTest, TransferConferenceAndSwapHoldWorkOnTheTwoCalls) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const std::uint32_t first = LinkedCall("c1", 0x9001, "21", true);
+    const std::uint32_t second = LinkedCall("c2", 0x9002, "22", true);
+    // The first is held by the phone (a consultation call is talking).
+    CallRecord("c1", 8, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(first, 2));
+
+    // Swap hold: the connected call is held, then the held one retrieved once nothing talks.
+    Request(11, 0x9001, first);
+    ASSERT_EQ(WaitCommands(1).back(), Csta("HoldCall" + S + "22"));
+    CallRecord("c2", 8, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(second, 2));
+    ASSERT_EQ(WaitCommands(2).back(), Csta("RetrieveCall" + S + "21"));
+    CallRecord("c1", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(first, 3));
+
+    // Transfer of the held call to the talking one; a conference presses its key.
+    Request(6, 0x9001, first, "", "", 0x9002, 1);
+    ASSERT_EQ(WaitCommands(3).back(), Csta("TransferCall" + S + "22" + S + "21"));
+    for (int i = 0; i < 20 && server->GetJobState() != K_VYSERVER_JOB_NONE; ++i) {
+        clock.Advance(K_VYSERVER_TRANSFER_WAIT_MS);
+        LineRequest(2);
+        tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, static_cast<std::size_t>(i + 1), K_VYMSG_KIND_CONFIRMATION, 200);
+    }
+    Request(6, 0x9001, first, "", "", 0x9002, 2);
+    ASSERT_EQ(WaitCommands(4).back(), Key("CONFERENCE"));
+}
+
+TEST_F(ServerThreadTest, CloseEndsTheJobServingTheCallAndOtherRequestsWaitForIt) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const std::uint32_t call = LinkedCall("c1", 0x9001, "17", true);
+    const std::size_t confirmed = Confirmations().size();
+    Request(5, 0x9001, call);
+    ASSERT_EQ(WaitCommands(1).back(), Csta("ClearConnection" + S + "17"));
+    // While the drop waits, a hold waits in the queue; the close is worked at once and ends
+    // the drop without its answer.
+    Request(1, 0x9001, call);
+    Request(13, 0x9001, call);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 1, K_VYMSG_KIND_CONFIRMATION));
+    const CSeen closed = Confirmations().back();
+    EXPECT_EQ(closed.call.function, 13u);
+    // The hold, worked after the drop's end, finds the call gone and sends nothing.
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    clock.Advance(K_VYSERVER_DROP_WAIT_MS);
+    Request(0, 0x9001, call);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 2, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(Confirmations().size(), confirmed + 2) << "the drop was not answered";
+    EXPECT_EQ(worker.Commands().size(), 1u);
+}
+
+TEST_F(ServerThreadTest, CallerNumbersLoseTheLocationsCityCode) {
+    location.cityCode = "30";
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    // The preferences come as the answer to the server's request for them.
+    CVyMessage* message = nullptr;
+    ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATAPREFERENCES));
+    VyRecordAs<CVyDataPreferences>(message->GetData())->SetPhoneNumberExternPrefix("0");
+    message->Init(K_VYMSG_KIND_CONFIRMATION, message->GetData(), K_VYDT_TP_DTHDLR_DATAPREFERENCES, 1, 5, 0);
+    message->SetSenderId(K_VYTHREAD_TSP_SERVER_ID);
+    ASSERT_EQ(tsp.Send(message, 0), K_VYRES_OK);
+    // Long distance from the own city: the city code goes with the prefix before it.
+    const std::uint32_t handle = IncomingCall("c1", 0);
+    (void)handle;
+    EXPECT_EQ(CallReports()[0].call.calledNumber, "1234");
 }
