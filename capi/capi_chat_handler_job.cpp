@@ -37,6 +37,14 @@ bool CVyCAPIJobDataChat2Handler::CopyFrom(const CVyCAPIJobData& other) {
     return true;
 }
 
+VyResult CVyCAPIJobDataChat2Handler::SetPayload(const std::uint8_t* data, std::size_t size) {
+    if ((data == nullptr && size > 0) || size > K_CAPICHAT_PAYLOAD_MAX) return K_VYRES_FAIL;
+    m_payload.fill(0);
+    if (size > 0) std::memcpy(m_payload.data(), data, size);
+    m_payloadLength = static_cast<std::uint32_t>(size);
+    return K_VYRES_OK;
+}
+
 VyResult CVyCAPIJobDataChat2Handler::Step() {
     ReadReceived();
     return StateMachine();
@@ -275,9 +283,7 @@ void CVyCAPIJobDataChat2Handler::ReadPackets(CLChNCCI* b3) {
             }
             std::uint8_t payload[K_CAPICHAT_PAYLOAD_MAX] = {};
             if (length > 0 && list.ReadBytes(sync + K_CAPICHAT_SYNC_BYTES + 2, length, payload) != K_VYRES_OK) break;
-            m_payload.fill(0);
-            std::memcpy(m_payload.data(), payload, length);
-            m_payloadLength = length;
+            SetPayload(payload, length);
             position = static_cast<std::int32_t>(sync + K_CAPICHAT_PACKET_SPACING);
             const CVyMessage* request = GetRequestMessage();
             if (request != nullptr) {

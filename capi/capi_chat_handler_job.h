@@ -62,6 +62,9 @@ public:
     // The payload of the last packet received and its length field.
     const std::uint8_t* GetPayload() const { return m_payload.data(); }
     std::uint32_t GetPayloadLength() const { return m_payloadLength; }
+    // Keeps a packet's payload (at most K_CAPICHAT_PAYLOAD_MAX bytes): K_VYRES_OK;
+    // K_VYRES_FAIL for null data with a size, or a longer payload (nothing kept).
+    VyResult SetPayload(const std::uint8_t* data, std::size_t size);
     std::uint32_t GetHoldTime() const { return m_holdTime; }
     void SetHoldTime(std::uint32_t milliseconds) { m_holdTime = milliseconds; }
     // Two texts the steps do not use.

@@ -173,3 +173,25 @@ TEST_F(CapiChatSend, IncomingCallsAndOtherJobsIndicationsAreLeftAlone) {
     EXPECT_EQ(responses[0].bytes[12], 1);  // Reject 1: ignored
     EXPECT_EQ(sender->GetState(), K_CAPICHATSEND_STATE_HOLDING);
 }
+
+TEST_F(CapiChatSend, AFacilityIndicationSetsTheStateOfItsFunction) {
+    // Hold (2) of the sender's call: held, not active, although every supplementary
+    // service carries selector 3.
+    Post("555", 1);
+    Run(3);
+    CLChConnection* found = nullptr;
+    ASSERT_EQ(sender->Connections().FindByTag(K_CAPICHATSEND_TAG_CALL, found), K_VYRES_OK);
+    CLChPLCI* call = found->AsPlci();
+    ASSERT_EQ(call->GetState(), K_CLCH_ACTIVE);
+    const std::uint32_t plci = call->Message().plci;
+    std::vector<std::uint8_t> ind = {30, 0, static_cast<std::uint8_t>(ApplId()), 0, K_CAPI_CMD_FACILITY, K_CAPI_SUB_IND,
+                                     0x34, 0x12};
+    for (int i = 0; i < 4; ++i) ind.push_back(static_cast<std::uint8_t>(plci >> (8 * i)));
+    const std::vector<std::uint8_t> rest = {3, 0, 5, 2, 0, 2, 0, 0};  // selector 3; function 2, reason 0
+    ind.insert(ind.end(), rest.begin(), rest.end());
+    ind[0] = static_cast<std::uint8_t>(ind.size());
+    fake.Deliver(ApplId(), ind);
+    Run(1);
+    EXPECT_EQ(call->GetState(), K_CLCH_HELD);
+    EXPECT_EQ(fake.PutsOf(K_CAPI_CMD_FACILITY, K_CAPI_SUB_RESP).size(), 1u);
+}
