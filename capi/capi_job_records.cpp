@@ -10,6 +10,7 @@
 #include "capi/job_dial.h"
 #include "data/record_factory.h"
 #include "jobs/job_records.h"
+#include "jobs/job_root.h"
 
 namespace {
 
@@ -44,4 +45,6 @@ void VyRegisterCapiJobRecords() {
     VyRegisterDataType(K_VYDT_CAPI_JOBDATA_ROOT, CapiJobOps<CVyCAPIJobDataRoot>());
     VyRegisterDataType(K_VYJBDT_TP_DIAL, FrameworkJobOps<CVyIMSGJobDataDial>());
     VyRegisterDataType(K_VYJBDT_TP_CAPISERVER, FrameworkJobOps<CVyIMSGJobDataCAPIServer>());
+    // The dial request reads the number rules from the general settings of the table's root.
+    VySetRootGeneralAccess(&VyRootGeneralOf);
 }
