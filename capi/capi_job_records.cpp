@@ -15,6 +15,7 @@
 #include "data/record_factory.h"
 #include "jobs/chat_listen_record.h"
 #include "jobs/job_records.h"
+#include "jobs/job_root.h"
 
 namespace {
 
@@ -75,4 +76,6 @@ void VyRegisterCapiJobRecords() {
     VyRegisterChatListenRecordOps(listenOps);
     VyRegisterDataType(K_VYJBDT_TP_DIAL, FrameworkJobOps<CVyIMSGJobDataDial>());
     VyRegisterDataType(K_VYJBDT_TP_CAPISERVER, FrameworkJobOps<CVyIMSGJobDataCAPIServer>());
+    // The dial request reads the number rules from the general settings of the table's root.
+    VySetRootGeneralAccess(&VyRootGeneralOf);
 }

@@ -7,6 +7,7 @@
 // Platform-free: no Windows header.
 #pragma once
 
-// The CAPI jobs' start-up registration, after VyRegisterCapiLayerTypes. Calling it again
-// changes nothing.
+// The CAPI jobs' start-up registration, after VyRegisterCapiLayerTypes; it also gives the
+// dial request the general settings of the table's root job (VySetRootGeneralAccess with
+// VyRootGeneralOf). Calling it again changes nothing.
 void VyRegisterCapiJobRecords();
