@@ -198,16 +198,11 @@ std::string CVyServiceCommandHost::ProgramFolder() {
 
 std::string CVyServiceCommandHost::ProviderDataFolder(const std::string& baseName) {
     std::unique_ptr<IVyProviderSystem> system(VyNewProviderSystem());
-    CVyProviderFolders folders;
-    VyResolveDataFolder(*system, folders);
-    if (folders.dataFolder.empty()) {
+    const std::string folder = VyFindProductFolder(*system, baseName);
+    if (folder.empty() || (!::CreateDirectoryA(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)) {
         return std::string();
     }
-    VyBuildProviderPaths(folders, baseName);
-    if (!::CreateDirectoryA(folders.productFolder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-        return std::string();
-    }
-    return folders.productFolder;
+    return folder;
 }
 
 bool CVyServiceCommandHost::CopyFileTo(const std::string& from, const std::string& to) {

@@ -44,10 +44,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 std::string ProviderDataFolder() {
     std::unique_ptr<IVyProviderSystem> system(VyNewProviderSystem());
-    CVyProviderFolders folders;
-    VyResolveDataFolder(*system, folders);
-    VyBuildProviderPaths(folders, "QuellTAPIvox");
-    return folders.productFolder;
+    return VyFindProductFolder(*system, "QuellTAPIvox");
 }
 
 // The telephony service's side of the UI callback.

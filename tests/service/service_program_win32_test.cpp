@@ -112,10 +112,7 @@ const std::string kTspLines = ">>> TSP QuellTAPIvox - Try to install automatical
 // The provider's folder below the data folder, as the provider finds it.
 std::string ProviderDataFolder() {
     std::unique_ptr<IVyProviderSystem> system(VyNewProviderSystem());
-    CVyProviderFolders folders;
-    VyResolveDataFolder(*system, folders);
-    VyBuildProviderPaths(folders, "QuellTAPIvox");
-    return folders.productFolder;
+    return VyFindProductFolder(*system, "QuellTAPIvox");
 }
 
 FILETIME LastWrite(const std::string& path) {
