@@ -87,7 +87,9 @@ protected:
     }
 
     void StartServer(bool withApp = true) {
-        if (withApp) ASSERT_TRUE(app.Start());
+        if (withApp) {
+            ASSERT_TRUE(app.Start());
+        }
         server = std::make_unique<CVyWThrdSNOMtspSERVER>(&distributor, FALSE);
         server->Configure(settings, profiles);
         server->SetNotifyPipeName(pipeName);
