@@ -24,6 +24,7 @@
 #include "pipes/pipe_records.h"
 #include "server/server_thread_win32.h"
 #include "server_peers_win32.h"
+#include "tests/foundation/telephony_fakes.h"
 #include "tests/net/test_ports_win32.h"
 #include "tests/phone/sim_phone_win32.h"
 #include "threads/distributor.h"
@@ -95,6 +96,11 @@ protected:
             kPhoneSetupWaitMs);
     }
 
+    // No telephony location: numbers go to the phones as the dialling rules leave them.
+    CVyFakeLocationSource location;
+    CVyFakeAddressTranslator translator;
+    CVyFakeCountryRules countries;
+    CVyScopedTelephony telephony{&location, &translator, &countries};
     CVyWinsockSession winsock;
     CVyLockTable locks;
     CVyMsgDistributor distributor;
