@@ -64,7 +64,10 @@ VyResult CVyServerLines::UpdateFromProfile(const CVySnomPhoneProfile& received, 
         record->deviceId = static_cast<std::int32_t>(++m_deviceCounter);
         record->addressText = identity->GetVoIPId();
         record->text2 = identifier;
-        record->value4 = identity->GetIdNumber();
+        // The identity's place among the phone's identities (its line on the phone): the
+        // phone worker carries it beside the record; a record made elsewhere has it as its
+        // number.
+        record->value4 = identity->GetCarriedValue1() != 0 ? identity->GetCarriedValue1() : identity->GetIdNumber();
         BindEntry(lineName, record->hLine, workerId, token);
     }
     PruneLinesOf(*stored);

@@ -693,14 +693,20 @@ void CVyWThrdSNOMtspSERVER::JobHold() {
     }
 }
 
+std::uint32_t CVyWThrdSNOMtspSERVER::PhoneLineOf(const std::string& lineName) {
+    // The identity's place on the phone names the phone's line; the first is the phone's
+    // default line and is not named.
+    const CVyTAPILineData* line = m_lines.FindLineRecord(lineName);
+    return line != nullptr && line->value4 > 1 ? line->value4 : 0;
+}
+
 VyResult CVyWThrdSNOMtspSERVER::SendDialRecord() {
     const CVyTAPICallsManager* entry = m_lines.FindEntry(m_currentCall.lineName);
     if (entry == nullptr) return SetLastResult(K_VYRES_FAIL);
     CVyMessage* message = nullptr;
     if (!CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL)) return SetLastResult(K_VYRES_NOMEMORY);
     CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
-    // The identity number tells the phone which of its lines dials.
-    if (const CVyTAPILineData* line = m_lines.FindLineRecord(m_currentCall.lineName)) record->SetIdNumber(line->value4);
+    record->SetIdNumber(PhoneLineOf(m_currentCall.lineName));
     const std::string number = PrepareDialNumber(m_currentCall.calledNumber, m_currentCall.lineName);
     CVyCTIPhoneNumber& remote = record->RemoteNumber();
     remote.SetCategory(0);
@@ -1182,7 +1188,7 @@ VyResult CVyWThrdSNOMtspSERVER::SendHangUp(const CVyTAPICall& call) {
     CVyMessage* message = nullptr;
     if (!CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL)) return SetLastResult(K_VYRES_NOMEMORY);
     CVyDataCall* record = VyRecordAs<CVyDataCall>(message->GetData());
-    if (const CVyTAPILineData* line = m_lines.FindLineRecord(call.lineName)) record->SetIdNumber(line->value4);
+    record->SetIdNumber(PhoneLineOf(call.lineName));
     std::string number = VyTrimCopy(call.calledNumber);
     if (!number.empty() && number[0] == '@') number.erase(0, 1);
     CVyCTIPhoneNumber& remote = record->RemoteNumber();

@@ -263,6 +263,9 @@ private:
     // The formatter's country and city code from the TAPI location, the country's dialling
     // rules; what cannot be read keeps its value.
     void RefreshLocation();
+    // The phone's line of a TAPI line for the call records: its identity's place on the phone
+    // from the second on, 0 (the phone's default line) for the first.
+    std::uint32_t PhoneLineOf(const std::string& lineName);
     // The call record of the current call to its line's worker: make call (REQUEST).
     VyResult SendDialRecord();
     // The worker's answer to a call record the server sent (out of the dial job).

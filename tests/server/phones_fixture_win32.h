@@ -67,8 +67,9 @@ protected:
         EXPECT_EQ(VyDeleteConMgr(conmgr), K_VYRES_OK);
     }
 
-    // The profile of a phone sent to the pool, as the provider's start does.
-    void StartWorker(const std::string& identifier, const CSimPhone& phone) {
+    // The profile of a phone sent to the pool, as the provider's start does. keepNumbers: the
+    // phone dials numbers as TAPI gives them.
+    void StartWorker(const std::string& identifier, const CSimPhone& phone, bool keepNumbers = false) {
         CVyMessage* message = nullptr;
         ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDATATYPE_SNOM_PHONE_PROFILE));
         message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDATATYPE_SNOM_PHONE_PROFILE, 1, 5, 0);
@@ -78,7 +79,31 @@ protected:
         profile->PhoneEndpoint().SetPort(phone.GetHttpPort());
         profile->SetHostPort(TakeTestPort());
         profile->SetUseActionUrlData(1);
+        profile->SetOutgoingNumbersSuppressModification(keepNumbers ? 1 : 0);
         ASSERT_EQ(tsp.Send(message, K_VYTHREAD_PHONE_POOL_ID), K_VYRES_OK);
+    }
+
+    // The phone rings with callId until the server announces the call: the worker takes
+    // callbacks only once it is idle, and a call id it knows makes no second call. TRUE once
+    // the call is there.
+    bool RingUntilAnnounced(CSimPhone& phone, const std::string& callId) {
+        const std::size_t before = CountAnnounced(tsp.Seen());
+        const auto more = [&](const std::vector<CSeen>& seen) { return CountAnnounced(seen) > before; };
+        const ULONGLONG deadline = ::GetTickCount64() + kPhoneSetupWaitMs;
+        bool arrived = false;
+        while (!arrived && ::GetTickCount64() < deadline) {
+            if (phone.Command("callback IncomingCall " + callId + " sip:200@pbx.local") != "OK") ::Sleep(50);
+            arrived = tsp.WaitSeen(more, 1000);
+        }
+        return arrived;
+    }
+    // The new calls the server has announced to the TSP manager.
+    static std::size_t CountAnnounced(const std::vector<CSeen>& seen) {
+        std::size_t count = 0;
+        for (const CSeen& one : seen) {
+            count += one.kind == K_VYMSG_KIND_INFO && one.type == K_VYDT_TAPI_CALL && one.call.function == 14 ? 1 : 0;
+        }
+        return count;
     }
 
     // Waits until a line set with exactly these names has reached the TSP manager.

@@ -194,4 +194,25 @@ TEST(ServerLineNames, PhoneNameOfLine) {
     EXPECT_EQ(VyServerLineName("P1", "Front  Desk"), "P1: Front__Desk");
 }
 
+// The phone worker numbers its identities by their place on the phone beside the record.
+TEST_F(ServerLinesTest, LinesKnowTheirIdentitysPlaceOnThePhone) {
+    CVySnomPhoneProfile profile;
+    profile.SetIdentifier("P1");
+    const char* names[] = {"Office", "Front Desk"};
+    for (std::uint32_t place = 1; place <= 2; ++place) {
+        auto identity = std::make_unique<CVyDataVoIPprofile>();
+        identity->SetDisplayName(names[place - 1]);
+        identity->SetVoIPId(std::to_string(100 * place) + "@127.0.0.2");
+        identity->SetCarriedValue1(place);
+        ASSERT_EQ(profile.VoIPProfiles().Add(std::move(identity)), K_VYRES_OK);
+    }
+    CVyTAPILineDataManager set;
+    ASSERT_EQ(lines.UpdateFromProfile(profile, 0x4000, 7, set), K_VYRES_OK);
+    EXPECT_EQ(lines.FindLineRecord("P1: Office")->value4, 1u);
+    EXPECT_EQ(lines.FindLineRecord("P1: Front_Desk")->value4, 2u);
+    // Records made with their number carry it there.
+    Report("P2", {"Office", "Front Desk"});
+    EXPECT_EQ(lines.FindLineRecord("P2: Front_Desk")->value4, 2u);
+}
+
 }  // namespace

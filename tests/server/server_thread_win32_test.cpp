@@ -647,8 +647,8 @@ TEST_F(ServerThreadTest, MakeCallGoesToTheLinesWorkerAndIsConfirmedWithThePhones
     EXPECT_EQ(sent[0].number, "301234567") << "the profile forces the city code in front";
     EXPECT_EQ(sent[0].callOut, 1);
     EXPECT_EQ(sent[0].destinationRef, kToken);
-    // The identity of the line's place among the phone's identities: Office is the first.
-    EXPECT_EQ(sent[0].idNumber, 1u);
+    // The phone's line: Office is the phone's first identity, its default line.
+    EXPECT_EQ(sent[0].idNumber, 0u);
     const CSeen confirmed = Confirmations()[0];
     EXPECT_EQ(confirmed.code, K_VYMSG_CODE_SUCCEEDED);
     EXPECT_EQ(confirmed.call.hCall, 0x7001u);
@@ -664,6 +664,13 @@ TEST_F(ServerThreadTest, MakeCallGoesToTheLinesWorkerAndIsConfirmedWithThePhones
     ASSERT_TRUE(StepUntilReportsOf(serverHandle, 1));
     EXPECT_EQ(ReportsOf(serverHandle)[0].call.state, K_VYLINECALLSTATE_CONNECTED);
     EXPECT_EQ(ReportsOf(serverHandle)[0].call.hCall, 0x7001u);
+
+    // The second identity dials on the phone's second line. The worker's answer names a call
+    // id the server knows already: no call is made of it.
+    Request(3, 0x7002, 0, "0301234", "P1: Front_Desk");
+    ASSERT_TRUE(StepUntilConfirmations(2));
+    EXPECT_EQ(worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_REQUEST)[1].idNumber, 2u);
+    EXPECT_EQ(Confirmations()[1].code, K_VYMSG_CODE_FAILED);
 }
 
 TEST_F(ServerThreadTest, MakeCallFailsWhenTheWorkerRefusesOrStaysSilent) {
