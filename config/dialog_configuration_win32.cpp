@@ -153,6 +153,8 @@ void CVyDialogConfiguration::CreateAppControls() {
     } else {
         ::SendMessageA(m_notify->GetSafeHwnd(), BM_SETCHECK,
                        m_settings.GetFlagEnableNotify() != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+        // Check boxes are made hidden.
+        ::ShowWindow(m_notify->GetSafeHwnd(), SW_SHOW);
     }
     m_apps = std::make_unique<CVyUIComboBoxEx>();
     m_apps->SetCatalog(GetCatalog());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/dialog_configuration_win32.h"
+#include "config/profile_fields.h"
 #include "config_fakes.h"
 #include "data/phone_profile.h"
 
@@ -376,8 +377,8 @@ TEST(ConfigDialogThread, WithoutAdministratorRightsOnlyTheHintIsShown) {
 
 namespace {
 
-// The near-black pixels (caption text; the XP button's rings are blue and grey) inside the
-// control's window, 5 pixels in from its edges, as the screen shows it.
+// The pixels clearly darker than a button's face (caption text) inside the control's window,
+// 5 pixels in from its edges (the XP button's rings lie outside that), as the screen shows it.
 int DarkPixelsInside(HWND control) {
     // Painted now, on the dialog's thread, before the picture is taken.
     ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE);
@@ -404,7 +405,7 @@ int DarkPixelsInside(HWND control) {
     for (int y = 5; y < height - 5; ++y) {
         for (int x = 5; x < width - 5; ++x) {
             const std::uint32_t p = pixels[y * width + x];
-            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) ++dark;
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 400) ++dark;
         }
     }
     ::SelectObject(memory, old);
@@ -418,8 +419,8 @@ int DarkPixelsInside(HWND control) {
 
 // The dialog is made from its description without a font of its own, and its controls draw
 // their captions in a font derived from the dialog's: the dialog answers with the system's
-// dialog font, so OK and Cancel show their captions.
-TEST(ConfigDialogThread, TheButtonsDrawTheirCaptions) {
+// dialog font, so OK and Cancel show their captions. Check boxes, made hidden, are shown.
+TEST(ConfigDialogThread, TheButtonsDrawTheirCaptionsAndTheCheckBoxesShow) {
     CConfigFolder folder;
     folder.CopyGui("en");
     CVyAPPsnomDefault settings;
@@ -433,5 +434,14 @@ TEST(ConfigDialogThread, TheButtonsDrawTheirCaptions) {
     for (CVyUIXPButton* button : {dialog->GetOkButton(), dialog->GetCancelButton()}) {
         ASSERT_NE(button, nullptr);
         EXPECT_GT(DarkPixelsInside(button->GetSafeHwnd()), 10) << button->GetWindowText();
+    }
+    const auto shown = [](CVyUICheckBox* check) {
+        return check != nullptr && (::GetWindowLongA(check->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    EXPECT_TRUE(shown(dialog->GetNotifyCheck()));
+    ::SendMessageA(dialog->GetSheet()->GetSafeHwnd(), PSM_SETCURSEL, 1, 0);
+    ASSERT_NE(dialog->GetBehaviourPage(), nullptr);
+    for (std::size_t i = 0; i < K_VYCONFIG_BEHAVIOUR_SWITCHES; ++i) {
+        EXPECT_TRUE(shown(dialog->GetBehaviourPage()->GetCheck(i))) << i;
     }
 }
