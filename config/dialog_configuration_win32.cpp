@@ -282,6 +282,9 @@ BOOL CVyDialogConfiguration::OnInitDialog() {
     CreateFlags();
     CreateAppControls();
     ::SetTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID, K_VYCONFIG_TIMER_MS, nullptr);
+    if (!m_configFolder.empty()) {
+        m_pictures.ScanFolder(m_configFolder + "\\", K_VYCONFIG_PICTURE_PREFIX);
+    }
     return result;
 }
 
@@ -316,6 +319,7 @@ void CVyDialogConfiguration::OnCancel() {
 void CVyDialogConfiguration::Close() {
     m_closed = true;
     ::KillTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID);
+    m_pictures.RemoveAll();
     ::ShowWindow(GetSafeHwnd(), SW_HIDE);
     if (m_closeHook) {
         m_closeHook();

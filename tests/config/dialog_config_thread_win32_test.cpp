@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/dialog_configuration_win32.h"
 #include "config/profile_fields.h"
@@ -41,6 +42,7 @@ public:
         for (const char* name : {"QuellTAPIvox_GUI_de.xml", "QuellTAPIvox_GUI_en.xml", K_VYCONFIG_SETTINGS_FILE}) {
             ::DeleteFileA((path + "\\" + name).c_str());
         }
+        for (const std::string& name : pictures) ::DeleteFileA((path + "\\" + name).c_str());
         ::RemoveDirectoryA(path.c_str());
     }
     // without: an identifier whose string object is left out.
@@ -57,7 +59,19 @@ public:
         std::ofstream(path + "\\" + name, std::ios::binary) << text;
     }
     std::string SettingsPath() const { return path + "\\" + K_VYCONFIG_SETTINGS_FILE; }
+    // A 4 x 2 picture of 24 bits a pixel under the file name.
+    void AddPicture(const std::string& name) {
+        const unsigned char bmp[] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                     40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0,
+                                     0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+                                     0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0,
+                                     255, 0, 0};
+        std::ofstream(path + "\\" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp), sizeof(bmp));
+        pictures.push_back(name);
+    }
     std::string path;
+    std::vector<std::string> pictures;
 };
 
 // The provider's settings with two phones, stored as the provider found them.
@@ -373,6 +387,28 @@ TEST(ConfigDialogThread, WithoutAdministratorRightsOnlyTheHintIsShown) {
         EXPECT_EQ(run.thread->GetDialog(), nullptr);
         EXPECT_EQ(system.Messages(), (std::vector<std::string>{c.hint})) << c.language;
     }
+}
+
+// The dialog loads the configuration folder's pictures that follow the naming rule.
+TEST(ConfigDialogThread, TheFoldersPicturesAreLoadedWhenTheDialogOpens) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    for (const char* name : {"QuellTAPIvox_BMP_Blue.bmp", "QuellTAPIvox_BMP_17.bmp", "QuellTAPIvox_BMP_16.bmp",
+                             "Other_BMP_Red.bmp"}) {
+        folder.AddPicture(name);
+    }
+    CVyAPPsnomDefault settings;
+    CFakeConfigSystem system;
+    CDialogRun run(folder, settings, system);
+    ASSERT_TRUE(run.shown);
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    const CVyPictureList& pictures = dialog->GetPictureList();
+    EXPECT_EQ(pictures.GetCount(), 2u);
+    EXPECT_TRUE(pictures.Contains("Blue"));
+    EXPECT_TRUE(pictures.Contains("17"));
+    ASSERT_NE(pictures.Lookup("Blue"), nullptr);
+    EXPECT_NE(pictures.Lookup("Blue")->bitmap, nullptr);
 }
 
 namespace {
