@@ -623,3 +623,33 @@ TEST_F(RootEndToEndTest, AClientRootLogsOnAndDialsThroughTheServersLine) {
     EXPECT_EQ(client.Table().GetJobCount(K_VYJBDT_TP_TAPI_DIAL), 0u);  // ended and removed
     EXPECT_EQ(server.Table().GetJobCount(K_VYJBDT_TP_TAPI_DIAL), 0u);
 }
+
+TEST_F(RootMachinesTest, StandAloneTheFoundContactsNumbersGoToTheListenJobAndTheContactIsNotKept) {
+    data.Script(K_VYDT_TP_DTHDLR_DATAPREFERENCES, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                        auto* p = new CVyDataPreferences();
+                                                        p->FlagTapiUse().SetValue(1);
+                                                        p->FlagServerUse().SetValue(0);
+                                                        p->SetLastName("Muster");
+                                                        p->SetPhoneNumberIn("200");
+                                                        return static_cast<CVyData*>(p);
+                                                    }}});
+    data.Script(K_VYDT_TP_DTHDLR_DATACONTACT, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                   auto* contact = new CVyDataContact();
+                                                   contact->SetLastName("Muster");
+                                                   CVyCTIPhoneNumber* number = nullptr;
+                                                   contact->PhoneNumbers().CreateAndAdd(number, "office");
+                                                   number->SetNumber("201");
+                                                   return static_cast<CVyData*>(contact);
+                                               }}});
+    CVyIMSGJobDataRoot* root = FileRoot();
+    StepTo(*root, K_VYJOBSTATE_RUN);
+    EXPECT_EQ(root->GetContact(), nullptr);
+    ASSERT_EQ(PostedJobTypes(), (std::vector<std::int32_t>{K_VYJBDT_TP_TAPI_LISTEN}));
+    jobs.WithKept([](const std::vector<CVyMessagePtr>& kept) {
+        const auto* listen = static_cast<const CVyIMSGJobDataTAPIListen*>(VyJobOf(kept.back()->GetData()));
+        EXPECT_EQ(listen->Numbers().firstNumber, "200");
+        EXPECT_EQ(listen->Numbers().secondNumber, "200");
+        EXPECT_EQ(listen->Numbers().contactNumbers, (std::vector<std::string>{"201"}));
+        EXPECT_FALSE(listen->Numbers().startedByServer);
+    });
+}
