@@ -355,8 +355,6 @@ bool CVyWThrdAPPsnomVOXphone::CompletePendingMakeCall(const std::string& callId,
         call->SetCompanyName(cstaId);
         call->RemoteNumber().SetFlagData(m_useActionUrlData);
     }
-    // The server reads the worker's token where its reports carry it.
-    m_pendingRequest->SetSourceRef(m_pendingRequest->GetDestinationRef());
     AnswerPendingMakeCall(K_VYMSG_CODE_ACCEPTED);
     return true;
 }

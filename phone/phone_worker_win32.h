@@ -298,6 +298,13 @@ protected:
     int RunRequestQueueStep();
     // 1 when the string command was handled (an unknown one is dropped), 0 when it must wait.
     int DispatchPhonePostCommand(CVyMessage* message);
+    // A page wait whose time is over: the page is asked for once more, then the waiting
+    // request is answered (REFUSED, FAILED for forwarding) and removed.
+    void CheckPageWait();
+    // A make call waiting too long for the phone's outgoing call is answered FAILED.
+    void CheckPendingMakeCall();
+    // Hang-up notices that came while a reply was awaited go once it is in.
+    void SendDeferredHangUps();
 
     // For the state machine and the request handling: the state and the prepared request
     // (owned from here, kept 4 s; one held before is released).
@@ -413,11 +420,6 @@ private:
     void NoteWaitedPageRead(bool prefs);
     // The page the waiting request needed has been read: it is carried out.
     void CarryOutPageWaiter();
-    // A page wait whose time is over: the page is asked for once more, then the waiting
-    // request is answered (REFUSED, FAILED for forwarding) and removed.
-    void CheckPageWait();
-    // A make call waiting too long for the phone's outgoing call is answered FAILED.
-    void CheckPendingMakeCall();
     void CarryOutCallRecord(CVyMessage* message);
     void CarryOutForwarding(CVyMessage* message);
     // The forwarding written into the prefs values and posted: the sending step's result.
@@ -442,8 +444,6 @@ private:
     // later request with it.
     bool IsReplyAwaited();
     void AwaitReply();
-    // Hang-up notices that came while a reply was awaited go once it is in.
-    void SendDeferredHangUps();
     bool IsIdleState() const {
         return m_state == K_VYPHONE_STATE_IDLE || m_state == K_VYPHONE_STATE_SETTINGS_REREAD;
     }

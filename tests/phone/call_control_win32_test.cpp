@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "data/call.h"
+#include "foundation/cstring.h"
+#include "phone/phone_commands.h"
 #include "foundation/phone_number.h"
 #include "phone/forwarding.h"
 #include "setup_fixture_win32.h"
@@ -74,7 +76,7 @@ protected:
 
 TEST_F(CallControlTest, MakeCallReadsTheIndexPagePostsTheDialAndIsAnsweredByTheOutgoingCall) {
     StartIdle();
-    SendCall(K_VYPHONESTATE_ALERTING_OUT, " +49 30&1 ", 2, 0x51);
+    SendCall(K_VYPHONESTATE_ALERTING_OUT, " 0301234 ", 2, 0x51);
     const std::vector<CSimRequest> posts = IndexPosts(1);
     ASSERT_EQ(posts.size(), 1u);
     // The form carries the tag of the index page read just before it.
@@ -83,41 +85,37 @@ TEST_F(CallControlTest, MakeCallReadsTheIndexPagePostsTheDialAndIsAnsweredByTheO
     EXPECT_EQ(lines[0], "GET /");
     const std::string tag = Field(posts[0], "hidden_tag");
     EXPECT_EQ(tag.compare(0, 3, "HT-"), 0);
-    EXPECT_EQ(posts[0].body, "hidden_tag=" + tag + "&NUMBER=%2b49%2030%261&DIAL=Dial&active_line=2\n");
+    EXPECT_EQ(posts[0].body, "hidden_tag=" + tag + "&NUMBER=0301234&DIAL=Dial&active_line=2\n");
 
-    // Nothing is answered before the phone reports the call.
-    ::Sleep(200);
-    for (CVyMessage* m : server.Kept()) EXPECT_NE(m->GetKind(), K_VYMSG_KIND_CONFIRMATION);
-    Phone("callback OutgoingCall call-77 sip:+4930@127.0.0.2");
+    // The phone's outgoing call answers the make call with its call id and CSTA id.
     CVyMessage* answer = ExpectAnswer(0x51, K_VYMSG_CODE_ACCEPTED);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetSenderId(), kWorkerId);
-    EXPECT_EQ(CallOf(answer)->GetComment(), "call-77");
+    const std::vector<std::string> calls = phone.Lines("calls");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("CALL " + CallOf(answer)->GetComment() + " ", 0), 0u) << calls[0];
+    EXPECT_NE(calls[0].find(" csta=" + CallOf(answer)->GetCompanyName()), std::string::npos) << calls[0];
     EXPECT_FALSE(CallOf(answer)->GetCompanyName().empty());
     EXPECT_EQ(CallOf(answer)->RemoteNumber().GetFlagData(), 1);
+    EXPECT_EQ(CallOf(answer)->GetIdNumber(), 2u);
     // The call the make call placed is not reported as a new one.
     ::Sleep(300);
     for (CVyMessage* m : server.Kept()) {
-        if (m->GetKind() == K_VYMSG_KIND_INFO && IsCall(m)) ADD_FAILURE() << "new call reported";
+        if (m->GetKind() == K_VYMSG_KIND_INFO && IsCall(m) && CallOf(m)->GetNewCallMark() != 0) {
+            ADD_FAILURE() << "new call reported";
+        }
     }
 }
 
-TEST_F(CallControlTest, WithoutHiddenTagsTheDialGoesAtOnceAndANewerMakeCallFailsTheOlder) {
+TEST_F(CallControlTest, WithoutHiddenTagsTheDialGoesAtOnce) {
     StartIdle(false);
-    // Back to back: the second waits for the reply of the first.
-    SendCall(K_VYPHONESTATE_ALERTING_OUT, "0301234", 0, 1);
-    SendCall(K_VYPHONESTATE_ALERTING_OUT, "0307777", 0, 2);
-    const std::vector<CSimRequest> posts = IndexPosts(2);
-    ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(posts[0].body, "NUMBER=0301234&DIAL=Dial\n");
-    EXPECT_EQ(posts[1].body, "NUMBER=0307777&DIAL=Dial\n");
+    SendCall(K_VYPHONESTATE_ALERTING_OUT, "+49 30&1", 0, 1);
+    const std::vector<CSimRequest> posts = IndexPosts(1);
+    ASSERT_EQ(posts.size(), 1u);
+    // One field with the number's own bytes.
+    EXPECT_EQ(posts[0].body, "NUMBER=%2b49%2030%261&DIAL=Dial\n");
+    EXPECT_EQ(Field(posts[0], "NUMBER"), "+49 30&1");
     for (const CSimRequest& request : phone.Log()) EXPECT_NE(StartLine(request), "GET /");
-    CVyMessage* first = ExpectAnswer(1, K_VYMSG_CODE_FAILED);
-    ASSERT_NE(first, nullptr);
-    Phone("callback OutgoingCall call-2 sip:0307777@127.0.0.2");
-    CVyMessage* second = ExpectAnswer(2, K_VYMSG_CODE_ACCEPTED);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(CallOf(second)->GetComment(), "call-2");
 }
 
 TEST_F(CallControlTest, DropIsAnsweredOncePostedAndAHangUpNoticeGoesAtOnce) {
@@ -199,6 +197,60 @@ TEST_F(CallControlTest, ForwardingIsPostedWithThePrefsPageAndLockIsOnlyAnswered)
     CVyMessage* answer = answerOf(1);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+    // The phone stored the values and called ForwardOn: its list reaches the server thread.
+    CVyMessage* report = server.WaitForMessage([](CVyMessage* m) {
+        return m->GetKind() == K_VYMSG_KIND_INFO && m->GetDataType() == K_VYDT_CTI_PHONENUMBER_HANDLER;
+    });
+    ASSERT_NE(report, nullptr);
+    const auto* list = VyRecordAs<CVyCTIPhoneNumberHandler>(report->GetData());
+    EXPECT_EQ(list->GetIdentifier(), "P1");
+    EXPECT_EQ(list->GetValue(), K_VYFORWARD_ALL);
+    CVyCTIPhoneNumber* first = nullptr;
+    ASSERT_EQ(const_cast<CVyCTIPhoneNumberHandler*>(list)->Find("1", first), K_VYRES_OK);
+    EXPECT_EQ(first->GetNumber(), "555");
+    // A read of the prefs page shows what the phone stored.
+    phone.Command("clear");
+    ASSERT_EQ(SendGet("/prefs.htm"), K_VYRES_OK);
+    const std::vector<CSimRequest> again = LogWith("GET /prefs.htm");
+    ASSERT_FALSE(again.empty());
+}
+
+TEST_F(CallControlTest, KeysCstaAndTextScreenReachThePhone) {
+    StartIdle();
+    const auto command = [&](const std::string& name, const std::string& payload) {
+        CVyMessage* message = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_VYCSTRING));
+        message->Init(K_VYMSG_KIND_INFO, message->GetData(), K_VYDT_VYCSTRING, 1, 5, 0);
+        VyRecordAs<CVyCString>(message->GetData())->Set(name, payload);
+        ASSERT_EQ(message->Post(kWorkerId, K_VYTHREAD_TSP_SERVER_ID, &distributor, ++sequence, true, false),
+                  K_VYRES_OK);
+    };
+    const std::string mark(1, K_VYPHONE_FIELD_MARK);
+    for (const char* key : {"HOLD", "RIGHT", "ENTER"}) command(K_VYPHONE_CMD_KEY, key);
+    command(K_VYPHONE_CMD_CSTA, "AnswerCall" + mark + "1<2");
+    command(K_VYPHONE_CMD_TEXTSCREEN, "200@" + phone.GetAddress() + mark + "First");
+    command(K_VYPHONE_CMD_TEXTSCREEN, "200@" + phone.GetAddress() + mark + "Second");
+    std::vector<std::string> events;
+    const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
+    while (::GetTickCount64() < deadline) {
+        events.clear();
+        for (std::string event : phone.Lines("events")) {
+            if (event.rfind("EVENT ", 0) == 0) event.erase(0, 6);
+            if (event.rfind("key ", 0) == 0 || event.rfind("csta", 0) == 0) events.push_back(event);
+        }
+        if (events.size() >= 4 && phone.Lines("messages").size() >= 2) break;
+        ::Sleep(50);
+    }
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], "key HOLD");
+    EXPECT_EQ(events[1], "key RIGHT");
+    EXPECT_EQ(events[2], "key ENTER");
+    // The identifier arrives escaped: the phone's XML parser reads it back as it was.
+    EXPECT_EQ(events[3], "csta AnswerCall callToBeAnswered=1<2");
+    // Both texts reach the screen: neither is taken for a repetition of the other.
+    const std::vector<std::string> messages = phone.Lines("messages");
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(phone.Command("retransmissions"), "OK 0");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/call.h"
 #include "data/phone_profile.h"
 #include "data/voip_profile.h"
 #include "foundation/clock.h"
@@ -89,14 +90,51 @@ protected:
     }
 
     // The phone's reply to the request sent last, read on the worker's thread.
-    void Reply() {
-        ASSERT_TRUE(worker->Run([](CProbeWorker& w) {
+    void Reply(const std::string& body = std::string()) {
+        const std::string text =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        ASSERT_TRUE(worker->Run([&](CProbeWorker& w) {
             CVySocketData piece;
             piece.GetRemote().SetAddressText("127.0.0.2");
             piece.GetRemote().SetPort(80);
-            piece.SetRequest("127.0.0.2", 80, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 2000);
+            piece.SetRequest("127.0.0.2", 80, text, 2000);
             piece.SetOperation(K_VYSOCKOP_RECEIVED);
             w.ParsePhoneReply(piece);
+        }));
+    }
+    // The phone's start page with its hidden tag.
+    static std::string IndexPage(const std::string& tag) {
+        return "<html><body><form action=\"/index.htm\" method=\"post\"><input type=\"hidden\" name=\"hidden_tag\" "
+               "value=\"" + tag + "\"><input type=\"text\" name=\"number\" value=\"\"><input type=\"submit\" "
+               "name=\"dial\" value=\"Dial\"><input type=\"submit\" name=\"hangup\" value=\"Hang up\"></form>"
+               "</body></html>";
+    }
+    // A make call (or drop) from the server thread's recorder.
+    void Call(std::uint32_t state, std::uint32_t hcall) {
+        CVyMessage* message = nullptr;
+        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TP_DTHDLR_DATACALL));
+        message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TP_DTHDLR_DATACALL, 1, 5, 0);
+        auto* call = VyRecordAs<CVyDataCall>(message->GetData());
+        call->SetLinkNumber(hcall);
+        call->RemoteNumber().SetState(state);
+        call->RemoteNumber().SetNumber("030" + std::to_string(hcall));
+        ASSERT_EQ(message->Post(kWorker, K_VYTHREAD_TSP_SERVER_ID, &distributor, 0, true, false), K_VYRES_OK);
+    }
+    // The answer of the call record of hcall, once it came (null when it did not).
+    CVyMessage* Answer(std::uint32_t hcall, DWORD milliseconds = kRecordingWaitMs) {
+        return server.WaitForMessage(
+            [&](CVyMessage* m) {
+                const auto* call = m->GetDataType() == K_VYDT_TP_DTHDLR_DATACALL ? VyRecordAs<CVyDataCall>(m->GetData())
+                                                                                   : nullptr;
+                return m->GetKind() == K_VYMSG_KIND_CONFIRMATION && call != nullptr && call->GetLinkNumber() == hcall;
+            },
+            milliseconds);
+    }
+    // The idle step's checks of the page wait and of the make call waiting for the phone.
+    void Checks() {
+        ASSERT_TRUE(worker->Run([](CProbeWorker& w) {
+            w.CheckPageWait();
+            w.CheckPendingMakeCall();
         }));
     }
 
@@ -300,6 +338,65 @@ TEST_F(CommandQueueTest, ForwardOnCallbackReportsTheForwardingNamedAfterTheWorke
     std::size_t reports = 0;
     for (CVyMessage* m : server.Kept()) reports += m->GetDataType() == K_VYDT_CTI_PHONENUMBER_HANDLER ? 1 : 0;
     EXPECT_EQ(reports, 1u);
+}
+
+TEST_F(CommandQueueTest, MakeCallsWaitForTheStartPageAndANewerOneFailsTheOlder) {
+    StartIdle();
+    Reply(IndexPage("HT-1"));
+    Call(K_VYPHONESTATE_ALERTING_OUT, 1);
+    // The form needs a fresh hidden tag: the start page is read first.
+    ASSERT_TRUE(WaitSent(1));
+    EXPECT_EQ(Sent()[0].rfind("GET / HTTP/1.1\r\n", 0), 0u);
+    Reply(IndexPage("HT-2"));
+    ASSERT_TRUE(WaitSent(2));
+    EXPECT_EQ(Bodies()[1], "hidden_tag=HT-2&NUMBER=0301&DIAL=Dial\n");
+    // The second make call waits for the reply of the first one's post, then for the page.
+    Call(K_VYPHONESTATE_ALERTING_OUT, 2);
+    const ULONGLONG deadline = ::GetTickCount64() + 10000;
+    while (Queued() == 0 && ::GetTickCount64() < deadline) ::Sleep(2);
+    EXPECT_EQ(Sent().size(), 2u);
+    Reply();
+    Step();
+    ASSERT_TRUE(WaitSent(3));
+    EXPECT_EQ(Sent()[2].rfind("GET / HTTP/1.1\r\n", 0), 0u);
+    Reply(IndexPage("HT-3"));
+    ASSERT_TRUE(WaitSent(4));
+    EXPECT_EQ(Bodies()[3], "hidden_tag=HT-3&NUMBER=0302&DIAL=Dial\n");
+    CVyMessage* first = Answer(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetCode(), K_VYMSG_CODE_FAILED);
+    // Without the phone's outgoing call the second fails after 10 s.
+    clock.Advance(K_VYPHONE_MAKECALL_WAIT_S * 1000 - 1);
+    Checks();
+    EXPECT_EQ(Answer(2, 100), nullptr);
+    clock.Advance(1);
+    Checks();
+    CVyMessage* second = Answer(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetCode(), K_VYMSG_CODE_FAILED);
+}
+
+TEST_F(CommandQueueTest, AStartPageThatNeverComesIsAskedForOnceMoreThenTheRequestIsRefused) {
+    StartIdle();
+    Reply(IndexPage("HT-1"));
+    Call(K_VYPHONESTATE_ALERTING_OUT, 5);
+    ASSERT_TRUE(WaitSent(1));
+    clock.Advance(K_VYPHONE_PENDING_WAIT_S * 1000);
+    Checks();
+    Key("ENTER");
+    ASSERT_TRUE(WaitSent(2));
+    EXPECT_EQ(Sent()[1].rfind("GET / HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(Answer(5, 100), nullptr);
+    clock.Advance(K_VYPHONE_PENDING_WAIT_S * 1000);
+    Checks();
+    CVyMessage* answer = Answer(5);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_REFUSED);
+    // The key behind it is not blocked any more (its own 5 s have not passed).
+    EXPECT_EQ(Queued(), 1u);
+    Step();
+    ASSERT_TRUE(WaitSent(3));
+    EXPECT_EQ(Bodies()[2], "key=ENTER\n");
 }
 
 }  // namespace
