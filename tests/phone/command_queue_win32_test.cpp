@@ -41,8 +41,9 @@ protected:
     void TearDown() override { worker.reset(); }
 
     // An idle worker for a phone on 127.0.0.2, with the phone's first identity when asked.
-    void StartIdle(bool identity = true) {
+    void StartIdle(bool identity = true, int useActionUrlData = 1) {
         CVySnomPhoneProfile profile;
+        profile.SetUseActionUrlData(useActionUrlData);
         profile.SetIdentifier("P1");
         profile.PhoneEndpoint().SetAddressText("127.0.0.2");
         profile.PhoneEndpoint().SetPort(80);
@@ -397,6 +398,25 @@ TEST_F(CommandQueueTest, AStartPageThatNeverComesIsAskedForOnceMoreThenTheReques
     Step();
     ASSERT_TRUE(WaitSent(3));
     EXPECT_EQ(Bodies()[2], "key=ENTER\n");
+}
+
+TEST_F(CommandQueueTest, WithTheTracePageTheSipTraceManagerAnswersTheMakeCall) {
+    CRecordingThread traceManager{&distributor, static_cast<std::uint16_t>(kWorker + 1)};
+    ASSERT_TRUE(traceManager.Start());
+    StartIdle(true, 0);
+    Reply(IndexPage("HT-1"));
+    Call(K_VYPHONESTATE_ALERTING_OUT, 9);
+    ASSERT_TRUE(WaitSent(1));
+    Reply(IndexPage("HT-2"));
+    ASSERT_TRUE(WaitSent(2));
+    // The make call goes on as the server thread sent it; the worker keeps nothing of it.
+    CVyMessage* passed = traceManager.WaitForMessage([](CVyMessage* m) { return m->GetKind() == K_VYMSG_KIND_REQUEST; });
+    ASSERT_NE(passed, nullptr);
+    EXPECT_EQ(passed->GetSenderId(), K_VYTHREAD_TSP_SERVER_ID);
+    EXPECT_EQ(VyRecordAs<CVyDataCall>(passed->GetData())->GetLinkNumber(), 9u);
+    bool pending = true;
+    worker->Run([&](CProbeWorker& w) { pending = w.HasPendingMakeCall(); });
+    EXPECT_FALSE(pending);
 }
 
 }  // namespace
