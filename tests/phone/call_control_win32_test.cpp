@@ -19,8 +19,6 @@ namespace {
 
 class CallControlTest : public PhoneSetupTest {
 protected:
-    explicit CallControlTest(const std::string& phoneAddress = "127.0.0.2") : PhoneSetupTest(phoneAddress) {}
-
     // A worker idle against the phone (hidden tags as given).
     void StartIdle(bool hiddenTags = true) {
         Phone(std::string("hidden-tags ") + (hiddenTags ? "on" : "off"));
@@ -217,13 +215,9 @@ TEST_F(CallControlTest, ForwardingIsPostedWithThePrefsPageAndLockIsOnlyAnswered)
     ASSERT_FALSE(again.empty());
 }
 
-// The text screen goes to the phone's UDP port 5060: this phone has an address of its own.
-class CallControlOwnAddressTest : public CallControlTest {
-protected:
-    CallControlOwnAddressTest() : CallControlTest("127.0.0.42") {}
-};
-
-TEST_F(CallControlOwnAddressTest, KeysCstaAndTextScreenReachThePhone) {
+TEST_F(CallControlTest, KeysCstaAndTextScreenReachThePhone) {
+    // The text screen goes to the phone's UDP port 5060, which tests take in turns.
+    ASSERT_TRUE(phone.OpenSipPort());
     StartIdle();
     const auto command = [&](const std::string& name, const std::string& payload) {
         CVyMessage* message = nullptr;

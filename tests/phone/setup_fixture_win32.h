@@ -81,8 +81,6 @@ inline const CVyDataCall* CallOf(CVyMessage* m) { return VyRecordAs<CVyDataCall>
 
 class PhoneSetupTest : public CPhoneWorkerFixture {
 protected:
-    explicit PhoneSetupTest(const std::string& phoneAddress = "127.0.0.2") : CPhoneWorkerFixture(phoneAddress) {}
-
     void SetUp() override {
         CPhoneWorkerFixture::SetUp();
         ASSERT_TRUE(server.Start());

@@ -26,10 +26,6 @@ constexpr std::uint16_t kWorkerId = 0x4000;
 
 class CPhoneWorkerFixture : public ::testing::Test {
 protected:
-    // The simulated phone on the address (a test that uses its UDP port 5060 takes an
-    // address of its own: tests run side by side).
-    explicit CPhoneWorkerFixture(const std::string& phoneAddress = "127.0.0.2") : phone(phoneAddress) {}
-
     void SetUp() override {
         ASSERT_TRUE(winsock.Start());
         VyRegisterSocketDataType();
