@@ -16,6 +16,7 @@
 #include "tests/net/recording_thread_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 #include "tsp/call_constants.h"
 #include "tsp/tapi_buffer.h"
 #include "tsp/tapi_line_client_win32.h"
@@ -423,6 +424,101 @@ TEST_F(TapiLineClientTest, AStopWhoseCallsStayEndsAfterTenSeconds) {
     EXPECT_FALSE(line->HasEnded());
     clock.Advance(200);
     EXPECT_TRUE(Eventually([&] { return line->HasEnded() == TRUE; }));
+}
+
+TEST_F(TapiLineClientTest, ARingingCallHeldBackByTheSpacingIsTakenByTheOfferingWhichRefusesWaitingRequests) {
+    ASSERT_TRUE(StartLine("P1: Office"));
+    Subscribe(K_VYDT_TAPI_CALL, 5);
+    ASSERT_TRUE(Eventually([&] { return line->GetSubscriptionCount() == 1; }));
+    CallState(0xB01, K_VYLINECALLSTATE_OFFERING, "430");
+    // Within the spacing: the ringing state is held back and taken by the offering, which
+    // sets it at once, without notices, and answers the request behind it.
+    CallState(0xB01, K_VYLINECALLSTATE_OFFERING, "430");
+    MakeCallText("777");
+    EXPECT_EQ(KeptConfirmation(K_VYDT_INFODATA), K_VYMSG_CODE_REFUSED);
+    EXPECT_TRUE(Eventually([&] { return line->GetOperation() == K_VYLINEOP_IDLE; }));
+    for (const std::string& c : tapi.Calls()) EXPECT_EQ(c.rfind("MakeCall", 0), std::string::npos) << c;
+    int notices = 0;
+    for (CVyMessage* m : owner.Kept()) notices += m->GetDataType() == K_VYDT_TAPI_CALL ? 1 : 0;
+    EXPECT_EQ(notices, 1);
+    // The call is known and takes commands.
+    Command(0xB01, 5);
+    EXPECT_TRUE(tapi.Saw("Drop B01"));
+}
+
+TEST_F(TapiLineClientTest, TheRecordFormIsCreatedAndCopiedByItsType) {
+    VyRegisterTapiLineType();
+    CVyDataTypeOps ops;
+    ASSERT_TRUE(VyFindDataType(K_VYDT_TAPI_LINE, ops));
+    ASSERT_TRUE(StartLine("P1: Office"));
+    Subscribe(K_VYDT_TAPI_CALLS_MANAGER, 7);
+    ASSERT_TRUE(Eventually([&] { return line->GetSubscriptionCount() == 1; }));
+    CVyData* record = ops.create();
+    ASSERT_NE(record, nullptr);
+    auto* copy = VyRecordAs<CVyTAPILine>(record);
+    EXPECT_TRUE(copy->GetName().empty());
+    EXPECT_EQ(copy->GetThreadHandle(), nullptr);  // made, never started
+    ASSERT_TRUE(ops.copy(*VyRecordAsData(line.get()), *record));
+    EXPECT_EQ(copy->GetName(), "P1: Office");
+    EXPECT_EQ(copy->GetDeviceId(), 1u);
+    EXPECT_EQ(copy->GetLineHandle(), 0x77u);
+    EXPECT_EQ(copy->GetSubscriptionCount(), 1u);
+    ops.destroy(record);
+}
+
+// The trace lines go to a log thread of the test's.
+class TapiLineClientTraceTest : public TapiLineClientTest {
+protected:
+    static constexpr std::uint16_t kLogId = 2702;
+    void SetUp() override {
+        TapiLineClientTest::SetUp();
+        ASSERT_TRUE(log.Start());
+        VySetFrameworkTrace(true);
+    }
+    void TearDown() override {
+        TapiLineClientTest::TearDown();
+        VySetFrameworkTrace(false);
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (CVyMessage* m : log.Kept()) {
+            if (m->GetDataType() == K_VYDT_BUFF_1024 && m->GetData() != nullptr) {
+                const auto* record = VyRecordAs<BUFF_1024>(m->GetData());
+                texts.push_back(std::string(record->GetName()) + "|" + record->GetText());
+            }
+        }
+        return texts;
+    }
+    bool Traced(const std::string& line) {
+        return Eventually([&] {
+            for (const std::string& text : Texts()) {
+                if (text == line) return true;
+            }
+            return false;
+        });
+    }
+    CRecordingThread log{&distributor, kLogId};
+};
+
+TEST_F(TapiLineClientTraceTest, TheStartTheCommandsAndTheCallStatesAreTraced) {
+    line = std::make_unique<CVyTAPILine>(&distributor, kLineId, "P1: Office", &context, &tapi);
+    line->SetLogThreadId(kLogId);
+    ASSERT_TRUE(line->CreateThread());
+    const std::string who = VyTraceFormat("P1: Office\t[%p] : ", static_cast<void*>(line.get()));
+    ASSERT_TRUE(Traced("CVyTAPILine::VyInitInstance|" + who + "OK"));
+    CallState(0xC01, K_VYLINECALLSTATE_CONNECTED, "440");
+    Command(0x999, 5);
+    Command(0xC01, 1);
+    const std::string method = "CVyTAPILine::RunDoSomething|";
+    EXPECT_TRUE(Traced(method + who + "Handle Msg TAPI_CALL Func(HOLD) - Call known"));
+    EXPECT_TRUE(Traced(method + who + "###  HOLD (440)"));
+    EXPECT_TRUE(Traced(method + who + "Handle Msg TAPI_CALL Func(DROP) - Call not known"));
+    EXPECT_TRUE(Traced("CVyTAPILine::ManageCalls|P1: Office\tLINE_CALLSTATE: ClldNmb[440] CllngNmb[]\n\rORG[LINECALLORIGIN_UNKNOWN]\tCH[C01]\n\rCllSt[LINECALLSTATE_CONNECTED]"))
+        << [&] {
+               std::string all;
+               for (const std::string& text : Texts()) all += text + "\n";
+               return all;
+           }();
 }
 
 }  // namespace
