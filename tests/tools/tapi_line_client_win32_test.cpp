@@ -14,6 +14,7 @@
 #include "foundation/lock_table.h"
 #include "foundation/small_records.h"
 #include "tests/net/recording_thread_win32.h"
+#include "tests/tools/tapi_line_owner_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
 #include "threads/trace.h"
@@ -27,17 +28,6 @@ namespace {
 
 constexpr std::uint16_t kLineId = 2700;
 constexpr std::uint16_t kOwnerId = 2701;
-constexpr DWORD kWaitMs = 15000;
-
-template <typename Condition>
-bool Eventually(Condition condition) {
-    const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
-    while (!condition()) {
-        if (::GetTickCount64() >= deadline) return condition();
-        ::Sleep(2);
-    }
-    return true;
-}
 
 class FakeTapi : public IVyTapiLineApi {
 public:
@@ -154,106 +144,12 @@ private:
     LONG m_nextRequest = 100;
 };
 
-class TapiLineClientTest : public ::testing::Test {
+class TapiLineClientTest : public CTapiLineOwnerTest {
 protected:
-    void SetUp() override {
-        VyRegisterTspLayerTypes();
-        ASSERT_EQ(distributor.Init(&locks), K_VYRES_OK);
-        ASSERT_TRUE(owner.Start());
-        context.app = 0x11;
-        context.deviceCount = 2;
-    }
-    void TearDown() override {
-        if (line) line->StopThread(0);
-        clock.Advance(20000);
-        line.reset();
-    }
-    // Starts the client for the name with a start request of the owner's: TRUE when it runs.
-    bool StartLine(const std::string& name) {
-        line = std::make_unique<CVyTAPILine>(&distributor, kLineId, name, &context, &tapi);
-        CVyMessage* request = nullptr;
-        CVyMessage::NewMessage(request);
-        request->Init(K_VYMSG_KIND_REQUEST, nullptr, 0, 1, 5, 0);
-        request->SetSenderId(kOwnerId);
-        line->SetStartRequest(request);
-        if (!line->CreateThread()) return false;
-        return Eventually([&] { return line->GetRunState() >= K_VYRUNSTATE_RUNNING || line->HasEnded(); }) &&
-               line->GetRunState() == K_VYRUNSTATE_RUNNING;
-    }
-    std::int32_t StartConfirmation() {
-        CVyMessage* confirmation = owner.WaitForMessage(
-            [](CVyMessage* m) { return m->GetKind() == K_VYMSG_KIND_CONFIRMATION && m->GetDataType() == 0; });
-        return confirmation != nullptr ? confirmation->GetCode() : -1;
-    }
-    void Post(CVyMessage* message, std::int32_t kind = K_VYMSG_KIND_INFO) {
-        message->Init(kind, message->GetData(), message->GetDataType(), 1, 5, 0);
-        ASSERT_EQ(message->Post(kLineId, kOwnerId, &distributor, ++sequence, true, false), K_VYRES_OK);
-    }
-    void CallState(std::uint32_t hCall, std::uint32_t state, const std::string& caller = "") {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_LINE_MESSAGE));
-        auto* record = VyRecordAs<CVyTAPILineMessage>(message->GetData());
-        record->message = K_VYLINE_MSG_CALLSTATE;
-        record->deviceHandle = hCall;
-        record->state = state;
-        record->callerNumber = caller;
-        record->features = 0xA8 | 0x4;
-        Post(message);
-    }
-    void Reply(LONG requestId, std::uint32_t succeeded = 1) {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_LINE_MESSAGE));
-        auto* record = VyRecordAs<CVyTAPILineMessage>(message->GetData());
-        record->message = K_VYLINE_MSG_REPLY;
-        record->param1 = static_cast<std::uint32_t>(requestId);
-        record->param3 = succeeded;
-        Post(message);
-    }
-    void MakeCallText(const std::string& number) {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_INFODATA));
-        VyRecordAs<INFODATA>(message->GetData())->Set("TAPI_MAKE_CALL", number);
-        Post(message, K_VYMSG_KIND_REQUEST);
-    }
-    void Command(std::uint32_t hCall, std::uint32_t function, const std::string& called = "") {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
-        auto* record = VyRecordAs<CVyTAPICall>(message->GetData());
-        record->hCall = hCall;
-        record->function = function;
-        record->calledNumber = called;
-        Post(message);
-    }
-    void Subscribe(std::int32_t dataType, std::uint32_t target, std::uint32_t hCall = 0) {
-        CVyMessage* message = nullptr;
-        if (dataType == K_VYDT_TAPI_CALL) {
-            ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
-            VyRecordAs<CVyTAPICall>(message->GetData())->hCall = hCall;
-        } else {
-            ASSERT_TRUE(CVyMessage::NewMessage(message));
-        }
-        message->Init(K_VYMSG_KIND_SIGNAL, message->GetData(), dataType, 1, 0, 0);
-        message->SetDestinationRef(target);
-        ASSERT_EQ(message->Post(kLineId, kOwnerId, &distributor, ++sequence, true, false), K_VYRES_OK);
-    }
-    std::int32_t KeptConfirmation(std::int32_t dataType) {
-        CVyMessage* confirmation = owner.WaitForMessage([dataType](CVyMessage* m) {
-            return m->GetKind() == K_VYMSG_KIND_CONFIRMATION && m->GetDataType() == dataType;
-        });
-        return confirmation != nullptr ? confirmation->GetCode() : -1;
-    }
-    // Lets the client's 200 ms spacing pass.
-    void Later() { clock.Advance(CVyTAPILine::K_STATE_SPACING_MS); }
+    TapiLineClientTest() : CTapiLineOwnerTest(kLineId, kOwnerId, 0xA8 | 0x4) {}
+    bool StartLine(const std::string& name) { return CTapiLineOwnerTest::StartLine(name, &tapi); }
 
-    CVyManualClock clock{1000};
-    CVyScopedClock scopedClock{clock};
-    CVyLockTable locks;
-    CVyMsgDistributor distributor;
-    CRecordingThread owner{&distributor, kOwnerId};
-    CVyTapiAppContext context;
     FakeTapi tapi;
-    std::unique_ptr<CVyTAPILine> line;
-    std::uint32_t sequence = 0;
 };
 
 TEST_F(TapiLineClientTest, TheLineIsFoundByItsExactNameAndOpenedAsOwnerAndMonitor) {
