@@ -104,6 +104,7 @@ CSimPhone::CSimPhone(const std::string& address) : m_address(address) {
         std::string ready;
         if (ReadReadyLine(readEnd, m_process, ready)) {
             m_httpPort = static_cast<std::uint32_t>(std::strtoul(Word(" " + ready, "http").c_str(), nullptr, 10));
+            m_sipPort = static_cast<std::uint32_t>(std::strtoul(Word(" " + ready, "sip").c_str(), nullptr, 10));
             m_control = ConnectControl(
                 static_cast<std::uint32_t>(std::strtoul(Word(" " + ready, "control").c_str(), nullptr, 10)));
         }

@@ -37,6 +37,8 @@ public:
     bool IsReady() const { return m_control != INVALID_SOCKET; }
     const std::string& GetAddress() const { return m_address; }
     std::uint32_t GetHttpPort() const { return m_httpPort; }
+    // 5060 when the phone holds UDP 5060 of its address, 0 when another program does.
+    std::uint32_t GetSipPort() const { return m_sipPort; }
 
     // Sends one control line: the answer line ("OK", "ERR ..."), empty when the channel failed.
     std::string Command(const std::string& line);
@@ -55,6 +57,7 @@ private:
     HANDLE m_process = nullptr;
     SOCKET m_control = INVALID_SOCKET;
     std::uint32_t m_httpPort = 0;
+    std::uint32_t m_sipPort = 0;
     std::string m_pending;
     bool m_winsock = false;
 };

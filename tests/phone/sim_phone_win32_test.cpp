@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -353,25 +354,39 @@ TEST_F(SimPhoneCalls, NewerPrefsFormForwardsByItsRadiosAndHasNoRedirectEvent) {
     EXPECT_EQ("/ForwardOff", Paths(m_sink.Wait(2)).at(1));
 }
 
-std::string Message(const std::string& callId, const std::string& branch, const std::string& text) {
-    return "MESSAGE sip:100@127.0.0.41 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:40000;branch=" + branch +
-           ";rport;alias\r\nTo: sip:100@127.0.0.41\r\nCall-ID: " + callId +
+std::string Message(const std::string& address, const std::string& callId, const std::string& branch,
+                    const std::string& text) {
+    return "MESSAGE sip:100@" + address + " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:40000;branch=" + branch +
+           ";rport;alias\r\nTo: sip:100@" + address + "\r\nCall-ID: " + callId +
            "\r\nCSeq: 1 MESSAGE\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
            "\r\n\r\n" + text;
 }
 
+// A phone that holds UDP 5060 of its address: the first of a few addresses of this test's own
+// whose port no other program (another test run on this machine) holds.
+std::unique_ptr<CSimPhone> SipPhone() {
+    for (int host = 1; host <= 16; ++host) {
+        auto phone = std::make_unique<CSimPhone>("127.0.41." + std::to_string(host));
+        if (phone->IsReady() && phone->GetSipPort() == 5060) return phone;
+    }
+    return nullptr;
+}
+
 TEST(SimPhoneSip, MessagesAreLoggedOnceAndRetransmissionsDropped) {
-    CSimPhone phone("127.0.0.41");
-    ASSERT_TRUE(phone.IsReady());
+    const std::unique_ptr<CSimPhone> sipPhone = SipPhone();
+    ASSERT_NE(sipPhone, nullptr);
+    CSimPhone& phone = *sipPhone;
+    const std::string address = phone.GetAddress();
     const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     DWORD timeout = kWaitMs;
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(5060);
-    ::inet_pton(AF_INET, "127.0.0.41", &remote.sin_addr);
-    const std::vector<std::string> datagrams = {Message("c1", "z9hG4bK1", "one"), Message("c1", "z9hG4bK1", "one"),
-                                                Message("c1", "z9hG4bK2", "two"), Message("c2", "z9hG4bK1", "three")};
+    ::inet_pton(AF_INET, address.c_str(), &remote.sin_addr);
+    const std::vector<std::string> datagrams = {
+        Message(address, "c1", "z9hG4bK1", "one"), Message(address, "c1", "z9hG4bK1", "one"),
+        Message(address, "c1", "z9hG4bK2", "two"), Message(address, "c2", "z9hG4bK1", "three")};
     for (const std::string& datagram : datagrams) {
         ::sendto(s, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<sockaddr*>(&remote),
                  sizeof(remote));
