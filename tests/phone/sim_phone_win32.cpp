@@ -10,6 +10,8 @@ namespace {
 constexpr DWORD kReadyWaitMs = 20000;
 constexpr DWORD kControlWaitMs = 15000;
 constexpr DWORD kEndWaitMs = 5000;
+// Tests with the SIP port take turns; each holds it for a few seconds at most.
+constexpr DWORD kSipTurnWaitMs = 90000;
 
 // The program beside this test program.
 std::string SimPhonePath() {
@@ -104,7 +106,6 @@ CSimPhone::CSimPhone(const std::string& address) : m_address(address) {
         std::string ready;
         if (ReadReadyLine(readEnd, m_process, ready)) {
             m_httpPort = static_cast<std::uint32_t>(std::strtoul(Word(" " + ready, "http").c_str(), nullptr, 10));
-            m_sipPort = static_cast<std::uint32_t>(std::strtoul(Word(" " + ready, "sip").c_str(), nullptr, 10));
             m_control = ConnectControl(
                 static_cast<std::uint32_t>(std::strtoul(Word(" " + ready, "control").c_str(), nullptr, 10)));
         }
@@ -118,7 +119,27 @@ CSimPhone::~CSimPhone() {
         if (::WaitForSingleObject(m_process, kEndWaitMs) != WAIT_OBJECT_0) ::TerminateProcess(m_process, 9);
         ::CloseHandle(m_process);
     }
+    // The port is free once the phone has ended: the next test's phone may take it.
+    if (m_sipTurn != nullptr) {
+        ::ReleaseMutex(m_sipTurn);
+        ::CloseHandle(m_sipTurn);
+    }
     if (m_winsock) ::WSACleanup();
+}
+
+bool CSimPhone::OpenSipPort() {
+    if (m_sipTurn == nullptr) {
+        const HANDLE turn = ::CreateMutexA(nullptr, FALSE, "vy-simphone-udp-5060");
+        if (turn == nullptr) return false;
+        // A test that died holding the turn leaves it abandoned, which hands it on.
+        const DWORD waited = ::WaitForSingleObject(turn, kSipTurnWaitMs);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+            ::CloseHandle(turn);
+            return false;
+        }
+        m_sipTurn = turn;
+    }
+    return Command("sip on") == "OK";
 }
 
 bool CSimPhone::ReadLine(std::string& line) {

@@ -362,20 +362,10 @@ std::string Message(const std::string& address, const std::string& callId, const
            "\r\n\r\n" + text;
 }
 
-// A phone that holds UDP 5060 of its address: the first of a few addresses of this test's own
-// whose port no other program (another test run on this machine) holds.
-std::unique_ptr<CSimPhone> SipPhone() {
-    for (int host = 1; host <= 16; ++host) {
-        auto phone = std::make_unique<CSimPhone>("127.0.41." + std::to_string(host));
-        if (phone->IsReady() && phone->GetSipPort() == 5060) return phone;
-    }
-    return nullptr;
-}
-
 TEST(SimPhoneSip, MessagesAreLoggedOnceAndRetransmissionsDropped) {
-    const std::unique_ptr<CSimPhone> sipPhone = SipPhone();
-    ASSERT_NE(sipPhone, nullptr);
-    CSimPhone& phone = *sipPhone;
+    CSimPhone phone("127.0.0.41");
+    ASSERT_TRUE(phone.IsReady());
+    ASSERT_TRUE(phone.OpenSipPort());
     const std::string address = phone.GetAddress();
     const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     DWORD timeout = kWaitMs;
