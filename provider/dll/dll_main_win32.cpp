@@ -4,11 +4,13 @@
 
 #include <memory>
 
+#include "provider/provider_entry.h"
 #include "tsp/provider_app_win32.h"
 
 std::unique_ptr<CVyApplicationObject> VyCreateProviderApplication() {
-    // The product registers no creators yet: the phone-worker pool, the server thread and
-    // the configuration dialog come with their layers.
+    // The threads of the layers above the application object: the phone-worker pool and the
+    // provider server thread.
+    VyRegisterProductThreadCreators();
     return std::unique_ptr<CVyApplicationObject>(new CVyCTItspSNOM_00App());
 }
 
