@@ -1,0 +1,116 @@
+// The main road end to end: the product's provider DLL, loaded as the telephony service loads
+// it, against simulated phones named in the data folder's settings file. Each test checks both
+// ends: the record of the provider's events and completions, and what the phone saw.
+#include <algorithm>
+#include <set>
+
+#include "road_fixture_win32.h"
+
+namespace {
+
+// The phone's identities: user and display name.
+const std::vector<std::pair<std::string, std::string>> kTwoIdentities = {{"201", "Office"}, {"202", "Front Desk"}};
+
+std::set<std::string> Names(const std::map<std::string, CRoadLine>& lines) {
+    std::set<std::string> names;
+    for (const auto& line : lines) names.insert(line.first);
+    return names;
+}
+
+}  // namespace
+
+class RoadTest : public CRoadFixture {
+protected:
+    // Rings the phone until its worker has set up: the same call id again is the same call
+    // to the provider, so a ring the worker took before it was ready is simply repeated.
+    bool Ring(CRoadPhone& phone, const CRoadLine& line, const std::string& callId, const std::string& remote,
+              CRoadCall& call) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            const std::size_t before = recorder.Count();
+            if (!PhoneCallback(phone, "IncomingCall", callId, remote)) return false;
+            if (WaitNewCall(line, before, call, 3000)) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(RoadTest, EachIdentityOfEachPhoneIsALine) {
+    AddPhone("P1", "127.0.0.41", kTwoIdentities);
+    AddPhone("P2", "127.0.0.42", {{"301", "Lab"}});
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(3)) << "lines so far: " << lines.size();
+    EXPECT_EQ(Names(lines), (std::set<std::string>{"P1: Office", "P1: Front_Desk", "P2: Lab"}));
+    for (auto& entry : lines) {
+        CRoadLine& line = Open(entry.first);
+        EXPECT_NE(line.hdLine, nullptr) << entry.first;
+        Close(line);
+    }
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_F(RoadTest, ARingingPhoneRaisesNewCallThenOfferingWithTheCallersNumber) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.43", kTwoIdentities);
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    ASSERT_TRUE(Ring(phone, office, "call-1", "sip:0301234@127.0.0.43", call));
+    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING));
+    EXPECT_EQ(CallStates(call).front(), static_cast<DWORD>(LINECALLSTATE_OFFERING));
+    EXPECT_EQ(CallerId(call), "0301234");
+    ASSERT_TRUE(PhoneCallback(phone, "ConnectedCall", "call-1", "sip:0301234@127.0.0.43"));
+    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_CONNECTED));
+    ASSERT_TRUE(PhoneCallback(phone, "DisConnectedCall", "call-1", "sip:0301234@127.0.0.43"));
+    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_IDLE));
+    const std::vector<DWORD> states = CallStates(call);
+    const auto disconnected = std::find(states.begin(), states.end(), static_cast<DWORD>(LINECALLSTATE_DISCONNECTED));
+    const auto idle = std::find(states.begin(), states.end(), static_cast<DWORD>(LINECALLSTATE_IDLE));
+    EXPECT_TRUE(disconnected != states.end() && disconnected < idle) << "DISCONNECTED comes before IDLE";
+    EXPECT_EQ(provider.closeCall(call.hdCall), 0);
+    check.NoteCallClosed(call.htCall, recorder.Count());
+    Close(office);
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_F(RoadTest, TwoCallsRingingOnOneLineEachGetTheirOwnNewCall) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.44", kTwoIdentities);
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall first;
+    ASSERT_TRUE(Ring(phone, office, "call-a", "sip:0301111@127.0.0.44", first));
+    const std::size_t afterFirst = recorder.Count();
+    ASSERT_TRUE(PhoneCallback(phone, "IncomingCall", "call-b", "sip:0302222@127.0.0.44"));
+    CRoadCall second;
+    ASSERT_TRUE(WaitNewCall(office, afterFirst, second));
+    EXPECT_NE(first.htCall, second.htCall);
+    EXPECT_NE(first.hdCall, second.hdCall);
+    ASSERT_TRUE(WaitCallState(first, LINECALLSTATE_OFFERING));
+    ASSERT_TRUE(WaitCallState(second, LINECALLSTATE_OFFERING));
+    EXPECT_EQ(CallerId(first), "0301111");
+    EXPECT_EQ(CallerId(second), "0302222");
+    EXPECT_EQ(recorder.LineEvents(LINE_NEWCALL).size(), 2u);
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_F(RoadTest, ASecondInitAfterShutdownBringsTheLinesBack) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.45", kTwoIdentities);
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    EXPECT_EQ(Shutdown(), 0);
+    // The telephony service starts the provider again in the same process.
+    lines.clear();
+    check = CTspiRecordCheck(recorder.Count());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    EXPECT_EQ(Names(lines), (std::set<std::string>{"P1: Office", "P1: Front_Desk"}));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    ASSERT_TRUE(Ring(phone, office, "call-2", "sip:0303333@127.0.0.45", call));
+    EXPECT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING));
+    EXPECT_EQ(Shutdown(), 0);
+}
