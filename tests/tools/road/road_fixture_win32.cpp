@@ -240,4 +240,17 @@ bool CRoadFixture::PhoneCallback(CRoadPhone& phone, const std::string& event, co
     }
 }
 
+int CRoadFixture::WaitPhoneRequest(CRoadPhone& phone, const std::string& text, std::size_t from, DWORD milliseconds) {
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    for (;;) {
+        const std::vector<CSimRequest> log = phone.sim->Log();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const std::string first = log[i].head.substr(0, log[i].head.find('\n'));
+            if (first.find(text) != std::string::npos) return static_cast<int>(i);
+        }
+        if (::GetTickCount64() >= deadline) return -1;
+        phone.sim->WaitForRequests(log.size() + 1, static_cast<DWORD>(deadline - ::GetTickCount64()));
+    }
+}
+
 std::vector<std::string> CRoadFixture::RecordFaults() { return check.Faults(recorder.Seen()); }

@@ -92,6 +92,11 @@ protected:
     bool PhoneCallback(CRoadPhone& phone, const std::string& event, const std::string& callId,
                        const std::string& remote, DWORD milliseconds = K_LINES_WAIT_MS);
 
+    // Waits (bounded) until the phone has received a request whose first line holds the text:
+    // the index of the first such request in its log, or -1.
+    int WaitPhoneRequest(CRoadPhone& phone, const std::string& text, std::size_t from = 0,
+                         DWORD milliseconds = K_LINES_WAIT_MS);
+
     // Every fault of the record so far (callback rules of the telephony service).
     std::vector<std::string> RecordFaults();
 

@@ -114,3 +114,98 @@ TEST_F(RoadTest, ASecondInitAfterShutdownBringsTheLinesBack) {
     EXPECT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING));
     EXPECT_EQ(Shutdown(), 0);
 }
+
+// The same call with the phone's callbacks and, with action URLs off, from its SIP trace:
+// the same TAPI states.
+class RoadModeTest : public RoadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RoadModeTest, AnIncomingCallAnsweredAndHungUpOnThePhoneGivesTheSameStates) {
+    const bool fromTrace = GetParam();
+    // The phone's own user in its trace is 100: the call comes in on that identity's line.
+    CRoadPhone& phone = AddPhone("P1", fromTrace ? "127.0.0.47" : "127.0.0.46", {{"100", "Office"}, {"202", "Front Desk"}});
+    phone.actionUrls = !fromTrace;
+    if (fromTrace) ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    std::string callId = "call-3";
+    if (fromTrace) {
+        // The trace manager clears the phone's trace when it starts: what the phone traces
+        // after that is what it follows.
+        ASSERT_GE(WaitPhoneRequest(phone, "POST /trace.htm"), 0);
+        const std::size_t before = recorder.Count();
+        const std::string answer = phone.sim->Command("trace incoming 0301234");
+        ASSERT_EQ(answer.compare(0, 3, "OK "), 0) << answer;
+        callId = answer.substr(3);
+        ASSERT_TRUE(WaitNewCall(office, before, call));
+    } else {
+        ASSERT_TRUE(Ring(phone, office, callId, "sip:0301234@127.0.0.46", call));
+        ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING));
+        ASSERT_TRUE(PhoneCallback(phone, "ConnectedCall", callId, "sip:0301234@127.0.0.46"));
+    }
+    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_CONNECTED));
+    EXPECT_EQ(CallerId(call), "0301234");
+    if (fromTrace) {
+        ASSERT_EQ(phone.sim->Command("trace far-hangup " + callId).compare(0, 2, "OK"), 0);
+    } else {
+        ASSERT_TRUE(PhoneCallback(phone, "DisConnectedCall", callId, "sip:0301234@127.0.0.46"));
+    }
+    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_IDLE));
+    EXPECT_EQ(CallStates(call), (std::vector<DWORD>{LINECALLSTATE_OFFERING, LINECALLSTATE_CONNECTED,
+                                                     LINECALLSTATE_DISCONNECTED, LINECALLSTATE_IDLE}));
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_P(RoadModeTest, AShutdownWithACallUpEndsEveryThread) {
+    const bool fromTrace = GetParam();
+    CRoadPhone& phone = AddPhone("P1", fromTrace ? "127.0.0.50" : "127.0.0.49", {{"100", "Office"}});
+    phone.actionUrls = !fromTrace;
+    if (fromTrace) ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(1));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    if (fromTrace) {
+        ASSERT_GE(WaitPhoneRequest(phone, "POST /trace.htm"), 0);
+        const std::size_t before = recorder.Count();
+        ASSERT_EQ(phone.sim->Command("trace incoming 0306666").compare(0, 3, "OK "), 0);
+        ASSERT_TRUE(WaitNewCall(office, before, call));
+    } else {
+        ASSERT_TRUE(Ring(phone, office, "call-4", "sip:0306666@127.0.0.49", call));
+        ASSERT_TRUE(PhoneCallback(phone, "ConnectedCall", "call-4", "sip:0306666@127.0.0.49"));
+    }
+    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_CONNECTED));
+    // The shutdown returns once every thread the provider started has ended (the fixture
+    // counts them after the unload).
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CallbacksAndTrace, RoadModeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("FromTheTrace") : std::string("FromCallbacks");
+                         });
+
+TEST_F(RoadTest, ACallOnALineNobodyOpenedLeavesNothingBehind) {
+    // The phone's callbacks name its first identity as the called one.
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.48", {{"202", "Front Desk"}, {"201", "Office"}});
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    // Rings on the front desk, whose line is closed; then on the office once the phone names
+    // that identity first. The office's call shows that the first one went through.
+    const std::size_t before = recorder.Count();
+    ASSERT_TRUE(PhoneCallback(phone, "IncomingCall", "call-x", "sip:0304444@127.0.0.48"));
+    ASSERT_EQ(phone.sim->Command("identities clear"), "OK");
+    ASSERT_EQ(phone.sim->Command("identity 201 127.0.0.48 on Office"), "OK");
+    ASSERT_EQ(phone.sim->Command("identity 202 127.0.0.48 on Front Desk"), "OK");
+    ASSERT_TRUE(Ring(phone, office, "call-y", "sip:0305555@127.0.0.48", call));
+    EXPECT_EQ(CallerId(call), "0305555");
+    EXPECT_EQ(recorder.LineEvents(LINE_NEWCALL).size(), 1u) << "nothing of the call on the closed line";
+    (void)before;
+    EXPECT_EQ(Shutdown(), 0);
+}
