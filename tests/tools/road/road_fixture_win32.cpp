@@ -80,7 +80,8 @@ std::string CRoadFixture::SettingsText() const {
         "<flagenablenotify>TRUE</flagenablenotify><SNOM_PHONE_PROFILE_HANDLER identifier=\"\">";
     for (const auto& phone : phones) {
         text += "<SNOM_PHONE_PROFILE identifier=\"" + phone->name + "\"><hostport>" +
-                std::to_string(phone->listenPort) + "</hostport><flaguseactionurldata>" +
+                std::to_string(phone->listenPort) + "</hostport><userlogin>" + phone->login + "</userlogin><userpassword>" +
+                phone->password + "</userpassword><flaguseactionurldata>" +
                 (phone->actionUrls ? "TRUE" : "FALSE") + "</flaguseactionurldata><COMPUTER_IDENT identifier=\"\"><ipaddr>" +
                 phone->sim->GetAddress() + "</ipaddr><port>" + std::to_string(phone->sim->GetHttpPort()) +
                 "</port></COMPUTER_IDENT></SNOM_PHONE_PROFILE>";

@@ -30,6 +30,8 @@ struct CRoadPhone {
     std::unique_ptr<CSimPhone> sim;
     UINT listenPort = 0;
     bool actionUrls = true;
+    std::string login;
+    std::string password;
 };
 
 // A line the provider reported, by its device id.

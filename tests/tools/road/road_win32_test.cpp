@@ -115,6 +115,133 @@ TEST_F(RoadTest, ASecondInitAfterShutdownBringsTheLinesBack) {
     EXPECT_EQ(Shutdown(), 0);
 }
 
+TEST_F(RoadTest, AMakeCallThePhoneNeverPlacesCompletesOnceWithAnError) {
+    AddPhone("P1", "127.0.0.51", kTwoIdentities);
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    // The phone vanishes.
+    phones.front()->sim.reset();
+    HDRVCALL hdCall = nullptr;
+    const HTAPICALL htCall = reinterpret_cast<HTAPICALL>(0x6100);
+    check.NoteMadeCall(htCall);
+    const DRV_REQUESTID request = NextRequest();
+    const LONG answer = provider.makeCall(request, office.hdLine, htCall, &hdCall, L"0301234", 0, nullptr);
+    EXPECT_EQ(answer, static_cast<LONG>(request));
+    const LONG result = Async(request, answer, 70000);
+    EXPECT_NE(result, 0x7FFFFFFF) << "the make call completes";
+    EXPECT_LT(result, 0) << "never 0";
+    // Nothing of the call is left: it is idle, if it was reported at all.
+    CRoadCall call;
+    call.htCall = htCall;
+    const std::vector<DWORD> states = CallStates(call);
+    EXPECT_TRUE(states.empty() || states.back() == static_cast<DWORD>(LINECALLSTATE_IDLE));
+    if (hdCall != nullptr) {
+        EXPECT_EQ(provider.closeCall(hdCall), 0);
+        check.NoteCallClosed(htCall, recorder.Count());
+    }
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_F(RoadTest, HostileConnectionsAndAForeignSenderChangeNothing) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.52", kTwoIdentities);
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall first;
+    // The worker is ready once a ring reaches TAPI.
+    ASSERT_TRUE(Ring(phone, office, "call-5", "sip:0301111@127.0.0.52", first));
+    const char* const attacks[] = {"hostile garbage", "hostile notget", "hostile nolf", "hostile garbage foreign",
+                                   "callback IncomingCall spoofed sip:0309999@127.0.0.52 foreign",
+                                   "callback IncomingCall spoofed2 sip:0309998@127.0.0.52 split foreign"};
+    for (const char* attack : attacks) EXPECT_EQ(phone.sim->Command(attack), "OK") << attack;
+    const std::size_t before = recorder.Count();
+    ASSERT_TRUE(PhoneCallback(phone, "IncomingCall", "call-6", "sip:0302222@127.0.0.52"));
+    CRoadCall next;
+    ASSERT_TRUE(WaitNewCall(office, before, next));
+    ASSERT_TRUE(WaitCallState(next, LINECALLSTATE_OFFERING));
+    EXPECT_EQ(CallerId(next), "0302222");
+    EXPECT_EQ(recorder.LineEvents(LINE_NEWCALL).size(), 2u) << "no call of the foreign sender";
+    EXPECT_TRUE(recorder.LineEvents(LINE_REMOVE).empty()) << "no line flaps";
+    EXPECT_LE(recorder.LineEvents(LINE_CREATE).size(), 2u) << "each line came once";
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_F(RoadTest, AWrongPasswordKeepsTheLinesAwayUntilThePhoneTakesIt) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.53", kTwoIdentities);
+    phone.login = "user";
+    phone.password = "right";
+    ASSERT_EQ(phone.sim->Command("user user other"), "OK");
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    // The phone refuses the worker's login for a while.
+    ASSERT_GE(WaitPhoneRequest(phone, "GET /"), 0);
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(phone.sim->Command("user user right"), "OK");
+    ASSERT_TRUE(WaitForLines(2)) << "the lines come with LINE_CREATE once the phone takes the login";
+    EXPECT_EQ(Names(lines), (std::set<std::string>{"P1: Office", "P1: Front_Desk"}));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    ASSERT_TRUE(Ring(phone, office, "call-7", "sip:0307777@127.0.0.53", call));
+    EXPECT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING));
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_F(RoadTest, APhoneThatStaysAwayKeepsItsLinesAwayUntilItAnswers) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.55", kTwoIdentities);
+    // The phone takes connections and never answers.
+    ASSERT_EQ(phone.sim->Command("framing none"), "OK");
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_GE(WaitPhoneRequest(phone, "GET /"), 0);
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(phone.sim->Command("framing length"), "OK");
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    ASSERT_TRUE(Ring(phone, office, "call-9", "sip:0309999@127.0.0.55", call));
+    EXPECT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING));
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+TEST_F(RoadTest, AShutdownWhileThePhoneDoesNotAnswerEndsEveryThread) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.56", kTwoIdentities);
+    ASSERT_EQ(phone.sim->Command("framing none"), "OK");
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    // The worker asks again and again while the phone keeps silent.
+    const int first = WaitPhoneRequest(phone, "GET /");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(WaitPhoneRequest(phone, "GET /", first + 3), 0);
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+// Replies as phones frame them: in pieces, chunked, ended only by the page's end or by the
+// close.
+class RoadFramingTest : public RoadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RoadFramingTest, LinesAndCallsComeWhateverTheFraming) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.54", kTwoIdentities);
+    ASSERT_EQ(phone.sim->Command(std::string("framing ") + GetParam()), "OK");
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    CRoadCall call;
+    ASSERT_TRUE(Ring(phone, office, "call-8", "sip:0308888@127.0.0.54", call));
+    EXPECT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING));
+    EXPECT_EQ(Shutdown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, RoadFramingTest, ::testing::Values("split", "chunked", "html-end"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
 // The same call with the phone's callbacks and, with action URLs off, from its SIP trace:
 // the same TAPI states.
 class RoadModeTest : public RoadTest, public ::testing::WithParamInterface<bool> {};
