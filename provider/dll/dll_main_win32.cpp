@@ -8,6 +8,9 @@
 #include "tsp/provider_app_win32.h"
 
 std::unique_ptr<CVyApplicationObject> VyCreateProviderApplication() {
+    CVyProviderThreadCreators creators;
+    creators.configDialog = &VyCreateConfigDialog;
+    VySetProviderThreadCreators(creators);
     // The threads of the layers above the application object: the phone-worker pool and the
     // provider server thread.
     VyRegisterProductThreadCreators();
