@@ -49,6 +49,28 @@ TEST_F(RoadTest, EachIdentityOfEachPhoneIsALine) {
     EXPECT_EQ(Shutdown(), 0);
 }
 
+TEST_F(RoadTest, AnIdentityRemovedOnThePhoneRemovesItsLine) {
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.57", kTwoIdentities);
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    const DWORD frontDesk = lines["P1: Front_Desk"].deviceId;
+    ASSERT_EQ(phone.sim->Command("identities clear"), "OK");
+    ASSERT_EQ(phone.sim->Command("identity 201 127.0.0.57 on Office"), "OK");
+    // The worker reads the phone's settings again now and then.
+    ASSERT_TRUE(recorder.WaitFor([](const std::vector<CVyCallbackSeen>& seen) {
+        for (const CVyCallbackSeen& s : seen) {
+            if (s.kind == K_VYCALLBACK_LINEEVENT && s.message == LINE_REMOVE) return true;
+        }
+        return false;
+    }, K_LINES_WAIT_MS));
+    const std::vector<CVyCallbackSeen> removed = recorder.LineEvents(LINE_REMOVE);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed.front().param1, frontDesk);
+    EXPECT_EQ(LineName(lines["P1: Office"].deviceId), "P1: Office") << "the office line stays";
+    EXPECT_EQ(Shutdown(), 0);
+}
+
 TEST_F(RoadTest, ARingingPhoneRaisesNewCallThenOfferingWithTheCallersNumber) {
     CRoadPhone& phone = AddPhone("P1", "127.0.0.43", kTwoIdentities);
     ASSERT_TRUE(LoadProvider());
