@@ -54,12 +54,6 @@ void CVyConfigSystem::NotifyProvider() {
     m_callback(m_providerId, K_VYCONFIG_UIDLL_OBJECT_PROVIDERID, data, sizeof(data));
 }
 
-void CVyConfigSystem::SendNotifyCommand(const std::string& command) {
-    if (m_notifySender) {
-        m_notifySender(command);
-    }
-}
-
 bool CVyConfigSystem::IsUserAdmin() {
     return VyIsUserAdmin();
 }

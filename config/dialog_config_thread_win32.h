@@ -71,9 +71,8 @@ public:
     void ShowMessage(const std::string& text, bool error) override;
     bool OpenFirewallPort(std::int32_t port, std::int32_t protocol, const std::string& name) override;
     void NotifyProvider() override;
-    // Hands the command to the notify-pipe sender when one is set; else nothing is sent.
-    void SendNotifyCommand(const std::string& command) override;
-    void SetNotifySender(std::function<void(const std::string&)> sender) { m_notifySender = std::move(sender); }
+    // Nothing more: the dialog thread writes the commands to the notify pipe itself.
+    void SendNotifyCommand(const std::string&) override {}
     bool IsUserAdmin() override;
 
 private:
@@ -81,7 +80,6 @@ private:
     VyUIDLLCallback m_callback;
     DWORD m_providerId;
     CVyFirewall m_firewall;
-    std::function<void(const std::string&)> m_notifySender;
 };
 
 class CVyWThrdDialogConfig : public CVyWinThread {
