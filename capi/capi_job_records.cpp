@@ -6,6 +6,7 @@
 #include "capi/capi_record_types.h"
 #include "capi/capi_root_job.h"
 #include "capi/capi_server_job.h"
+#include "capi/chat_job.h"
 #include "capi/job_capi_server.h"
 #include "capi/job_dial.h"
 #include "data/record_factory.h"
@@ -44,4 +45,5 @@ void VyRegisterCapiJobRecords() {
     VyRegisterDataType(K_VYDT_CAPI_JOBDATA_ROOT, CapiJobOps<CVyCAPIJobDataRoot>());
     VyRegisterDataType(K_VYJBDT_TP_DIAL, FrameworkJobOps<CVyIMSGJobDataDial>());
     VyRegisterDataType(K_VYJBDT_TP_CAPISERVER, FrameworkJobOps<CVyIMSGJobDataCAPIServer>());
+    VyRegisterDataType(K_VYJBDT_TP_CHAT, FrameworkJobOps<CVyIMSGJobDataChat>());
 }

@@ -50,7 +50,6 @@ bool VyDataTypeHasNoRecord(int code) {
         case 20:
         case 31:
         case 33:
-        case 34:
         case 44:
         case 45:
             return true;

@@ -67,7 +67,7 @@ struct CVyDataTypeOps {
     bool isData = false;
 };
 
-// True for the codes that never have a record: 0, 20, 31, 33, 34, 44, 45 and every code
+// True for the codes that never have a record: 0, 20, 31, 33, 44, 45 and every code
 // outside 0..72.
 bool VyDataTypeHasNoRecord(int code);
 

@@ -63,7 +63,7 @@ TEST(DataTypeNames, MessageNamesItsOwnTypeAndParsesIntoIt) {
 }
 
 // Codes that name no record: nothing to create, copy, delete or register.
-const int kNoRecordCodes[] = {0, 20, 31, 33, 34, 44, 45, -1, 73};
+const int kNoRecordCodes[] = {0, 20, 31, 33, 44, 45, -1, 73};
 
 TEST(DataTypeSlots, CodesWithoutRecordRefuseRegistrationAndCreation) {
     CFakeRecord dummy;

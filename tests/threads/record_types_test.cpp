@@ -24,7 +24,7 @@ protected:
 };
 
 // Every code of the table in exactly one of these groups.
-const std::set<int> kNoRecordCodes = {0, 20, 31, 33, 34, 44, 45};
+const std::set<int> kNoRecordCodes = {0, 20, 31, 33, 44, 45};
 // No record is assigned to these codes; nothing registers them.
 const std::set<int> kUnassignedCodes = {36, 37};
 // Records of this layer and the layers below it: all must be registered once this layer's
@@ -32,7 +32,7 @@ const std::set<int> kUnassignedCodes = {36, 37};
 const std::set<int> kLowerLayerCodes = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 21, 22, 23, 25,
                                         26, 41, 55, 56, 57, 63, 64, 65, 66, 68, 69, 70, 71, 72};
 // Records of the layers above (pipes, sockets, TSP core, jobs, CAPI), registered by them.
-const std::set<int> kHigherLayerCodes = {13, 14, 15, 16, 17, 18, 19, 24, 27, 28, 29, 30, 32, 35, 38, 39,
+const std::set<int> kHigherLayerCodes = {13, 14, 15, 16, 17, 18, 19, 24, 27, 28, 29, 30, 32, 34, 35, 38, 39,
                                          40, 42, 43, 46, 47, 48, 49, 50, 51, 52, 53, 54, 58, 59, 60, 61, 62, 67};
 // Created, but without an assignment.
 const std::set<int> kNeverCopied = {21, 22};
