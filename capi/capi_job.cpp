@@ -30,8 +30,9 @@ void DeleteRecord(std::int32_t dataType, CVyData* record) {
 }  // namespace
 
 bool VyIsCapiJobType(std::int32_t dataType) {
-    return dataType == K_VYDT_CAPI_JOBDATA_DIAL || dataType == K_VYDT_CAPI_JOBDATA_CAPISERVER ||
-           dataType == K_VYDT_CAPI_JOBDATA_ROOT;
+    return dataType == K_VYDT_CAPI_JOBDATA_DIAL || dataType == K_VYDT_CAPI_JOBDATA_CTI_LISTEN ||
+           dataType == K_VYDT_CAPI_JOBDATA_CAPISERVER || dataType == K_VYDT_CAPI_JOBDATA_CHAT_SEND ||
+           dataType == K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER || dataType == K_VYDT_CAPI_JOBDATA_ROOT;
 }
 
 CVyCAPIJobData* VyCapiJobOfMessage(const CVyMessage* message) {
@@ -115,6 +116,22 @@ bool CVyCAPIJobData::CopyFrom(const CVyCAPIJobData& other) {
 void CVyCAPIJobData::SetState(std::int32_t state) {
     m_previousState = m_state;
     m_state = state;
+}
+
+bool CVyCAPIJobData::StartHandling(CVyCAPIMessage* received) {
+    if (received == nullptr) {
+        SetResult(K_VYRES_POINTER);
+        return false;
+    }
+    if (received->handled != 0) return false;
+    m_lastReceived = received;
+    m_work.Clear();
+    return true;
+}
+
+void CVyCAPIJobData::SetSubState(std::int32_t subState) {
+    m_previousSubState = m_subState;
+    m_subState = subState;
 }
 
 void CVyCAPIJobData::SetRequestMessage(CVyMessage* message) {
@@ -391,7 +408,7 @@ VyResult CVyCAPIJobData::ReadReceived() {
     while (CVyCAPIMessage* received = list->GetNext(position)) {
         switch (received->GetSubcommand()) {
             case K_CAPI_SUB_CONF: HandleConfirmation(received); break;
-            case K_CAPI_SUB_IND: HandleIndication(received); break;
+            case K_CAPI_SUB_IND: OnIndication(received); break;
             default: SetResult(K_VYRES_FAIL); break;
         }
         m_receivePosition = received->receiveNumber;
@@ -498,6 +515,19 @@ VyResult CVyCAPIJobData::HandleConnectionConfirmation(CVyCAPIMessage* received) 
             } else if (ncci->stateWords[0] != K_CLCH_B3_ACTIVE) {
                 ncci->stateWords[0] = K_CLCH_B3_RESP_SENT;
             }
+            break;
+        }
+        case K_CAPI_CMD_DATA_B3: {
+            // NCCI, data handle (16-bit), Info.
+            m_lastInfo = received->GetTotalLength() >= 16 ? WordAt(*received, 14) : 0;
+            m_work.ncci = m_work.plci;
+            CLChNCCI* ncci = nullptr;
+            if (m_connections.FindNcciByNcci(m_work.ncci, nullptr, ncci) != K_VYRES_OK) return m_result;
+            const std::uint32_t handle = received->GetTotalLength() >= 16 ? WordAt(*received, 12) : 0;
+            CLChB3Data* block = nullptr;
+            if (ncci->GetListTwo().FindByHandle(handle, block) != K_VYRES_OK || block == nullptr) return m_result;
+            block->SetGotConfirmation(true);
+            block->SetNcciAndHandle(block->GetNcci(), block->GetHandle(), m_lastInfo);
             break;
         }
         default: return m_result;
@@ -651,9 +681,8 @@ VyResult CVyCAPIJobData::HandleIndication(CVyCAPIMessage* received) {
             if (m_connections.FindNcciByNcci(m_work.ncci, nullptr, ncci) != K_VYRES_OK) return m_result;
             CLChB3Data* block = nullptr;
             if (ncci->GetListOne().NewBlock(block) != K_VYRES_OK) return m_result;
-            // The data bytes stay behind the controller's address, which this process does
-            // not follow; the block keeps the header values.
-            m_work.ParseDataB3Ind(wire, length, block, nullptr, 0);
+            // The bytes were copied in when the message was listed.
+            m_work.ParseDataB3Ind(wire, length, block, received->GetReceivedData(), received->GetReceivedDataSize());
             ncci->Message().SetMessageNumber(number);
             ncci->Message().dataHandle = m_work.dataHandle;
             received->handled = 1;

@@ -52,7 +52,10 @@ class IVyJobOwner;
 
 // Data types (= job type codes) of the CAPI jobs.
 constexpr std::int32_t K_VYDT_CAPI_JOBDATA_DIAL = 27;
+constexpr std::int32_t K_VYDT_CAPI_JOBDATA_CTI_LISTEN = 28;
 constexpr std::int32_t K_VYDT_CAPI_JOBDATA_CAPISERVER = 29;
+constexpr std::int32_t K_VYDT_CAPI_JOBDATA_CHAT_SEND = 32;
+constexpr std::int32_t K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER = 34;
 constexpr std::int32_t K_VYDT_CAPI_JOBDATA_ROOT = 54;
 
 // States every CAPI job shares.
@@ -124,6 +127,10 @@ public:
     std::int32_t GetPreviousState() const { return m_previousState; }
     // Keeps the old state as the previous state.
     void SetState(std::int32_t state);
+    // The sub-state (the chat handler's connection steps); keeps the old one as previous.
+    std::int32_t GetSubState() const { return m_subState; }
+    std::int32_t GetPreviousSubState() const { return m_previousSubState; }
+    void SetSubState(std::int32_t subState);
     VyResult GetResult() const { return m_result; }
     std::uint32_t GetLastInfo() const { return m_lastInfo; }
     std::uint32_t GetOwnId() const { return m_ownId; }
@@ -152,6 +159,8 @@ public:
     CVyMessage* GetRequestMessage() const { return m_request.get(); }
     // Deletes the request and forgets it.
     void DropRequestMessage() { m_request.reset(); }
+    // Hands the request over to the caller (null when none); the job forgets it.
+    CVyMessage* TakeRequestMessage() { return m_request.release(); }
 
     // The message number of the last message the job built.
     std::uint16_t GetMessageNumber() const { return m_messageNumber; }
@@ -252,7 +261,9 @@ public:
     // LISTEN_CONF with the job's last message number and Info 0 sets the parent's
     // listen-confirmed flag.
     VyResult HandleRootConfirmation(CVyCAPIMessage* received);
-    // The confirmation handling of the connection requests (dial and chat handler jobs).
+    // The confirmation handling of the connection requests (dial and chat handler jobs);
+    // DATA_B3_CONF flags the sent block (the B3 connection's second list) as confirmed and
+    // keeps the Info as the block's spare value.
     VyResult HandleConnectionConfirmation(CVyCAPIMessage* received);
 
     // The characters "0123456789" of text, in order.
@@ -268,6 +279,13 @@ protected:
     VyResult SetResult(VyResult result) { return m_result = result; }
     // Where the received confirmations go; the base: the root handling.
     virtual VyResult HandleConfirmation(CVyCAPIMessage* received) { return HandleRootConfirmation(received); }
+    // Where the received indications go; the base: the shared indication handling.
+    virtual VyResult OnIndication(CVyCAPIMessage* received) { return HandleIndication(received); }
+    void SetLastInfo(std::uint32_t info) { m_lastInfo = info; }
+    // The test before a job's own handling of a received message: false for a missing one
+    // (result K_VYRES_POINTER) or one already handled; else it becomes the last received
+    // message and the work message is cleared for parsing it.
+    bool StartHandling(CVyCAPIMessage* received);
     // A new record of this job's type copied from this job (the job data of an answer); null
     // when it cannot be made.
     CVyData* CopyOfThisJob() const;
@@ -334,7 +352,7 @@ inline CVyCAPIJobData* VyCapiJobOf(CVyData* record) { return reinterpret_cast<CV
 inline const CVyCAPIJobData* VyCapiJobOf(const CVyData* record) {
     return reinterpret_cast<const CVyCAPIJobData*>(record);
 }
-// True for the data types of the CAPI jobs built here (27, 29, 54).
+// True for the data types of the CAPI jobs built here (27, 28, 29, 32, 34, 54).
 bool VyIsCapiJobType(std::int32_t dataType);
 // The CAPI job a message carries, or null.
 CVyCAPIJobData* VyCapiJobOfMessage(const CVyMessage* message);

@@ -315,3 +315,8 @@ VyResult CVyCAPIMessage::ParseDataB3Ind(const std::uint8_t* message, std::size_t
     block->SetNcciAndHandle(ncci, dataHandle, 0);
     return block->SetData(data, std::min<std::size_t>(dataLength, dataSize), dataB3Flags);
 }
+
+void CVyCAPIMessage::SetReceivedData(const std::uint8_t* data, std::size_t size) {
+    m_receivedSize = data != nullptr ? std::min(size, K_CAPI_RECEIVED_DATA_BYTES) : 0;
+    if (m_receivedSize > 0) std::memcpy(m_receivedData.data(), data, m_receivedSize);
+}

@@ -35,6 +35,11 @@
 
 constexpr std::size_t K_CAPI_MESSAGE_BYTES = 1288;
 constexpr std::size_t K_CAPI_HEADER_BYTES = 8;
+// The most data bytes of a DATA_B3_IND a listed message keeps (a B3 block's size).
+constexpr std::size_t K_CAPI_RECEIVED_DATA_BYTES = 128;
+// Where the Data64 field of a DATA_B3_IND lies, and the message length that includes it.
+constexpr std::size_t K_CAPI_DATA_B3_IND_DATA64_AT = 22;
+constexpr std::size_t K_CAPI_DATA_B3_IND_LENGTH64 = 30;
 
 // Commands and subcommands of the CAPI 2.0 messages that are built or parsed here.
 constexpr std::uint8_t K_CAPI_CMD_CONNECT = 0x02;
@@ -162,6 +167,14 @@ public:
     std::uint32_t dataB3Flags = 0;
     std::uint64_t data64 = 0;
 
+    // ---- the data bytes of a received DATA_B3_IND: whoever lists the message copies them
+    // in while they are still valid (at most K_CAPI_RECEIVED_DATA_BYTES), since the data of
+    // a DATA_B3_IND lives only until the next GET_MESSAGE of the application.
+    // Kept apart from the values: Clear and the parsers leave them alone.
+    void SetReceivedData(const std::uint8_t* data, std::size_t size);
+    const std::uint8_t* GetReceivedData() const { return m_receivedSize > 0 ? m_receivedData.data() : nullptr; }
+    std::size_t GetReceivedDataSize() const { return m_receivedSize; }
+
     // ---- parameter structures.
     CAPIPartyNumber calledPartyNumber{K_CAPI_IE_CALLED_PARTY_NUMBER};
     CAPIPartyNumber callingPartyNumber{K_CAPI_IE_CALLING_PARTY_NUMBER};
@@ -197,4 +210,6 @@ private:
 
     std::array<std::uint8_t, K_CAPI_MESSAGE_BYTES> m_wire{};
     std::string m_errorText;
+    std::array<std::uint8_t, K_CAPI_RECEIVED_DATA_BYTES> m_receivedData{};
+    std::size_t m_receivedSize = 0;
 };

@@ -1,5 +1,8 @@
 #include "capi/chat_job.h"
 
+#include "capi/capi_chat_handler_job.h"
+#include "capi/capi_chat_send_job.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -12,7 +15,6 @@
 #include "data/user_group.h"
 #include "foundation/clock.h"
 #include "foundation/time_stamp.h"
-#include "jobs/chat_listen_record.h"
 #include "jobs/job_owner.h"
 #include "threads/data_types.h"
 #include "threads/message.h"
@@ -72,9 +74,6 @@ constexpr std::int32_t kConnectedUnregistered = 12;
 constexpr std::uint32_t kStepShortS = 10;
 constexpr std::uint32_t kStepLongS = 20;
 
-std::mutex g_opsLock;
-CVyChatFrameOps g_ops;
-
 bool SystemLocalTime(int& hour, int& minute) {
     std::tm local{};
     if (!VyLocalTime(local, std::time(nullptr))) return false;
@@ -119,18 +118,6 @@ void FreeRecordOf(CVyData* record, std::int32_t dataType) {
 }
 
 }  // namespace
-
-void VySetChatFrameOps(const CVyChatFrameOps& ops) {
-    std::lock_guard<std::mutex> lock(g_opsLock);
-    const bool complete = ops.setSendFrame != nullptr && ops.getReceivedFrame != nullptr && ops.setOwnNumber != nullptr;
-    g_ops = complete ? ops : CVyChatFrameOps{};
-}
-
-bool VyGetChatFrameOps(CVyChatFrameOps& ops) {
-    std::lock_guard<std::mutex> lock(g_opsLock);
-    ops = g_ops;
-    return ops.setSendFrame != nullptr;
-}
 
 void VySetChatLocalTime(VyChatLocalTimeFn localTime) {
     g_localTime = localTime != nullptr ? localTime : &SystemLocalTime;
@@ -308,7 +295,7 @@ VyResult CVyIMSGJobDataChat::StateMachineServer() {
             result = StepStartSubJob(K_VYDT_CAPI_JOBDATA_CHAT_SEND, K_VYJOBSTATE_CHAT2HANDLER_START);
             break;
         case K_VYJOBSTATE_CAPI_CHATLISTEN_START:
-            result = StepStartSubJob(K_VYDT_CAPI_JOBDATA_CHAT_LISTEN, K_VYJOBSTATE_RUN);
+            result = StepStartSubJob(K_VYDT_CAPI_JOBDATA_CTI_LISTEN, K_VYJOBSTATE_RUN);
             break;
         case K_VYJOBSTATE_CHAT2HANDLER_START:
             result = StepStartSubJob(K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER, K_VYJOBSTATE_RUN);
@@ -400,13 +387,11 @@ VyResult CVyIMSGJobDataChat::StepGetGroup() {
 VyResult CVyIMSGJobDataChat::StepStartSubJob(std::int32_t dataType, std::int32_t next) {
     CVyData* request = nullptr;
     if (GetSubState() == K_VYJOBSUBSTATE_UNSPECIFIED) {
-        CVyChatFrameOps ops;
-        if (!CreateDataByType(request, dataType) || request == nullptr || !VyGetChatFrameOps(ops)) {
-            FreeRecordOf(request, dataType);
+        if (!CreateDataByType(request, dataType) || request == nullptr) {
             MoveTo(K_VYJOBSTATE_CLEANUP);
             return K_VYRES_NOMEMORY;
         }
-        ops.setOwnNumber(request, dataType, m_ownNumberIn);
+        VyCapiJobOf(request)->SetOwnNumber(m_ownNumberIn);
     }
     CVyMessagePtr reply;
     VyResult result = RequestData(reply, K_VYMSG_CODE_DATA_REQUEST, K_VYTHREAD_CAPI_JOB_RECEIVER_ID, 0, request,
@@ -519,7 +504,7 @@ void CVyIMSGJobDataChat::ProcessQueue() {
                 Drop(m);
                 continue;
             }
-            if (type == K_VYDT_CAPI_JOBDATA_CHAT_LISTEN) m_listenerId = 0;
+            if (type == K_VYDT_CAPI_JOBDATA_CTI_LISTEN) m_listenerId = 0;
             if (type == K_VYDT_CAPI_JOBDATA_CHAT_SEND) m_chatSendId = 0;
             if (m->GetKind() == K_VYMSG_KIND_REQUEST) {
                 Confirm(m, code, true);
@@ -558,7 +543,7 @@ void CVyIMSGJobDataChat::ProcessQueue() {
             case K_VYJBDT_TP_CHAT:
                 HandleChatNotice(m);
                 break;
-            case K_VYDT_CAPI_JOBDATA_CHAT_LISTEN:
+            case K_VYDT_CAPI_JOBDATA_CTI_LISTEN:
             case K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER:
                 HandleReceivedFrame(m);
                 break;
@@ -663,15 +648,12 @@ void CVyIMSGJobDataChat::HandleReceivedFrame(CVyMessage* m) {
         Drop(m);
         return;
     }
-    CVyChatFrameOps ops;
-    std::uint8_t bytes[K_VYIMSG_BUFFER_BYTES] = {};
-    std::size_t length = 0;
-    std::string caller;
     CVyIMSGMessage* frame = nullptr;
     VyResult parsed = K_VYRES_FAIL;
-    if (m->GetData() != nullptr && VyGetChatFrameOps(ops) &&
-        ops.getReceivedFrame(m->GetData(), m->GetDataType(), bytes, sizeof(bytes), length, caller)) {
-        parsed = m_frames.Create(frame, bytes, length, caller.c_str());
+    if (m->GetDataType() == K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER && m->GetData() != nullptr) {
+        const auto* handler = static_cast<const CVyCAPIJobDataChat2Handler*>(VyCapiJobOf(m->GetData()));
+        const std::size_t length = std::min<std::size_t>(handler->GetPayloadLength(), K_CAPICHAT_PAYLOAD_MAX + 1);
+        parsed = m_frames.Create(frame, handler->GetPayload(), length, handler->GetCallerNumber().c_str());
     }
     if (VyFailed(parsed) || frame == nullptr) {
         Fail(parsed);
@@ -919,8 +901,6 @@ VyResult CVyIMSGJobDataChat::SendFrame(CVyDataUser& contact, CVyIMSGMessage& fra
     std::uint8_t bytes[K_VYIMSG_BUFFER_BYTES] = {};
     std::size_t length = 0;
     if (VyFailed(frame.GetPacked(length, bytes, sizeof(bytes)))) return K_VYRES_POINTER;
-    CVyChatFrameOps ops;
-    if (!VyGetChatFrameOps(ops)) return K_VYRES_NOMEMORY;
     CVyMessagePtr message = NewJobMessage(K_VYMSG_KIND_INFO, K_VYDT_CAPI_JOBDATA_CHAT_SEND, kRouteReport,
                                           kValueRecord, K_VYMSG_CODE_UNSPECIFIED, m_chatSendId, 0);
     if (message == nullptr || message->GetData() == nullptr) return K_VYRES_NOMEMORY;
@@ -931,7 +911,10 @@ VyResult CVyIMSGJobDataChat::SendFrame(CVyDataUser& contact, CVyIMSGMessage& fra
                                    : m_dialPrefix + contact.GetPhoneNumberOut() + m_dialSuffix;
     const std::uint32_t hold =
         contactTime ? static_cast<std::uint32_t>(contact.GetTimeoutDisconnected()) : m_disconnectMs;
-    ops.setSendFrame(message->GetData(), bytes, length, number, hold);
+    auto* send = static_cast<CVyCAPIJobDataChatSend*>(VyCapiJobOf(message->GetData()));
+    send->SetPayload(bytes, length);
+    send->SetDestinationNumber(number);
+    send->SetHoldTime(hold);
     return Post(std::move(message), K_VYTHREAD_CAPI_JOB_RECEIVER_ID);
 }
 

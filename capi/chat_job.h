@@ -5,8 +5,10 @@
 // of contacts, starts the ISDN chat sub-jobs at the CAPI job receiver (2061: a chat-send job,
 // data type 32, and a chat handler, 34) and then runs one small registration protocol per
 // contact over short chat frames (CVyIMSGMessage, pipes/chat_data.h): frames leave as the
-// payload of chat-send records, frames arrive in NOTIFICATIONs of the chat handler (or of a
-// chat listener, 28) with the caller's number.
+// payload of chat-send records (capi/capi_chat_send_job.h), frames arrive in NOTIFICATIONs of
+// the chat handler (capi/capi_chat_handler_job.h): its payload and length are the frame, its
+// caller number the frame's calling number. A NOTIFICATION of a CTI client listener (28)
+// carries no frame bytes; it is answered and its frame counts as unreadable.
 //
 //   0 PENDING -> (16 GETGROUP) -> 17 CAPI_CHATSEND_START -> 19 CHAT2HANDLER_START -> 10 RUN
 //   -> 11 SHUTDOWN (a sub-job ended, or a SHUTDOWN came) -> 8 CLEANUP (no contact left) -> 9
@@ -37,16 +39,13 @@
 #include <memory>
 #include <string>
 
+#include "capi/capi_job.h"
 #include "data/preferences.h"
 #include "data/user.h"
 #include "jobs/job_data.h"
 #include "pipes/chat_data.h"
 
 class CVyDataUserGroup;
-
-// Data types of the ISDN chat sub-jobs.
-constexpr std::int32_t K_VYDT_CAPI_JOBDATA_CHAT_SEND = 32;
-constexpr std::int32_t K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER = 34;
 
 // Status numbers of the job and of its contacts.
 constexpr std::uint32_t K_VYCHAT_OFFLINE = 0;
@@ -65,25 +64,6 @@ constexpr std::uint32_t K_VYCHAT_DISCONNECT_MAX_MS = 60000;
 constexpr std::uint32_t K_VYCHAT_DISCONNECT_DEFAULT_MS = 1000;
 // The tries of a taken screen name, each with one more "~".
 constexpr int K_VYCHAT_NAME_TRIES = 16;
-
-// How the job reaches into the records of its sub-jobs: the payload of a chat-send record
-// and the frame a NOTIFICATION of a chat handler (34) or listener (28) reports. The CAPI
-// layer enters them with its records (capi/capi_job_records.h).
-struct CVyChatFrameOps {
-    // Gives a new chat-send record the frame bytes, the number to dial and the connection
-    // time (ms).
-    void (*setSendFrame)(CVyData* record, const std::uint8_t* bytes, std::size_t length, const std::string& number,
-                         std::uint32_t holdMs) = nullptr;
-    // The frame bytes (at most capacity) and the caller's number a notification record of
-    // dataType reports; false when it reports none.
-    bool (*getReceivedFrame)(const CVyData* record, std::int32_t dataType, std::uint8_t* bytes, std::size_t capacity,
-                             std::size_t& length, std::string& caller) = nullptr;
-    // Gives a new sub-job record (32, 34 or 28) the own number.
-    void (*setOwnNumber)(CVyData* record, std::int32_t dataType, const std::string& number) = nullptr;
-};
-// Enters the operations (all three must be set, else the entry is emptied).
-void VySetChatFrameOps(const CVyChatFrameOps& ops);
-bool VyGetChatFrameOps(CVyChatFrameOps& ops);
 
 // The local hour and minute of the display lines' time stamp; false when the local time
 // cannot be had. Null restores the system's.

@@ -2,6 +2,7 @@
 
 #include "config/dialog_configuration_win32.h"
 #include "threads/thread_ids.h"
+#include "tsp/user_rights_win32.h"
 
 void CVyConfigSystem::ShowMessage(const std::string& text, bool error) {
     ::MessageBoxA(m_owner, text.c_str(), "QuellTAPIvox", MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
@@ -27,18 +28,7 @@ void CVyConfigSystem::SendNotifyCommand(const std::string& command) {
 }
 
 bool CVyConfigSystem::IsUserAdmin() {
-    SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                    0, 0, &administrators)) {
-        return false;
-    }
-    BOOL member = FALSE;
-    if (!::CheckTokenMembership(nullptr, administrators, &member)) {
-        member = FALSE;
-    }
-    ::FreeSid(administrators);
-    return member != FALSE;
+    return VyIsUserAdmin();
 }
 
 CVyWThrdDialogConfig::CVyWThrdDialogConfig()

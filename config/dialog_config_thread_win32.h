@@ -30,6 +30,7 @@
 #include "net/firewall.h"
 #include "platform/handle.h"
 #include "threads/win_thread.h"
+#include "tsp/provider_dialog_win32.h"
 #include "ui/objects/catalog.h"
 
 class CVyDialogConfiguration;
@@ -41,9 +42,6 @@ constexpr UINT K_VYCONFIG_REBUILD_MESSAGE = WM_APP + 0x34;
 // The thread message that hands the client program's pipe texts to the dialog.
 constexpr UINT K_VYCONFIG_NOTIFY_TEXT_MESSAGE = WM_APP + 0x35;
 
-// The user-interface callback that the telephony service gives the provider's UI entry
-// points (the TUISPIDLLCALLBACK form).
-using VyUIDLLCallback = LONG(WINAPI*)(DWORD_PTR objectId, DWORD objectType, LPVOID params, DWORD size);
 // The object type of the callback that names the provider.
 constexpr DWORD K_VYCONFIG_UIDLL_OBJECT_PROVIDERID = 3;
 // The data the callback carries to the provider: read the settings again.
@@ -55,7 +53,7 @@ public:
 };
 
 // The system's form: MessageBoxA owned by the owner window, the firewall opener, the UI
-// callback with the provider id, and the caller's token.
+// callback with the provider id, and the caller's token (VyIsUserAdmin).
 class CVyConfigSystem : public IVyConfigSystem {
 public:
     CVyConfigSystem(HWND owner, VyUIDLLCallback callback, DWORD providerId)

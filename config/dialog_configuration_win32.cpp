@@ -357,5 +357,11 @@ LRESULT CVyDialogConfiguration::WindowProc(UINT message, WPARAM wParam, LPARAM l
         OnCancel();
         return 0;
     }
+    if (message == WM_GETFONT) {
+        // The dialog is made from its description without a font of its own, and its controls
+        // derive their captions' font from the dialog's: without one they would draw no text.
+        const LRESULT own = CVyUIDialog::WindowProc(message, wParam, lParam);
+        return own != 0 ? own : reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT));
+    }
     return CVyUIDialog::WindowProc(message, wParam, lParam);
 }

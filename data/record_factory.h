@@ -68,7 +68,7 @@ struct CVyDataTypeOps {
 };
 
 // True for the codes that never have a record: 0, 20, 31, 33, 44, 45 and every code
-// outside 0..72.
+// outside 0..72. (34, the ISDN chat handler, has a record of the CAPI layer.)
 bool VyDataTypeHasNoRecord(int code);
 
 // Fills the slot of code with ops, replacing what it held; ops without a create function

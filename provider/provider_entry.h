@@ -9,9 +9,13 @@
 #include <tapi.h>
 #include <tspi.h>
 
+#include <memory>
 #include <string>
 
+#include "tsp/provider_dialog_win32.h"
+
 class CVyCTItspSNOM_00App;
+class CVyWinThread;
 
 // Registers the record types of every layer, bottom to top, once per process.
 void VyRegisterProviderLayers();
@@ -27,3 +31,8 @@ LONG VyIsProviderInstalled(const std::string& fileName);
 // user has closed it: 0; K_VYRES_FAIL when a dialog is open already (no second opens), when
 // no dialog creator is registered, or when the thread does not start.
 long VyRunConfigDialog(CVyCTItspSNOM_00App& app, TUISPIDLLCALLBACK callback, HWND owner, DWORD permanentProviderId);
+
+// The configuration dialog's creator that the provider registers: the dialog thread (2093)
+// on the application's distributor and loaded settings, its folder the product folder, with
+// the caller's window, callback and provider id.
+std::unique_ptr<CVyWinThread> VyCreateConfigDialog(CVyCTItspSNOM_00App& app, const CVyProviderDialogRequest& request);

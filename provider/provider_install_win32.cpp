@@ -95,7 +95,7 @@ LONG VyIsProviderInstalled(const std::string& fileName) {
     return found ? 1 : 0;
 }
 
-long VyRunConfigDialog(CVyCTItspSNOM_00App& app, TUISPIDLLCALLBACK, HWND, DWORD) {
+long VyRunConfigDialog(CVyCTItspSNOM_00App& app, TUISPIDLLCALLBACK callback, HWND owner, DWORD permanentProviderId) {
     std::unique_lock<std::mutex> lock(g_dialogLock);
     if (g_dialog && g_dialog->HasEnded()) {
         g_dialog.reset();
@@ -103,11 +103,15 @@ long VyRunConfigDialog(CVyCTItspSNOM_00App& app, TUISPIDLLCALLBACK, HWND, DWORD)
     if (g_dialog) {
         return static_cast<long>(K_VYRES_FAIL);
     }
-    const VyProviderThreadCreator creator = VyProviderThreadCreatorsInUse().configDialog;
+    const VyProviderDialogCreator creator = VyProviderThreadCreatorsInUse().configDialog;
     if (creator == nullptr) {
         return static_cast<long>(K_VYRES_FAIL);
     }
-    g_dialog = creator(app);
+    CVyProviderDialogRequest request;
+    request.owner = owner;
+    request.callback = callback;
+    request.providerId = permanentProviderId;
+    g_dialog = creator(app, request);
     if (!g_dialog || !g_dialog->CreateThread()) {
         g_dialog.reset();
         return static_cast<long>(K_VYRES_FAIL);

@@ -46,10 +46,7 @@ run_ctest() {
 echo "== Windows tests under wine"
 bash "$here/scripts/wine-server.sh" start
 trap 'bash "$here/scripts/wine-server.sh" stop' EXIT
-# A test that fails under wine runs once more before it counts as failed: about one run of the
-# whole suite in a few has seen a window test hang at the very start of the run, with no fault
-# of its own found yet. The failed attempt's output is still shown.
-run_ctest "$build_root/win" --repeat until-pass:2
+run_ctest "$build_root/win"
 
 echo "== Native sanitizer tests"
 run_ctest "$build_root/native"

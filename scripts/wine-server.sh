@@ -41,6 +41,12 @@ case "${1:-}" in
         init_prefix || exit 1
         quiet wineserver -p
         quiet wineboot
+        # wineboot leaves the desktop process unstarted; the first program that needs it
+        # starts it. When two programs need it at once (ctest -j), the second one's first
+        # top-level window waited until the first program ended (a window test hung for
+        # the whole run of a service test beside it). Made here, alone, the desktop is
+        # there before any test starts.
+        quiet wine rundll32.exe user32.dll,GetDesktopWindow
         ;;
     stop)
         quiet wineserver -k

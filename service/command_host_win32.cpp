@@ -3,10 +3,12 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "foundation/error_text_win32.h"
 #include "service/nt_service_win32.h"
 #include "service/sc_handle_win32.h"
+#include "tsp/provider_folders.h"
 
 namespace {
 
@@ -184,4 +186,25 @@ int CVyServiceCommandHost::RemoveProviderByName(std::uint32_t& error, std::strin
 
 int CVyServiceCommandHost::ConfigureProvider(const std::string& baseName) {
     return ::ConfigureProvider(m_tapi, baseName);
+}
+
+std::string CVyServiceCommandHost::ProgramFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string program(path, length < MAX_PATH ? length : 0);
+    const std::size_t slash = program.find_last_of('\\');
+    return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+}
+
+std::string CVyServiceCommandHost::ProviderDataFolder(const std::string& baseName) {
+    std::unique_ptr<IVyProviderSystem> system(VyNewProviderSystem());
+    const std::string folder = VyFindProductFolder(*system, baseName);
+    if (folder.empty() || (!::CreateDirectoryA(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)) {
+        return std::string();
+    }
+    return folder;
+}
+
+bool CVyServiceCommandHost::CopyFileTo(const std::string& from, const std::string& to) {
+    return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
 }

@@ -57,6 +57,10 @@ public:
                         bool configure) override;
     int RemoveProviderByName(std::uint32_t& error, std::string& text, const std::string& baseName) override;
     int ConfigureProvider(const std::string& baseName) override;
+    std::string ProgramFolder() override;
+    // The data folder as the provider finds it (tsp/provider_folders.h).
+    std::string ProviderDataFolder(const std::string& baseName) override;
+    bool CopyFileTo(const std::string& from, const std::string& to) override;
 
 private:
     // Waits up to 20 s while the state is pendingState: the last state read, 0 when a query failed.

@@ -82,6 +82,7 @@ private:
     void InstallAndStart();
     void StopAndUninstall();
     void InstallProvider(bool configure);
+    void CopyGuiFiles();
     void RemoveProvider();
     void Open();
     void InstallAndStartWaiting();
@@ -266,6 +267,7 @@ void CCommandRun::InstallProvider(bool configure) {
     const char* base = m_base.c_str();
     Print(">>> TSP %s - Try to install automatically. Please wait ...\n", base);
     Print(">>> TSP %s - Versuche die automatiche Einrichtung. Bitte warten ...\n", base);
+    CopyGuiFiles();
     std::uint32_t error = 0;
     std::string text;
     if (m_host.InstallProvider(error, text, m_base, configure) == 1) {
@@ -278,6 +280,22 @@ void CCommandRun::InstallProvider(bool configure) {
     Print("### TSP %s ERROR: konnte nicht installiert werden !!!\n", base);
     ErrorDetail(error, text);
     m_failed = true;
+}
+
+// The provider's configuration dialog reads its GUI descriptions from the provider's data
+// folder: they are copied there from beside the program before the provider is added (the
+// configuration of -tic opens the dialog). A file that is not copied is reported; the
+// provider is added all the same.
+void CCommandRun::CopyGuiFiles() {
+    const char* base = m_base.c_str();
+    const std::string source = m_host.ProgramFolder();
+    const std::string target = m_host.ProviderDataFolder(m_base);
+    for (const std::string& name : VyProviderGuiFiles(m_base)) {
+        if (target.empty() || !m_host.CopyFileTo(source + "\\" + name, target + "\\" + name)) {
+            Print("### TSP %s WARNING: GUI file %s not copied to [%s]\n", base, name.c_str(), target.c_str());
+            Print("### TSP %s WARNUNG: GUI-Datei %s nicht nach [%s] kopiert\n", base, name.c_str(), target.c_str());
+        }
+    }
 }
 
 void CCommandRun::RemoveProvider() {
@@ -406,6 +424,10 @@ std::uint32_t VyDelayArgument(const std::string& text) {
     std::uint32_t value = 0;
     VyStringToUnsigned(value, text, 10);
     return value;
+}
+
+std::vector<std::string> VyProviderGuiFiles(const std::string& baseName) {
+    return {baseName + "_GUI_de.xml", baseName + "_GUI_en.xml"};
 }
 
 SVyCommandLineResult RunCommandLine(IVyCommandHost& host, const std::string& serviceName,

@@ -46,7 +46,19 @@ public:
                                 bool configure) = 0;
     virtual int RemoveProviderByName(std::uint32_t& error, std::string& text, const std::string& baseName) = 0;
     virtual int ConfigureProvider(const std::string& baseName) = 0;
+
+    // The folder that holds the program (no backslash at the end).
+    virtual std::string ProgramFolder() = 0;
+    // The provider's folder below the data folder (<data folder>\<baseName>), made when
+    // missing; empty when there is none.
+    virtual std::string ProviderDataFolder(const std::string& baseName) = 0;
+    // Copies the file, replacing an older copy: TRUE when the copy is there.
+    virtual bool CopyFileTo(const std::string& from, const std::string& to) = 0;
 };
+
+// The GUI description files that the provider's configuration dialog reads, one per
+// language ("<baseName>_GUI_de.xml", "<baseName>_GUI_en.xml").
+std::vector<std::string> VyProviderGuiFiles(const std::string& baseName);
 
 struct SVyCommandLineResult {
     // 0, or K_VYCMDLINE_NO_ARGUMENT: the caller starts the service control dispatcher.

@@ -25,7 +25,7 @@ const char* VyDataTypeName(int code);
 bool VyParseDataTypeName(const std::string& text, int& code);
 
 // A new empty record of the type through its registered create: TRUE with it; FALSE with
-// null for 0, 20, 31, 33, 34, 44, 45, codes outside 0..72, unregistered codes and when
+// null for 0, 20, 31, 33, 44, 45, codes outside 0..72, unregistered codes and when
 // memory is short.
 bool CreateDataByType(CVyData*& record, int type);
 // Copies source into destination with the copy registered for the type: TRUE; FALSE when a

@@ -30,6 +30,7 @@
 
 #include "data/app_defaults.h"
 #include "threads/win_app.h"
+#include "tsp/provider_dialog_win32.h"
 #include "tsp/provider_folders.h"
 #include "tsp/tsp_base_win32.h"
 
@@ -40,10 +41,13 @@ class CVyCTItspSNOM_00App;
 
 // Makers of the threads of the layers above: null when the thread cannot be made.
 using VyProviderThreadCreator = std::unique_ptr<CVyWinThread> (*)(CVyCTItspSNOM_00App& app);
+// The configuration dialog's maker also gets what the entry point's caller gave.
+using VyProviderDialogCreator = std::unique_ptr<CVyWinThread> (*)(CVyCTItspSNOM_00App& app,
+                                                                  const CVyProviderDialogRequest& request);
 struct CVyProviderThreadCreators {
     VyProviderThreadCreator phonePool = nullptr;   // 2164, started by the application
     VyProviderThreadCreator server = nullptr;      // 2165, given its settings by its creator
-    VyProviderThreadCreator configDialog = nullptr;  // 2093, for TUISPI_providerConfig
+    VyProviderDialogCreator configDialog = nullptr;  // 2093, for TUISPI_providerConfig
 };
 // The deliverable's creators; set before the first export.
 void VySetProviderThreadCreators(const CVyProviderThreadCreators& creators);

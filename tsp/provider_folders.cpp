@@ -68,3 +68,13 @@ void VyBuildProviderPaths(CVyProviderFolders& folders, const std::string& produc
     folders.guiFile = folders.productFolder + "\\" + productName + "_GUI.xml";
     folders.applicationFile = folders.productFolder + "\\" + productName + "APP" + ".xml";
 }
+
+std::string VyFindProductFolder(IVyProviderSystem& system, const std::string& productName) {
+    CVyProviderFolders folders;
+    VyResolveDataFolder(system, folders);
+    if (folders.dataFolder.empty()) {
+        return std::string();
+    }
+    VyBuildProviderPaths(folders, productName);
+    return folders.productFolder;
+}

@@ -53,5 +53,9 @@ VyResult VyResolveDataFolder(IVyProviderSystem& system, CVyProviderFolders& fold
 // The product folder and the three file paths below the data folder, for the product name.
 void VyBuildProviderPaths(CVyProviderFolders& folders, const std::string& productName);
 
+// The product folder below the data folder that system finds, for the product name: empty
+// when no data folder is found.
+std::string VyFindProductFolder(IVyProviderSystem& system, const std::string& productName);
+
 // The real system (Windows build only).
 IVyProviderSystem* VyNewProviderSystem();

@@ -4,11 +4,13 @@
 
 #include <memory>
 
+#include "provider/provider_entry.h"
 #include "tsp/provider_app_win32.h"
 
 std::unique_ptr<CVyApplicationObject> VyCreateProviderApplication() {
-    // The product registers no creators yet: the phone-worker pool, the server thread and
-    // the configuration dialog come with their layers.
+    CVyProviderThreadCreators creators;
+    creators.configDialog = &VyCreateConfigDialog;
+    VySetProviderThreadCreators(creators);
     return std::unique_ptr<CVyApplicationObject>(new CVyCTItspSNOM_00App());
 }
 

@@ -216,7 +216,49 @@ std::string CalledDigits(const std::vector<std::uint8_t>& m) {
     return std::string(m.begin() + at + 2, m.begin() + at + 1 + length);
 }
 
+// The struct at at, and the position behind it (m.size() when it crosses the end).
+std::size_t SkipStruct(const std::vector<std::uint8_t>& m, std::size_t at) {
+    if (at >= m.size()) return m.size();
+    const std::size_t end = at + 1 + m[at];
+    return end > m.size() ? m.size() : end;
+}
+// The information of the calling party subaddress of a CONNECT_REQ (after its octet 3).
+std::vector<std::uint8_t> CallingSubaddress(const std::vector<std::uint8_t>& m) {
+    std::size_t at = 14;
+    for (int i = 0; i < 3; ++i) at = SkipStruct(m, at);  // called, calling, called subaddress
+    if (at >= m.size() || m[at] < 1 || at + 1 + m[at] > m.size()) return {};
+    return std::vector<std::uint8_t>(m.begin() + static_cast<std::ptrdiff_t>(at) + 2,
+                                     m.begin() + static_cast<std::ptrdiff_t>(at) + 1 + m[at]);
+}
+
 }  // namespace
+
+void CVyCAPIControllerFake::AnswerResponse(std::uint32_t applId, const std::vector<std::uint8_t>& m) {
+    const std::uint8_t command = m[4];
+    if (command == 0x02) {  // CONNECT_RESP: an answered incoming call comes up
+        Call* call = FindCall(Dword(m, 8));
+        if (call == nullptr || !call->incomingB3 || Word(m, 12) != 0) return;
+        std::vector<std::uint8_t> active;
+        AddDword(active, call->plci);
+        active.push_back(0);
+        active.push_back(0);
+        active.push_back(0);
+        Indicate(applId, 0x03, call->plci, active);
+        std::vector<std::uint8_t> b3;
+        AddDword(b3, call->plci | K_FAKE_NCCI_BIT);
+        b3.push_back(0);
+        Indicate(applId, 0x82, call->plci, b3);
+    } else if (command == 0x82) {  // CONNECT_B3_RESP
+        const std::uint32_t ncci = Dword(m, 8);
+        Call* call = FindCall(ncci & 0xFFFF);
+        if (call == nullptr || Word(m, 12) != 0) return;
+        call->b3Up = true;
+        std::vector<std::uint8_t> b3;
+        AddDword(b3, ncci);
+        b3.push_back(0);
+        Indicate(applId, 0x83, call->plci, b3);
+    }
+}
 
 void CVyCAPIControllerFake::FailCommand(std::uint8_t command, std::uint8_t subcommand, std::uint32_t code,
                                         std::size_t times) {
@@ -264,9 +306,11 @@ void CVyCAPIControllerFake::Indicate(std::uint32_t applId, std::uint8_t command,
 }
 
 std::uint32_t CVyCAPIControllerFake::OfferCall(std::uint32_t applId, const std::string& called,
-                                               const std::string& calling) {
+                                               const std::string& calling, bool b3) {
     const std::uint32_t plci = 1 | (m_nextPlci++ << 8);
-    m_calls.push_back(Call{plci, called});
+    Call call{plci, called};
+    call.incomingB3 = b3;
+    m_calls.push_back(call);
     std::vector<std::uint8_t> p;
     AddDword(p, plci);
     AddWord(p, 16);
@@ -277,6 +321,32 @@ std::uint32_t CVyCAPIControllerFake::OfferCall(std::uint32_t applId, const std::
     for (int i = 0; i < 7; ++i) p.push_back(0);  // subaddresses, BC, LLC, HLC, Additional Info, second number
     Indicate(applId, 0x02, plci, p);
     return plci;
+}
+
+std::uint16_t CVyCAPIControllerFake::DeliverB3Data(std::uint32_t applId, std::uint32_t ncci,
+                                                   const std::vector<std::uint8_t>& bytes) {
+    m_b3Data.push_back(bytes);
+    const std::uint16_t handle = m_nextDataHandle++;
+    std::vector<std::uint8_t> p;
+    AddDword(p, ncci);
+    AddDword(p, 0);  // the 32-bit Data field: no address of a 64-bit process
+    AddWord(p, static_cast<std::uint32_t>(bytes.size()));
+    AddWord(p, handle);
+    AddWord(p, 0);
+    const auto address = reinterpret_cast<std::uintptr_t>(m_b3Data.back().data());
+    AddDword(p, static_cast<std::uint32_t>(address & 0xFFFFFFFFu));
+    AddDword(p, static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32));
+    Indicate(applId, 0x86, ncci & 0xFFFF, p);
+    return handle;
+}
+
+void CVyCAPIControllerFake::ConfirmB3Data(std::uint32_t applId, std::uint32_t ncci, std::uint16_t handle,
+                                          std::uint16_t info) {
+    std::vector<std::uint8_t> p;
+    AddDword(p, ncci);
+    AddWord(p, handle);
+    AddWord(p, info);
+    Queue(applId, 0x86, 0x81, m_indicationNumber++, p);
 }
 
 void CVyCAPIControllerFake::ClearFromNetwork(std::uint32_t applId, std::uint32_t plci, std::uint16_t reason) {
@@ -298,6 +368,7 @@ void CVyCAPIControllerFake::React(std::uint32_t applId, const std::vector<std::u
                 break;
             }
         }
+        AnswerResponse(applId, m);
         return;
     }
     if (subcommand != 0x80) return;
@@ -318,7 +389,10 @@ void CVyCAPIControllerFake::React(std::uint32_t applId, const std::vector<std::u
             AddWord(p, script.confInfo);
             Queue(applId, 0x02, 0x81, number, p);
             if (script.confInfo != 0) return;
-            m_calls.push_back(Call{plci, called});
+            Call call{plci, called};
+            call.cip = Word(m, 12);
+            call.callingSubaddress = CallingSubaddress(m);
+            m_calls.push_back(call);
             if (script.alert) {
                 std::vector<std::uint8_t> info;
                 AddDword(info, plci);
@@ -343,6 +417,14 @@ void CVyCAPIControllerFake::React(std::uint32_t applId, const std::vector<std::u
             AddDword(p, plci);
             AddWord(p, 0);
             Queue(applId, 0x04, 0x81, number, p);
+            if (Call* call = FindCall(plci); call != nullptr && call->b3Up) {
+                call->b3Up = false;
+                std::vector<std::uint8_t> b3;
+                AddDword(b3, plci | K_FAKE_NCCI_BIT);
+                AddWord(b3, 0);
+                b3.push_back(0);
+                Indicate(applId, 0x84, plci, b3);
+            }
             ClearFromNetwork(applId, plci, 0x3490);
             return;
         }

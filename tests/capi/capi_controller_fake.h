@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <string>
 #include <utility>
@@ -88,6 +89,12 @@ public:
         std::string called;
         bool held = false;
         bool cleared = false;
+        // An incoming call that sets up its B3 connection once answered.
+        bool incomingB3 = false;
+        bool b3Up = false;
+        // The calling party subaddress of an outgoing call.
+        std::vector<std::uint8_t> callingSubaddress;
+        std::uint32_t cip = 0;
     };
     struct Indication {
         std::uint8_t command = 0;
@@ -102,8 +109,17 @@ public:
     void SetListenInfo(std::uint16_t info) { m_listenInfo = info; }
     // The next `times` PUT_MESSAGEs of the command (with subcommand) answer code.
     void FailCommand(std::uint8_t command, std::uint8_t subcommand, std::uint32_t code, std::size_t times);
-    // An incoming call to called from calling, for the application; its PLCI.
-    std::uint32_t OfferCall(std::uint32_t applId, const std::string& called, const std::string& calling);
+    // An incoming call to called from calling, for the application; its PLCI. With b3, an
+    // answer (CONNECT_RESP Reject 0) brings CONNECT_ACTIVE_IND and CONNECT_B3_IND (NCCI:
+    // K_FAKE_NCCI_BIT | PLCI), and CONNECT_B3_RESP brings CONNECT_B3_ACTIVE_IND.
+    std::uint32_t OfferCall(std::uint32_t applId, const std::string& called, const std::string& calling,
+                            bool b3 = false);
+    static constexpr std::uint32_t K_FAKE_NCCI_BIT = 0x10000;
+    // A DATA_B3_IND of bytes on the B3 connection ncci; its data handle. The bytes stay where
+    // the message's Data64 field points as long as the fake lives.
+    std::uint16_t DeliverB3Data(std::uint32_t applId, std::uint32_t ncci, const std::vector<std::uint8_t>& bytes);
+    // A DATA_B3_CONF for ncci and handle with info.
+    void ConfirmB3Data(std::uint32_t applId, std::uint32_t ncci, std::uint16_t handle, std::uint16_t info);
     // Clears a call from the network side: DISCONNECT_IND with reason.
     void ClearFromNetwork(std::uint32_t applId, std::uint32_t plci, std::uint16_t reason);
     // Whether the application answered ALERTING etc. is its business; these are the
@@ -127,6 +143,8 @@ private:
     static CVyCAPIControllerFake& Current();
     // The network's answer to a request the application put.
     void React(std::uint32_t applId, const std::vector<std::uint8_t>& message);
+    // The network's answer to a response (a call answered, a B3 connection accepted).
+    void AnswerResponse(std::uint32_t applId, const std::vector<std::uint8_t>& message);
     void Queue(std::uint32_t applId, std::uint8_t command, std::uint8_t subcommand, std::uint16_t number,
                const std::vector<std::uint8_t>& parameters);
     void Indicate(std::uint32_t applId, std::uint8_t command, std::uint32_t plci,
@@ -166,6 +184,8 @@ private:
     std::uint32_t m_version[4] = {2, 0, 1, 0};
     CVyCAPIControllerFake* m_previous;
     std::map<std::string, CallScript> m_scripts;
+    std::list<std::vector<std::uint8_t>> m_b3Data;
+    std::uint16_t m_nextDataHandle = 1;
     std::vector<Call> m_calls;
     std::vector<Indication> m_unanswered;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_transfers;

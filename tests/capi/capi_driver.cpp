@@ -69,6 +69,14 @@ void CCapiDriver::FetchReceived() {
         const std::size_t length = static_cast<std::size_t>(bytes[0] | (bytes[1] << 8));
         auto message = std::make_unique<CVyCAPIMessage>();
         message->ParseIdentifierAndInfo(bytes, length);
+        if (bytes[4] == K_CAPI_CMD_DATA_B3 && bytes[5] == K_CAPI_SUB_IND && length >= K_CAPI_DATA_B3_IND_LENGTH64) {
+            // The controller lives in this process: Data64 is an address here, valid until the
+            // next GET_MESSAGE, so the bytes are copied now.
+            std::uint64_t address = 0;
+            for (int i = 7; i >= 0; --i) address = (address << 8) | bytes[K_CAPI_DATA_B3_IND_DATA64_AT + i];
+            const std::size_t size = static_cast<std::size_t>(bytes[16] | (bytes[17] << 8));
+            message->SetReceivedData(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(address)), size);
+        }
         message->receiveNumber = ++m_receiveNumber;
         list->Append(message);
     }

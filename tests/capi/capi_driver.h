@@ -3,7 +3,8 @@
 // It binds the manager to the controller fake, files the CAPI jobs that arrive as REQUESTs
 // (parent, owner, request message), and routes other messages to the job named by their
 // destination reference. Each Pass reads GET_MESSAGE of the manager's ApplID into the
-// received list, steps every job once, answers every indication that all jobs passed
+// received list (a DATA_B3_IND with its data bytes, which the fake keeps in this process),
+// steps every job once, answers every indication that all jobs passed
 // unhandled (CONNECT_IND with CONNECT_RESP Reject 1, DISCONNECT_IND with DISCONNECT_RESP:
 // CAPI wants every indication answered), removes the jobs in state 33 and drops the
 // messages every job passed.

@@ -1,5 +1,8 @@
 #include "chat_bench.h"
 
+#include "capi/capi_chat_handler_job.h"
+#include "capi/capi_chat_send_job.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,73 +14,6 @@
 #include "threads/message.h"
 #include "threads/record_types.h"
 
-namespace {
-
-template <typename Record>
-CVyDataTypeOps FakeOps() {
-    CVyDataTypeOps ops;
-    ops.create = []() -> CVyData* { return VyCapiJobAsData(new (std::nothrow) Record()); };
-    ops.copy = [](const CVyData& source, CVyData& destination) {
-        return VyCapiJobOf(&destination)->CopyFrom(*VyCapiJobOf(&source));
-    };
-    ops.destroy = [](CVyData* record) { delete VyCapiJobOf(record); };
-    return ops;
-}
-
-void SetSendFrame(CVyData* record, const std::uint8_t* bytes, std::size_t length, const std::string& number,
-                  std::uint32_t holdMs) {
-    auto* send = static_cast<CChatSendRecordFake*>(VyCapiJobOf(record));
-    std::memcpy(send->payload, bytes, std::min(length, sizeof(send->payload)));
-    send->length = length;
-    send->destination = number;
-    send->holdMs = holdMs;
-}
-
-bool GetReceivedFrame(const CVyData* record, std::int32_t dataType, std::uint8_t* bytes, std::size_t capacity,
-                      std::size_t& length, std::string& caller) {
-    if (dataType != K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER) return false;
-    const auto* handler = static_cast<const CChatHandlerRecordFake*>(VyCapiJobOf(record));
-    if (handler->length > capacity || handler->length > sizeof(handler->payload)) return false;
-    std::memcpy(bytes, handler->payload, handler->length);
-    length = handler->length;
-    caller = handler->GetCallerNumber();
-    return true;
-}
-
-void SetOwnNumber(CVyData* record, std::int32_t, const std::string& number) {
-    VyCapiJobOf(record)->SetOwnNumber(number);
-}
-
-}  // namespace
-
-bool CChatSendRecordFake::CopyFrom(const CVyCAPIJobData& other) {
-    if (!CVyCAPIJobData::CopyFrom(other)) return false;
-    const auto& send = static_cast<const CChatSendRecordFake&>(other);
-    std::memcpy(payload, send.payload, sizeof(payload));
-    length = send.length;
-    destination = send.destination;
-    holdMs = send.holdMs;
-    return true;
-}
-
-bool CChatHandlerRecordFake::CopyFrom(const CVyCAPIJobData& other) {
-    if (!CVyCAPIJobData::CopyFrom(other)) return false;
-    const auto& handler = static_cast<const CChatHandlerRecordFake&>(other);
-    std::memcpy(payload, handler.payload, sizeof(payload));
-    length = handler.length;
-    return true;
-}
-
-void UseChatRecordFakes() {
-    VyRegisterDataType(K_VYDT_CAPI_JOBDATA_CHAT_SEND, FakeOps<CChatSendRecordFake>());
-    VyRegisterDataType(K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER, FakeOps<CChatHandlerRecordFake>());
-    CVyChatFrameOps ops;
-    ops.setSendFrame = &SetSendFrame;
-    ops.getReceivedFrame = &GetReceivedFrame;
-    ops.setOwnNumber = &SetOwnNumber;
-    VySetChatFrameOps(ops);
-}
-
 // ---- relay.
 
 void CChatRelay::Receive(CVyMessage* message) {
@@ -86,7 +22,7 @@ void CChatRelay::Receive(CVyMessage* message) {
     m_received.push_back(Describe(*message));
     const std::int32_t type = message->GetDataType();
     const bool subJob = type == K_VYDT_CAPI_JOBDATA_CHAT_SEND || type == K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER ||
-                        type == K_VYDT_CAPI_JOBDATA_CHAT_LISTEN;
+                        type == K_VYDT_CAPI_JOBDATA_CTI_LISTEN;
     if (message->GetKind() == K_VYMSG_KIND_REQUEST && subJob && message->GetData() != nullptr) {
         const bool refused = std::find(m_refused.begin(), m_refused.end(), type) != m_refused.end();
         const std::uint32_t id = m_nextSubJob++;
@@ -106,14 +42,14 @@ void CChatRelay::Receive(CVyMessage* message) {
     }
     const auto from = m_subJobs.find(message->GetDestinationRef());
     if (from == m_subJobs.end()) return;
-    const auto* send = static_cast<const CChatSendRecordFake*>(VyCapiJobOf(message->GetData()));
+    const auto* send = static_cast<const CVyCAPIJobDataChatSend*>(VyCapiJobOf(message->GetData()));
     CRelayedFrame relayed;
     relayed.fromJob = from->second.jobId;
-    relayed.number = send->destination;
-    relayed.holdMs = send->holdMs;
+    relayed.number = send->GetDestinationNumber();
+    relayed.holdMs = send->GetHoldTime();
     relayed.atMs = VyNowMs();
     CVyIMSGMessage frame;
-    frame.ReadPacked(send->payload, send->length, from->second.ownNumber.c_str());
+    frame.ReadPacked(send->GetPayload(), send->GetPayloadLength(), from->second.ownNumber.c_str());
     relayed.command = frame.GetCommand();
     relayed.type = frame.GetType();
     relayed.sub = frame.GetCommand() == K_VYIMSG_CMD_REGISTER            ? frame.GetRegisterSub()
@@ -124,7 +60,7 @@ void CChatRelay::Receive(CVyMessage* message) {
     relayed.text = frame.GetPackedText();
     const CSubJob* to = nullptr;
     for (const auto& entry : m_subJobs) {
-        if (entry.second.dataType == K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER && entry.second.ownNumber == send->destination) {
+        if (entry.second.dataType == K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER && entry.second.ownNumber == send->GetDestinationNumber()) {
             to = &entry.second;
         }
     }
@@ -137,9 +73,8 @@ void CChatRelay::Receive(CVyMessage* message) {
     const std::uint16_t toOwner = to->ownerId;
     lock.unlock();
     CVyMessagePtr notice = VyNewMessageWithData(K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER);
-    auto* handler = static_cast<CChatHandlerRecordFake*>(VyCapiJobOf(notice->GetData()));
-    std::memcpy(handler->payload, send->payload, send->length);
-    handler->length = static_cast<std::uint32_t>(send->length);
+    auto* handler = static_cast<CVyCAPIJobDataChat2Handler*>(VyCapiJobOf(notice->GetData()));
+    handler->SetPayload(send->GetPayload(), send->GetPayloadLength());
     handler->SetCallerNumber(caller);
     notice->SetKindCommand(K_VYMSG_KIND_INFO, 1, 5);
     notice->SetCode(K_VYMSG_CODE_NOTIFICATION);
@@ -175,9 +110,8 @@ void CChatRelay::Inject(std::uint32_t jobId, const std::uint8_t* bytes, std::siz
         }
     }
     CVyMessagePtr notice = VyNewMessageWithData(K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER);
-    auto* handler = static_cast<CChatHandlerRecordFake*>(VyCapiJobOf(notice->GetData()));
-    std::memcpy(handler->payload, bytes, std::min(length, sizeof(handler->payload)));
-    handler->length = static_cast<std::uint32_t>(length);
+    auto* handler = static_cast<CVyCAPIJobDataChat2Handler*>(VyCapiJobOf(notice->GetData()));
+    handler->SetPayload(bytes, length);
     handler->SetCallerNumber(caller);
     notice->SetKindCommand(K_VYMSG_KIND_INFO, 1, 5);
     notice->SetCode(K_VYMSG_CODE_NOTIFICATION);
@@ -356,7 +290,6 @@ std::unique_ptr<CVyDataUser> ChatUser(const std::string& screenName, const std::
 ChatBench::ChatBench() {
     VyRegisterCapiJobRecords();
     VyRegisterPipeRecords();
-    UseChatRecordFakes();
     bench.Attach(K_VYTHREAD_CAPI_JOB_RECEIVER_ID, relay);
     bench.Attach(K_VYTHREAD_DATA_SERVER_ID, dataServer);
 }

@@ -3,9 +3,6 @@
 // posts into a chat handler NOTIFICATION for the job whose own number it dials (calling
 // number: the sender's own), a data server (2048) with each job's preferences, the groups
 // and the known users, and recorders for 2050, 2054 and 2055.
-//
-// The records of the chat sub-jobs (chat send 32, chat handler 34) are the small fakes
-// below when the factory has none of its own for them.
 #pragma once
 
 #include <cstdint>
@@ -25,35 +22,7 @@
 #include "data/preferences.h"
 #include "data/user.h"
 #include "job_bench.h"
-#include "jobs/chat_listen_record.h"
 #include "pipes/chat_data.h"
-
-// A chat-send record: the frame bytes, the number to dial, the connection time.
-class CChatSendRecordFake : public CVyCAPIJobData {
-public:
-    CChatSendRecordFake() : CVyCAPIJobData(K_VYDT_CAPI_JOBDATA_CHAT_SEND) {}
-    VyResult Step() override { return K_VYRES_OK; }
-    VyResult StateMachine() override { return K_VYRES_OK; }
-    bool CopyFrom(const CVyCAPIJobData& other) override;
-    std::uint8_t payload[20] = {};
-    std::size_t length = 0;
-    std::string destination;
-    std::uint32_t holdMs = 0;
-};
-
-// A chat handler record: the payload of the packet it reports; the caller in text 2.
-class CChatHandlerRecordFake : public CVyCAPIJobData {
-public:
-    CChatHandlerRecordFake() : CVyCAPIJobData(K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER) {}
-    VyResult Step() override { return K_VYRES_OK; }
-    VyResult StateMachine() override { return K_VYRES_OK; }
-    bool CopyFrom(const CVyCAPIJobData& other) override;
-    std::uint8_t payload[20] = {};
-    std::uint32_t length = 0;
-};
-
-// Registers the fakes and their frame operations (once per process).
-void UseChatRecordFakes();
 
 // One frame the relay carried.
 struct CRelayedFrame {

@@ -12,6 +12,7 @@
 #include "data/host.h"
 #include "fake_jobs.h"
 #include "job_bench.h"
+#include "jobs/job_root.h"
 #include "jobs/job_text.h"
 #include "threads/thread_ids.h"
 
@@ -197,4 +198,26 @@ TEST_F(JobDial, APeerNotLoggedOnIsRefused) {
     EXPECT_EQ(reportedStates, (std::vector<std::uint32_t>{0, 7}));
     EXPECT_TRUE(dataServer.Received().empty());
     EXPECT_TRUE(fake.Calls().empty());
+}
+
+TEST_F(JobDial, TheNumberRulesComeFromTheServerRootsGeneralSettings) {
+    // The layer's own registration: the real root of the server's table gives its settings.
+    VyRegisterCapiJobRecords();
+    CVyIMSGJobData* stand = server.Table().GetFirstJob(K_VYJBDT_TP_ROOT);
+    server.Table().ResetEnumeration();
+    ASSERT_EQ(server.Table().RemoveAndKill(stand), 1);
+    auto root = std::make_unique<CVyIMSGJobDataRoot>();
+    auto general = std::make_unique<CVyDataGeneral>();
+    general->SetInternPrefixDigit("9");
+    general->SetExternPrefixDigit("0");
+    general->SetAutomaticLine(true);
+    root->SetGeneral(std::move(general));
+    server.File(std::move(root))->SetState(K_VYJOBSTATE_RUN);
+    LogOnAtServer();
+    ScriptComputer();
+    fake.ScriptCall("302", {true, false});
+    Request("0302");
+    Cycle(20);
+    ASSERT_EQ(fake.Calls().size(), 2u);
+    EXPECT_EQ(fake.Calls()[1].called, "302");  // the extern prefix stripped
 }

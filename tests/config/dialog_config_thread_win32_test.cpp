@@ -373,3 +373,65 @@ TEST(ConfigDialogThread, WithoutAdministratorRightsOnlyTheHintIsShown) {
         EXPECT_EQ(system.Messages(), (std::vector<std::string>{c.hint})) << c.language;
     }
 }
+
+namespace {
+
+// The near-black pixels (caption text; the XP button's rings are blue and grey) inside the
+// control's window, 5 pixels in from its edges, as the screen shows it.
+int DarkPixelsInside(HWND control) {
+    // Painted now, on the dialog's thread, before the picture is taken.
+    ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE);
+    ::SendMessageA(control, WM_PAINT, 0, 0);
+    RECT frame;
+    ::GetWindowRect(control, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    HDC window = ::GetWindowDC(control);
+    HDC memory = ::CreateCompatibleDC(window);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP picture = ::CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, picture);
+    ::BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    int dark = 0;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (int y = 5; y < height - 5; ++y) {
+        for (int x = 5; x < width - 5; ++x) {
+            const std::uint32_t p = pixels[y * width + x];
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) ++dark;
+        }
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(picture);
+    ::DeleteDC(memory);
+    ::ReleaseDC(control, window);
+    return dark;
+}
+
+}  // namespace
+
+// The dialog is made from its description without a font of its own, and its controls draw
+// their captions in a font derived from the dialog's: the dialog answers with the system's
+// dialog font, so OK and Cancel show their captions.
+TEST(ConfigDialogThread, TheButtonsDrawTheirCaptions) {
+    CConfigFolder folder;
+    folder.CopyGui("en");
+    CVyAPPsnomDefault settings;
+    settings.SetLanguageTag("en");
+    CFakeConfigSystem system;
+    CDialogRun run(folder, settings, system);
+    ASSERT_TRUE(run.shown);
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(::SendMessageA(dialog->GetSafeHwnd(), WM_GETFONT, 0, 0), 0);
+    for (CVyUIXPButton* button : {dialog->GetOkButton(), dialog->GetCancelButton()}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_GT(DarkPixelsInside(button->GetSafeHwnd()), 10) << button->GetWindowText();
+    }
+}

@@ -163,7 +163,7 @@ TEST(RecordFactory, CreatesAndCopiesOnlyRegisteredTypes) {
 }
 
 TEST(RecordFactory, CodesWithoutRecordAreRefused) {
-    for (int code : {0, 20, 31, 33, 34, 44, 45, -1, 73}) {
+    for (int code : {0, 20, 31, 33, 44, 45, -1, 73}) {
         EXPECT_EQ(VyRegisterDataType(code, VyDataTypeOpsOf<ProbeRecord>()), K_VYRES_UNKNOWNTYPE) << code;
         CVyDataTypeOps ops;
         EXPECT_FALSE(VyFindDataType(code, ops)) << code;

@@ -1,15 +1,21 @@
-// The root job's stand-alone machine: one root per table, the settings, call requests turned
-// into dial jobs, the wait for the other jobs and the owner's quit; its copy.
+// The root job's three machines: one root per table, the settings, the client job, the
+// server's devices and their TAPI lines, the listen jobs, the filing of arriving jobs, call
+// requests turned into dial jobs, the wait for the other jobs and the owner's quit; its copy.
 #include "jobs/job_root.h"
 
 #include <gtest/gtest.h>
 
+#include "data/device.h"
 #include "data/record_factory.h"
 #include "fake_jobs.h"
 #include "job_bench.h"
+#include "jobs/job_client.h"
 #include "jobs/job_dial2.h"
+#include "jobs/job_listen2.h"
 #include "jobs/job_records.h"
 #include "jobs/job_tapi_dial.h"
+#include "jobs/job_tapi_listen.h"
+#include "tapi_line_fake.h"
 #include "threads/data_types.h"
 #include "threads/record_types.h"
 
@@ -35,13 +41,16 @@ protected:
                                                         }}});
     }
     CVyIMSGJobDataRoot* FileRoot() { return owner.File(std::make_unique<CVyIMSGJobDataRoot>()); }
-    void StepTo(CVyIMSGJobData& job, std::int32_t state) {
-        for (int i = 0; i < 6 && job.GetState() != state; ++i) {
-            owner.Step(job);
+    // Steps the job with its own owner, pumping in between, until it reaches the state.
+    void StepTo(CVyIMSGJobData& job, std::int32_t state, int n = 6) {
+        auto& jobOwner = *static_cast<CJobOwnerStandIn*>(job.GetOwnerThread());
+        for (int i = 0; i < n && job.GetState() != state; ++i) {
+            jobOwner.Step(job);
             bench.Pump();
         }
         ASSERT_EQ(job.GetState(), state);
     }
+
     // A call request from the caller in the root's queue.
     void QueueCall(CVyIMSGJobData& root, const std::string& number) {
         CVyMessagePtr call = VyNewMessageWithData(K_VYDT_TP_DTHDLR_DATACALL);
@@ -187,4 +196,301 @@ TEST_F(RootJobTest, ACopyOwnsClonesOfTheRecordsInEveryMode) {
 TEST_F(RootJobTest, ARootHasNoXMLForm) {
     CVyIMSGJobDataRoot root;
     EXPECT_EQ(root.SerializeToText(), K_VYRES_FAIL);
+}
+
+// ---- the client and server machines, and the client sides' RUN with a server.
+
+namespace {
+
+constexpr std::uint16_t kModeOwnerId = 3300;
+
+// A device list (data type 22 of device records) with one device per TAPI line name.
+CVyDataTypeHandler* DeviceList(const std::vector<std::string>& lines) {
+    auto* list = new CVyDataTypeHandler();
+    list->Init(K_VYDT_TP_DTHDLR_DATADEVICE, 1, 20, K_VYDATADEVICE_ELEMENT);
+    int number = 10;
+    for (const std::string& line : lines) {
+        auto device = std::make_unique<CVyDataDevice>();
+        device->SetNumber(std::to_string(++number));
+        device->SetTapiLine(line);
+        device->SetWord(7);  // a stale mark
+        list->Add(std::move(device));
+    }
+    return list;
+}
+
+class RootMachinesTest : public RootJobTest {
+protected:
+    RootMachinesTest() {
+        bench.Attach(K_VYTHREAD_TAPI_LINE_RECEIVER_ID, line);
+        ScriptServerData(true, {"Line A", "", "Line B"});
+    }
+    ~RootMachinesTest() override { VySetTapiLineNaming(nullptr, nullptr); }
+
+    void ScriptServerData(bool useTapi, std::vector<std::string> lines) {
+        data.Script(K_VYDT_TP_DTHDLR_DATAGENERAL, {{K_VYMSG_CODE_DATA_FOUND, [useTapi] {
+                                                       auto* general = new CVyDataGeneral();
+                                                       general->SetUseTapi(useTapi);
+                                                       return static_cast<CVyData*>(general);
+                                                   }}});
+        data.Script(K_VYDT_DTHDLR_DATAUSER_LIST,
+                    {{K_VYMSG_CODE_DATA_FOUND, [] { return VyRecordAsData(new CVyDataUserList()); }}});
+        data.Script(K_VYDT_TP_DTHDLR_DATADEVICE,
+                    {{K_VYMSG_CODE_DATA_FOUND, [lines] { return VyRecordAsData(DeviceList(lines)); },
+                      K_VYDT_DTHDLR_DATATYPEHANDLER}},
+                    10);
+    }
+    CJobOwnerStandIn& ModeOwner(std::int32_t mode, int round = 0) {
+        return bench.Owner(static_cast<std::uint16_t>(kModeOwnerId + 10 * round + mode), mode);
+    }
+    CVyIMSGJobDataRoot* FileRootAt(CJobOwnerStandIn& at) { return at.File(std::make_unique<CVyIMSGJobDataRoot>()); }
+    // The jobs that reached the job receiver (2063), by data type.
+    std::vector<std::int32_t> PostedJobTypes() {
+        bench.Pump();
+        std::vector<std::int32_t> types;
+        for (const CReceived& seen : jobs.Received()) types.push_back(seen.dataType);
+        return types;
+    }
+    // A call request queued at the root; the kind decides whether it counts as a request.
+    void QueueCallOfKind(CVyIMSGJobData& root, std::int32_t kind) {
+        QueueCall(root, "0301234");
+        root.MessageQueue().GetFirst()->SetKind(kind);
+    }
+
+    CTAPILineFake line{bench.Distributor(), K_VYTHREAD_TAPI_LINE_RECEIVER_ID};
+    CRecorder& jobs = bench.Recorder(K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);
+};
+
+}  // namespace
+
+TEST_F(RootMachinesTest, ADuplicateRootEndsOnlyItselfInEveryMachine) {
+    for (std::int32_t mode : {K_VYJOBMODE_SERVER, K_VYJOBMODE_CLIENT, K_VYJOBMODE_STANDALONE}) {
+        CJobOwnerStandIn& at = ModeOwner(mode);
+        auto other = std::make_unique<CFakeJob>(K_VYJBDT_TP_LISTEN2);
+        other->SetState(K_VYJOBSTATE_RUN);
+        CFakeJob* listen = at.File(std::move(other));
+        CVyIMSGJobDataRoot* first = FileRootAt(at);
+        EXPECT_EQ(at.Step(*first), K_VYRES_OK) << mode;
+        const std::int32_t firstState = first->GetState();
+        const std::uint32_t active = at.Table().GetActiveRootId();
+        CVyIMSGJobDataRoot* second = FileRootAt(at);
+        EXPECT_EQ(at.Step(*second), K_VYRES_FAIL) << mode;
+        EXPECT_EQ(second->GetState(), K_VYJOBSTATE_ENDED) << mode;
+        EXPECT_EQ(first->GetState(), firstState) << mode;
+        EXPECT_EQ(at.Table().GetActiveRootId(), active) << mode;
+        EXPECT_EQ(listen->GetState(), K_VYJOBSTATE_RUN) << mode;  // not marked for shutdown
+        EXPECT_EQ(at.Quits(), 0) << mode;
+    }
+}
+
+TEST_F(RootMachinesTest, ClientMachineWithOnlyAnotherAnswerIsRefusedThenShutsDown) {
+    CJobOwnerStandIn& at = ModeOwner(K_VYJOBMODE_CLIENT);
+    CVyIMSGJobDataRoot* root = FileRootAt(at);
+    at.Step(*root);
+    bench.Pump();
+    ASSERT_EQ(root->GetState(), K_VYJOBSTATE_WAITFORDATACLIENTGENERAL);
+    EXPECT_EQ(at.Table().GetActiveRootId(), root->GetJobId());
+    at.Step(*root);  // nothing queued yet: it waits
+    EXPECT_EQ(root->GetState(), K_VYJOBSTATE_WAITFORDATACLIENTGENERAL);
+    CVyMessagePtr stray = VyNewMessageWithData(K_VYDT_TP_DTHDLR_DATAPREFERENCES);
+    stray->SetKindCommand(K_VYMSG_KIND_CONFIRMATION, 2, 5);
+    stray->SetCode(K_VYMSG_CODE_DATA_FOUND);
+    ASSERT_EQ(root->Enqueue(stray), K_VYRES_OK);
+    at.Step(*root);
+    EXPECT_EQ(root->GetState(), K_VYJOBSTATE_REFUSED);
+    EXPECT_EQ(root->MessageQueue().GetCount(), 0u);
+    at.Step(*root);
+    EXPECT_EQ(root->GetState(), K_VYJOBSTATE_SHUTDOWN);
+    EXPECT_EQ(at.Table().GetActiveRootId(), 0u);
+}
+
+TEST_F(RootMachinesTest, ClientMachineTakesItsServerFromTheClientSettingsOrThePreferences) {
+    struct {
+        std::int32_t code;
+        const char* serverAddress;
+        std::uint32_t serverPort;
+        std::uint32_t clientPort;
+    } cases[] = {
+        {K_VYMSG_CODE_DATA_FOUND, "10.0.0.5", 21021, 24100},      // the client settings
+        {K_VYMSG_CODE_DATA_NOT_FOUND, "10.0.0.9", 21099, 24050},  // the preferences and a contact
+    };
+    VySetClientJobFactory(&MakeFakeClient);
+    int round = 0;
+    for (const auto& c : cases) {
+        ++round;
+        const std::int32_t code = c.code;
+        data.Script(K_VYDT_TP_DTHDLR_DATACLIENTGENERAL, {{code, [] {
+                                                             auto* settings = new CVyDataClientGeneral();
+                                                             settings->SetFirstText("10.0.0.5");
+                                                             settings->SetFirstValue(21021);
+                                                             settings->SetSecondValue(24100);
+                                                             return static_cast<CVyData*>(settings);
+                                                         }}});
+        data.Script(K_VYDT_TP_DTHDLR_DATAPREFERENCES, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                            auto* p = new CVyDataPreferences();
+                                                            p->SetLastName("Muster");
+                                                            p->ServerEndpoint().SetAddressText("10.0.0.9");
+                                                            p->ServerEndpoint().SetPort(21099);
+                                                            p->SetClientPortsText("24050-24060");
+                                                            return static_cast<CVyData*>(p);
+                                                        }}});
+        data.Script(K_VYDT_TP_DTHDLR_DATACONTACT, {{K_VYMSG_CODE_DATA_FOUND}});
+        CJobOwnerStandIn& at = ModeOwner(K_VYJOBMODE_CLIENT, round);
+        CVyIMSGJobDataRoot* root = FileRootAt(at);
+        StepTo(*root, K_VYJOBSTATE_RUN, 12);
+        EXPECT_EQ(root->ServerEndpoint().GetAddressText(), c.serverAddress) << round;
+        EXPECT_EQ(root->ServerEndpoint().GetPort(), c.serverPort) << round;
+        EXPECT_EQ(root->ClientEndpoint().GetPort(), c.clientPort) << round;
+        EXPECT_EQ(root->GetContact(), nullptr) << round;  // looked up, not kept
+        CVyIMSGJobData* client = at.Table().GetFirstJob(K_VYJBDT_TP_CLIENT);
+        at.Table().ResetEnumeration();
+        ASSERT_NE(client, nullptr) << round;
+        EXPECT_EQ(client->ServerEndpoint().GetPort(), c.serverPort) << round;
+        EXPECT_EQ(client->ClientEndpoint().GetPort(), c.clientPort) << round;
+    }
+    // The contact was asked for by the preferences' name, once, in the second round only.
+    int contacts = 0;
+    data.WithKept([&](const std::vector<CVyMessagePtr>& kept) {
+        for (const CVyMessagePtr& m : kept) {
+            if (m->GetDataType() != K_VYDT_TP_DTHDLR_DATACONTACT) continue;
+            ++contacts;
+            EXPECT_EQ(VyRecordAs<CVyDataContact>(m->GetData())->GetLastName(), "Muster");
+        }
+    });
+    EXPECT_EQ(contacts, 1);
+}
+
+TEST_F(RootMachinesTest, ServerRegistersTheNamedDevicesLinesThenListens) {
+    struct {
+        const char* unanswered;
+        bool waitsForTheLines;
+    } cases[] = {{"", false}, {"Line B", true}};
+    int round = 0;
+    for (const auto& c : cases) {
+        ++round;
+        if (*c.unanswered != 0) line.LeaveUnanswered(c.unanswered);
+        CJobOwnerStandIn& at = ModeOwner(K_VYJOBMODE_SERVER, round);
+        const std::size_t registeredBefore = line.Registered().size();
+        const std::size_t postedBefore = PostedJobTypes().size();
+        CVyIMSGJobDataRoot* root = FileRootAt(at);
+        StepTo(*root, K_VYJOBSTATE_WAITFORDATA);
+        ASSERT_NE(VyRootGeneralOf(*root), nullptr);
+        EXPECT_TRUE(VyRootGeneralOf(*root)->GetUseTapi());
+        EXPECT_EQ(at.Table().GetActiveRootId(), root->GetJobId());
+        // The unnamed device is dropped, the other two registered and their marks cleared.
+        const std::vector<std::string> registered = line.Registered();
+        EXPECT_EQ(std::vector<std::string>(registered.begin() + static_cast<long>(registeredBefore), registered.end()),
+                  (std::vector<std::string>{"Line A", "Line B"}))
+            << round;
+        ASSERT_NE(root->GetDeviceList(), nullptr);
+        at.Step(*root);
+        bench.Pump();
+        if (c.waitsForTheLines) {
+            ASSERT_EQ(root->GetState(), K_VYJOBSTATE_WAITFORDATA) << round;
+            ASSERT_EQ(root->GetDeviceList()->GetCount(), 1u) << round;
+            EXPECT_EQ(const_cast<CVyDataTypeHandler*>(root->GetDeviceList())->GetFirst()->GetWord(), 0) << round;
+            EXPECT_EQ(at.Table().WaitForSignal(0), 0) << round;
+            bench.Clock().Advance(179000);
+            at.Step(*root);
+            EXPECT_EQ(root->GetState(), K_VYJOBSTATE_WAITFORDATA) << round;
+            bench.Clock().Advance(2000);
+            at.Step(*root);
+        }
+        EXPECT_EQ(root->GetState(), K_VYJOBSTATE_RUN) << round;
+        EXPECT_EQ(at.Table().WaitForSignal(0), 1) << round;
+        const std::vector<std::int32_t> posted = PostedJobTypes();
+        ASSERT_EQ(posted.size(), postedBefore + 1) << round;
+        EXPECT_EQ(posted.back(), K_VYJBDT_TP_TAPI_LISTEN) << round;
+        jobs.WithKept([&](const std::vector<CVyMessagePtr>& kept) {
+            const auto* listen = static_cast<const CVyIMSGJobDataTAPIListen*>(VyJobOf(kept.back()->GetData()));
+            EXPECT_TRUE(listen->Numbers().startedByServer);
+        });
+    }
+}
+
+TEST_F(RootMachinesTest, ServerWithoutTapiListensRightAfterTheUserList) {
+    ScriptServerData(false, {"Line A"});
+    CJobOwnerStandIn& at = ModeOwner(K_VYJOBMODE_SERVER);
+    CVyIMSGJobDataRoot* root = FileRootAt(at);
+    StepTo(*root, K_VYJOBSTATE_RUN);
+    EXPECT_EQ(at.Table().WaitForSignal(0), 1);
+    EXPECT_EQ(PostedJobTypes(), (std::vector<std::int32_t>{K_VYJBDT_TP_LISTEN2}));
+    EXPECT_TRUE(line.Registered().empty());
+    // The user list is asked for without a record, as (2, 8) with the references (0, id, id).
+    bool asked = false;
+    for (const CReceived& seen : data.Received()) {
+        if (seen.dataType != K_VYDT_DTHDLR_DATAUSER_LIST || seen.kind != K_VYMSG_KIND_REQUEST) continue;
+        asked = true;
+        EXPECT_TRUE(HasHeader(seen, {K_VYMSG_KIND_REQUEST, 2, 8, 0, root->GetJobId(), root->GetJobId()}));
+    }
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(RootMachinesTest, ServerFilesDial2JobsAndTapiListenJobsOnlyWithTapiThenStopsTheLines) {
+    int round = 0;
+    for (bool useTapi : {false, true}) {
+        ++round;
+        CJobOwnerStandIn& at = ModeOwner(K_VYJOBMODE_SERVER, round);
+        CVyIMSGJobDataRoot* root = FileRootAt(at);
+        auto general = std::make_unique<CVyDataGeneral>();
+        general->SetUseTapi(useTapi);
+        root->SetGeneral(std::move(general));
+        root->SetState(K_VYJOBSTATE_RUN);
+        for (std::int32_t type : {K_VYJBDT_TP_DIAL2, K_VYJBDT_TP_TAPI_LISTEN}) {
+            CVyMessagePtr arriving = VyNewMessageWithData(type);
+            arriving->SetKindCommand(K_VYMSG_KIND_REQUEST, 1, 5);
+            ASSERT_EQ(root->Enqueue(arriving), K_VYRES_OK);
+        }
+        at.Step(*root);
+        EXPECT_EQ(at.Table().GetJobCount(K_VYJBDT_TP_DIAL2), 1u) << useTapi;
+        EXPECT_EQ(at.Table().GetJobCount(K_VYJBDT_TP_TAPI_LISTEN), useTapi ? 1u : 0u) << useTapi;
+        EXPECT_EQ(root->MessageQueue().GetCount(), 0u);
+        const int stops = line.Stops();
+        CVyMessagePtr quit = VyNewMessage();
+        quit->SetKindCommand(K_VYMSG_KIND_REQUEST, K_VYJOBROOT_QUIT_SUBTYPE, 0);
+        ASSERT_EQ(root->Enqueue(quit), K_VYRES_OK);
+        at.Step(*root);
+        EXPECT_EQ(root->GetState(), K_VYJOBSTATE_SHUTDOWN);
+        at.Step(*root);
+        bench.Pump();
+        EXPECT_EQ(root->GetState(), K_VYJOBSTATE_CLEANUP);
+        EXPECT_EQ(line.Stops(), stops + 1);
+    }
+}
+
+TEST_F(RootMachinesTest, WithAServerTheClientJobsTapiSettingChoosesTheDialJob) {
+    int round = 0;
+    for (bool clientUsesTapi : {true, false}) {
+        ++round;
+        ScriptPreferences(!clientUsesTapi, true, "");  // the preference says the opposite
+        CJobOwnerStandIn& at = ModeOwner(K_VYJOBMODE_STANDALONE, round);
+        auto client = std::make_unique<CVyIMSGJobDataClient>();
+        client->SetUseTapi(clientUsesTapi);
+        at.File(std::move(client));
+        CVyIMSGJobDataRoot* root = FileRootAt(at);
+        StepTo(*root, K_VYJOBSTATE_RUN);
+        QueueCallOfKind(*root, K_VYMSG_KIND_CONFIRMATION);  // a confirmation is no call request
+        at.Step(*root);
+        EXPECT_EQ(PostedJobTypes().size(), static_cast<std::size_t>(round - 1)) << clientUsesTapi;
+        QueueCallOfKind(*root, K_VYMSG_KIND_REQUEST);
+        at.Step(*root);
+        const std::vector<std::int32_t> posted = PostedJobTypes();
+        ASSERT_EQ(posted.size(), static_cast<std::size_t>(round));
+        EXPECT_EQ(posted.back(), clientUsesTapi ? K_VYJBDT_TP_TAPI_DIAL : K_VYJBDT_TP_DIAL2) << clientUsesTapi;
+    }
+}
+
+TEST_F(RootMachinesTest, WithAServerAnArrivingCapiServerJobIsFiled) {
+    ScriptPreferences(false, true, "");
+    CJobOwnerStandIn& at = ModeOwner(K_VYJOBMODE_STANDALONE);
+    CVyIMSGJobDataRoot* root = FileRootAt(at);
+    StepTo(*root, K_VYJOBSTATE_RUN);
+    CVyMessagePtr arriving = VyNewMessage();
+    arriving->SetKindCommand(K_VYMSG_KIND_REQUEST, 1, 5);
+    arriving->SetData(VyJobAsData(new CFakeJob(K_VYJBDT_TP_CAPISERVER)));
+    arriving->SetDataType(K_VYJBDT_TP_CAPISERVER);
+    ASSERT_EQ(root->Enqueue(arriving), K_VYRES_OK);
+    at.Step(*root);
+    EXPECT_EQ(at.Table().GetJobCount(K_VYJBDT_TP_CAPISERVER), 1u);
+    EXPECT_EQ(root->MessageQueue().GetCount(), 0u);
 }

@@ -141,7 +141,8 @@ TEST_F(PhoneWorkerTest, PostHeadAndFormReachThePhone) {
     EXPECT_EQ(log[0].form, fields);
     const std::vector<CSeenReply> replies = SettledReplies(1);
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].status, 404u);
+    // The phone answers its index form, here with its page for a form without a valid hidden tag.
+    EXPECT_EQ(replies[0].status, 200u);
 }
 
 // The request record as the worker fills it, and its refusals, without any thread running.

@@ -181,3 +181,17 @@ std::vector<CSimRequest> CSimPhone::WaitForRequests(std::size_t count, DWORD mil
     }
     return log;
 }
+
+std::vector<std::string> CSimPhone::Lines(const std::string& line) {
+    std::vector<std::string> lines;
+    const std::string bytes = line + "\n";
+    if (m_control == INVALID_SOCKET ||
+        ::send(m_control, bytes.data(), static_cast<int>(bytes.size()), 0) != static_cast<int>(bytes.size())) {
+        return lines;
+    }
+    std::string answer;
+    while (ReadLine(answer) && answer.compare(0, 4, "END ") != 0 && answer.compare(0, 4, "ERR ") != 0) {
+        lines.push_back(answer);
+    }
+    return lines;
+}

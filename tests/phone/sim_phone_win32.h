@@ -37,6 +37,9 @@ public:
 
     // Sends one control line: the answer line ("OK", "ERR ..."), empty when the channel failed.
     std::string Command(const std::string& line);
+    // Sends a control line that is answered by lines up to "END <count>": those lines, END
+    // left out; empty when the channel failed.
+    std::vector<std::string> Lines(const std::string& line);
     // The requests received so far, in arrival order.
     std::vector<CSimRequest> Log();
     // Waits until at least count requests have arrived: the log then, or what there was.

@@ -30,6 +30,8 @@ struct SHostSetup {
     std::uint32_t providerError = 0;
     std::string providerText;
     bool openOk = true;
+    std::string dataFolder = "C:\\ProgramData\\QuellTAPIvox";  // empty: none found
+    std::vector<std::string> uncopied;  // file names whose copy fails
 };
 
 class CFakeHost : public IVyCommandHost {
@@ -91,10 +93,25 @@ public:
         calls.push_back("tsp configure " + baseName);
         return m_setup.providerResult;
     }
+    std::string ProgramFolder() override { return "D:\\setup"; }
+    std::string ProviderDataFolder(const std::string& baseName) override {
+        folderAsked = baseName;
+        return m_setup.dataFolder;
+    }
+    bool CopyFileTo(const std::string& from, const std::string& to) override {
+        copies.push_back(from + " -> " + to);
+        // Copied before the provider is added: its configuration opens the dialog.
+        copiedBeforeAdd = copiedBeforeAdd && calls.empty();
+        const std::string name = from.substr(from.find_last_of('\\') + 1);
+        return std::find(m_setup.uncopied.begin(), m_setup.uncopied.end(), name) == m_setup.uncopied.end();
+    }
 
     std::string output;
     std::vector<std::uint32_t> sleeps;
     std::vector<std::string> calls;
+    std::vector<std::string> copies;
+    std::string folderAsked;
+    bool copiedBeforeAdd = true;
 
 private:
     SHostSetup m_setup;
@@ -314,6 +331,64 @@ TEST(CommandLineTest, InstallAndStartWaitingTriesInTheFirstAndMiddlePasses) {
     EXPECT_NE(starting.output.find("\n### ERROR: Could not start " + S + ". Err(1060) ErrStr[system text 1060]\n"),
               std::string::npos);
     EXPECT_TRUE(outcome.failed);
+}
+
+// -ti and -tic put the dialog's GUI descriptions from beside the program into the provider's
+// data folder before the provider is added; a file that could not be put there is reported and
+// the provider is still added.
+TEST(CommandLineTest, ProviderAddCopiesTheGuiFilesIntoTheDataFolderFirst) {
+    const std::string kDe = "D:\\setup\\QuellTAPIvox_GUI_de.xml -> C:\\ProgramData\\QuellTAPIvox\\QuellTAPIvox_GUI_de.xml";
+    const std::string kEn = "D:\\setup\\QuellTAPIvox_GUI_en.xml -> C:\\ProgramData\\QuellTAPIvox\\QuellTAPIvox_GUI_en.xml";
+    const std::string kWarnEn =
+        "### TSP QuellTAPIvox WARNING: GUI file QuellTAPIvox_GUI_en.xml not copied to [C:\\ProgramData\\QuellTAPIvox]\n"
+        "### TSP QuellTAPIvox WARNUNG: GUI-Datei QuellTAPIvox_GUI_en.xml nicht nach [C:\\ProgramData\\QuellTAPIvox] "
+        "kopiert\n";
+    const std::string kWarnNoFolder =
+        "### TSP QuellTAPIvox WARNING: GUI file QuellTAPIvox_GUI_de.xml not copied to []\n"
+        "### TSP QuellTAPIvox WARNUNG: GUI-Datei QuellTAPIvox_GUI_de.xml nicht nach [] kopiert\n"
+        "### TSP QuellTAPIvox WARNING: GUI file QuellTAPIvox_GUI_en.xml not copied to []\n"
+        "### TSP QuellTAPIvox WARNUNG: GUI-Datei QuellTAPIvox_GUI_en.xml nicht nach [] kopiert\n";
+    const std::string kAdded = ">>> TSP QuellTAPIvox installed.\n>>> TSP QuellTAPIvox installiert.\n";
+    const struct {
+        const char* label;
+        std::string option;
+        SHostSetup setup;
+        std::vector<std::string> copies;
+        std::string warnings;
+        std::string after;
+        bool failed;
+    } cases[] = {
+        {"both copied", "-ti", SHostSetup(), {kDe, kEn}, "", kAdded, false},
+        {"with the configuration too", "-tic", SHostSetup(), {kDe, kEn}, "",
+         ">>> TSP QuellTAPIvox installed\n>>> TSP QuellTAPIvox installiert.\n", false},
+        {"one copy fails: reported, the provider still added", "-ti",
+         With(SHostSetup(), [](SHostSetup& s) { s.uncopied = {"QuellTAPIvox_GUI_en.xml"}; }), {kDe, kEn}, kWarnEn,
+         kAdded, false},
+        {"no data folder: nothing copied, both reported", "-ti",
+         With(SHostSetup(), [](SHostSetup& s) { s.dataFolder.clear(); }), {}, kWarnNoFolder, kAdded, false},
+        {"copied also when the add then fails", "-ti", With(SHostSetup(), [](SHostSetup& s) { s.providerResult = 0; }),
+         {kDe, kEn}, "",
+         "### TSP QuellTAPIvox ERROR: failed to install !!!\n### TSP QuellTAPIvox ERROR: konnte nicht installiert "
+         "werden !!!\n    Error (0) []\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        CFakeHost host(c.setup);
+        const SVyCommandLineResult result = RunCommandLine(host, kName, {"program", c.option});
+        EXPECT_EQ(host.copies, c.copies) << c.label;
+        EXPECT_TRUE(host.copiedBeforeAdd) << c.label;
+        EXPECT_EQ(host.folderAsked, "QuellTAPIvox") << c.label;
+        EXPECT_NE(host.output.find(kTspInstalling + c.warnings + c.after), std::string::npos) << c.label << "\n"
+                                                                                             << host.output;
+        EXPECT_EQ(result.failed, c.failed) << c.label;
+    }
+    // Other switches copy nothing.
+    for (const char* option : {"-tu", "-tc", "-v"}) {
+        CFakeHost host{SHostSetup()};
+        RunCommandLine(host, kName, {"program", option});
+        EXPECT_TRUE(host.copies.empty()) << option;
+        EXPECT_TRUE(host.folderAsked.empty()) << option;
+    }
 }
 
 TEST(CommandLineTest, TheProviderBaseNameIsTheServiceNameUpToItsFirstUnderscore) {

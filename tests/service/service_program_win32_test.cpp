@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "service_doubles_win32.h"
 #include "service_scm_win32.h"
+#include "tsp/provider_folders.h"
 
 namespace {
 
@@ -107,10 +109,63 @@ void RemoveLeftOver(const std::string& name) {
 
 const std::string kTspLines = ">>> TSP QuellTAPIvox - Try to install automatically. Please wait ...\n";
 
+// The provider's folder below the data folder, as the provider finds it.
+std::string ProviderDataFolder() {
+    std::unique_ptr<IVyProviderSystem> system(VyNewProviderSystem());
+    return VyFindProductFolder(*system, "QuellTAPIvox");
+}
+
+FILETIME LastWrite(const std::string& path) {
+    FILETIME written{};
+    HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::GetFileTime(file, nullptr, nullptr, &written);
+        ::CloseHandle(file);
+    }
+    return written;
+}
+
+// Gives the file beside the program a last-write time of its own (its bytes stay): a copy
+// keeps that time, so the copy in the data folder shows that this run made it.
+FILETIME MarkWritten(const std::string& path, unsigned offsetSeconds) {
+    SYSTEMTIME now;
+    ::GetSystemTime(&now);
+    FILETIME mark;
+    ::SystemTimeToFileTime(&now, &mark);
+    ULARGE_INTEGER value{};
+    value.LowPart = mark.dwLowDateTime;
+    value.HighPart = mark.dwHighDateTime;
+    value.QuadPart -= (86400ULL + offsetSeconds) * 10000000ULL;
+    mark.dwLowDateTime = value.LowPart;
+    mark.dwHighDateTime = value.HighPart;
+    HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::SetFileTime(file, nullptr, nullptr, &mark);
+        ::CloseHandle(file);
+    }
+    return LastWrite(path);
+}
+
 TEST_F(ServiceProgramTest, AddsConfiguresOnlyItsOwnProviderAndRemovesIt) {
     Seed("provider 1 unimdm.tsp\nprovider 2 QuellTAPIvoxOther.tsp\n");
+    const std::string names[] = {"QuellTAPIvox_GUI_de.xml", "QuellTAPIvox_GUI_en.xml"};
+    FILETIME marks[2];
+    for (int i = 0; i < 2; ++i) {
+        marks[i] = MarkWritten(VyOwnFolder() + "\\program\\" + names[i], ::GetCurrentProcessId() % 997 + i);
+    }
     SRun add = Run("-ti");
     EXPECT_EQ(add.exitCode, 0u) << add.output;
+    EXPECT_EQ(add.output.find("WARNING"), std::string::npos) << add.output;
+    // The dialog's GUI descriptions now lie in the provider's data folder, as shipped.
+    for (int i = 0; i < 2; ++i) {
+        const std::string copy = ProviderDataFolder() + "\\" + names[i];
+        EXPECT_EQ(VyReadWhole(copy), VyReadWhole(VyOwnFolder() + "\\program\\" + names[i])) << copy;
+        EXPECT_FALSE(VyReadWhole(copy).empty()) << copy;
+        const FILETIME written = LastWrite(copy);
+        EXPECT_EQ(::CompareFileTime(&marks[i], &written), 0) << copy;
+    }
     EXPECT_NE(add.output.find(">>> SERVICE QuellTAPIvox_CIDservice - Enter [-ti]\n" + kTspLines), std::string::npos)
         << add.output;
     EXPECT_NE(add.output.find(">>> TSP QuellTAPIvox installed.\n>>> TSP QuellTAPIvox installiert.\n"

@@ -109,3 +109,12 @@ TEST(ProviderFolders, AVariableThatCannotBeExpandedIsReportedButTheStepsGoOn) {
 }
 
 }  // namespace
+
+TEST(ProviderFolders, TheProductFolderIsFoundOnlyWhereThereIsADataFolder) {
+    FakeSystem system;
+    system.common = "F";
+    EXPECT_EQ(VyFindProductFolder(system, "QuellTAPIvox"), "F\\QuellTAPIvox");
+    FakeSystem none;
+    none.defaultUserKey = false;
+    EXPECT_EQ(VyFindProductFolder(none, "QuellTAPIvox"), "");
+}

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "sim_phone_win32.h"
@@ -70,6 +71,8 @@ const char* ActionOfEvent(const std::string& event) {
     if (event == "DisConnectedCall") return "action_disconnected_url";
     if (event == "HoldCall") return "action_hold";
     if (event == "UnholdCall") return "action_unhold";
+    if (event == "ForwardOn") return "action_redirection_on_url";
+    if (event == "ForwardOff") return "action_redirection_off_url";
     return nullptr;
 }
 
@@ -126,9 +129,22 @@ struct Callback {
     std::string request;
 };
 
-// The request of a callback for the event: the stored URL with the variables filled in.
+// The forwarding the prefs page holds as the phone fills the variables of its redirection
+// URLs; the newer form has no redirect_event setting, so that variable stays empty there.
+void FillForwarding(const Settings& settings, const std::function<std::string(const std::string&)>& value,
+                    std::string& path) {
+    for (const char* name : {"redirect_number", "redirect_busy_number", "redirect_time_number", "redirect_time"}) {
+        ReplaceAll(path, std::string("$") + name, value(StoredValue(settings.prefsValues, name, "")));
+    }
+    const std::string event = settings.newPrefsForm ? std::string() : StoredValue(settings.prefsValues, "redirect_event", "none");
+    ReplaceAll(path, "$redirect_event", value(event));
+}
+
+// The request of a callback for the event: the stored URL with the variables filled in; an
+// empty csta takes the next identifier.
 bool MakeCallback(const Settings& settings, const std::string& event, const std::string& callId,
-                  const std::string& remote, bool encoded, Callback& callback, std::string& error) {
+                  const std::string& remote, bool encoded, Callback& callback, std::string& error,
+                  const std::string& cstaId = std::string()) {
     const char* action = ActionOfEvent(event);
     if (action == nullptr) {
         error = "unknown event";
@@ -141,9 +157,12 @@ bool MakeCallback(const Settings& settings, const std::string& event, const std:
     }
     const std::string user = settings.identities.empty() ? "100" : settings.identities.front().user;
     const std::string local = "sip:" + user + "@" + g_phoneAddress;
-    const std::string csta = std::to_string(++g_cstaCounter);
-    const auto value = [&](const std::string& text) { return encoded ? Encode(text) : text; };
+    const std::string csta = cstaId.empty() ? std::to_string(++g_cstaCounter) : cstaId;
+    const std::function<std::string(const std::string&)> value = [&](const std::string& text) {
+        return encoded ? Encode(text) : text;
+    };
     std::string path = callback.target.pathAndQuery;
+    FillForwarding(settings, value, path);
     ReplaceAll(path, "$local", value(local));
     ReplaceAll(path, "$remote", value(remote));
     ReplaceAll(path, "$call-id", value(callId));
@@ -174,6 +193,21 @@ std::string Source(const std::vector<std::string>& words) {
 }  // namespace
 
 void SetPhoneAddress(const std::string& address) { g_phoneAddress = address; }
+
+bool SendEventCallback(const Settings& settings, const std::string& event, const std::string& callId,
+                       const std::string& remote, const std::string& csta, std::string& error) {
+    Callback callback;
+    if (!MakeCallback(settings, event, callId, remote, false, callback, error, csta)) return false;
+    const SOCKET s = ConnectFrom(g_phoneAddress, callback.target);
+    if (s == INVALID_SOCKET) {
+        error = "cannot connect";
+        return false;
+    }
+    const bool sent = SendText(s, callback.request);
+    FinishCallback(s);
+    if (!sent) error = "cannot send";
+    return sent;
+}
 
 bool IsFormPostTarget(const std::string& target) {
     return target == "/action.htm" || target == "/advanced.htm" || target == "/advanced_network.htm" ||

@@ -20,6 +20,12 @@ class Phone;
 // The phone's own address, from which its callbacks go out.
 void SetPhoneAddress(const std::string& address);
 
+// Sends the callback of an event (the call events, ForwardOn, ForwardOff) at once to its
+// stored action URL from the phone's address: FALSE with the reason when the phone has no URL
+// for it or the connection fails.
+bool SendEventCallback(const Settings& settings, const std::string& event, const std::string& callId,
+                       const std::string& remote, const std::string& csta, std::string& error);
+
 // TRUE for the targets the phone takes posts on (the action and advanced pages).
 bool IsFormPostTarget(const std::string& target);
 // Applies a post's decoded fields: the action values are stored; an advanced post with

@@ -91,18 +91,25 @@ std::string SettingsBody(const Settings& s) {
 }
 
 std::string PrefsBody(const PageWriter& w, const Settings& s, const std::string& tag) {
+    const auto stored = [&](const char* name, const std::string& fallback) {
+        return StoredValue(s.prefsValues, name, fallback);
+    };
     std::string fields = w.Input("hidden", "hidden_tag", tag) +
                          w.Select("auto_connect_type", {"auto_connect_type_handsfree", "auto_connect_type_handset"},
-                                  "auto_connect_type_handsfree");
+                                  stored("auto_connect_type", "auto_connect_type_handsfree"));
     if (s.newPrefsForm) {
-        fields += w.Radios("redirect_allways", "off") + w.Radios("redirect_on_busy", "off") +
-                  w.Radios("redirect_on_timeout", "off");
+        fields += w.Radios("redirect_allways", stored("redirect_allways", "off")) +
+                  w.Radios("redirect_on_busy", stored("redirect_on_busy", "off")) +
+                  w.Radios("redirect_on_timeout", stored("redirect_on_timeout", "off"));
     } else {
-        fields += w.Select("redirect_event", {"none", "all", "busy", "time"}, "none");
+        fields += w.Select("redirect_event", {"none", "all", "busy", "time"}, stored("redirect_event", "none"));
     }
-    fields += w.Input("text", "redirect_number", "") + w.Input("text", "redirect_busy_number", "") +
-              w.Input("text", "redirect_time_number", "") + w.Input("text", "redirect_time", "20") +
-              w.Input("text", "display_text", s.displayText) + w.Input("submit", "Settings", "Save");
+    fields += w.Input("text", "redirect_number", stored("redirect_number", "")) +
+              w.Input("text", "redirect_busy_number", stored("redirect_busy_number", "")) +
+              w.Input("text", "redirect_time_number", stored("redirect_time_number", "")) +
+              w.Input("text", "redirect_time", stored("redirect_time", "20")) +
+              w.Input("text", "display_text", stored("display_text", s.displayText)) +
+              w.Input("submit", "Settings", "Save");
     return w.Form("/prefs.htm", fields);
 }
 
@@ -153,6 +160,11 @@ bool MakePage(const std::string& target, const Settings& settings, const std::st
         page = w.Page("SIP trace", TraceBody(w, tag));
     } else if (target == "/action.htm") {
         page = w.Page("Action URLs", ActionBody(w, tag));
+    } else if (target == "/command.htm") {
+        page = w.Page("Command", "<p>OK</p>\n");
+    } else if (target == "/expired") {
+        // What the phone shows for a form whose hidden tag is no longer valid.
+        page = w.Page("Error", "<p>The page has expired. Please reload the page.</p>\n");
     } else {
         return false;
     }

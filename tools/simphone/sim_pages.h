@@ -56,6 +56,10 @@ struct Settings {
     // Values posted to the action and advanced pages, by name, as decoded.
     std::vector<std::pair<std::string, std::string>> actionValues;
     std::vector<std::pair<std::string, std::string>> advancedValues;
+    // Values posted to the prefs page, in the order they first came; the page shows them.
+    std::vector<std::pair<std::string, std::string>> prefsValues;
+    // The delay between a dialled call's outgoing and connected callbacks (negative: never).
+    long long connectDelayMs = 300;
 };
 
 // The value stored under name in a posted list, or fallback.

@@ -6,7 +6,9 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "sim_trace.h"
@@ -14,6 +16,9 @@
 namespace simphone {
 
 namespace {
+
+// Hidden tags the phone still takes: the ones it handed out last.
+constexpr std::size_t kRecentTags = 8;
 
 // A request larger than this ends its connection.
 constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
@@ -65,6 +70,39 @@ std::string Chunked(const std::string& body) {
     return out + "0\r\n\r\n";
 }
 
+const char* StateName(CallState state) {
+    switch (state) {
+        case CallState::Ringing:
+            return "ringing";
+        case CallState::Dialling:
+            return "dialling";
+        case CallState::Connected:
+            return "connected";
+        case CallState::Held:
+            return "held";
+    }
+    return "?";
+}
+
+// A form value by name, the name compared without case, the line ends of the body's end
+// dropped; FALSE when the form has no such field.
+bool FormValue(const std::vector<std::pair<std::string, std::string>>& form, const std::string& name,
+               std::string& value) {
+    for (const auto& field : form) {
+        if (ToLower(field.first) == name) {
+            value = field.second;
+            while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Authorized(const Request& request, const Settings& settings) {
+    return settings.user.empty() ||
+           FieldValue(request, "authorization") == "Basic " + Base64(settings.user + ":" + settings.password);
+}
+
 }  // namespace
 
 bool Phone::Listen(const std::string& address, unsigned port) {
@@ -74,6 +112,7 @@ bool Phone::Listen(const std::string& address, unsigned port) {
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<u_short>(port));
     if (::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) return false;
+    m_address = address;
     if (::bind(m_listener, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) return false;
     if (::listen(m_listener, SOMAXCONN) != 0) return false;
     int length = sizeof(local);
@@ -83,6 +122,10 @@ bool Phone::Listen(const std::string& address, unsigned port) {
 }
 
 void Phone::Serve() {
+    if (!m_sending) {
+        m_sending = true;
+        std::thread([this] { SendCallbacks(); }).detach();
+    }
     std::thread([this] {
         for (;;) {
             const SOCKET peer = ::accept(m_listener, nullptr, nullptr);
@@ -105,6 +148,249 @@ void Phone::ClearLog() {
     m_log.clear();
 }
 
+void Phone::ClearAll() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_log.clear();
+        m_events.clear();
+    }
+    m_sip.Clear();
+}
+
+bool Phone::OpenSipPort() { return m_sip.Open(m_address); }
+
+bool Phone::IsCurrentTag(const std::string& tag) const {
+    return std::find(m_recentTags.begin(), m_recentTags.end(), tag) != m_recentTags.end();
+}
+
+bool Phone::HandleCallPost(const Request& request, const std::vector<std::pair<std::string, std::string>>& form,
+                           const CstaParse& csta, Outcome& outcome, std::vector<Effect>& effects) {
+    const std::string& target = request.target;
+    if (target != "/index.htm" && target != "/command.htm" && target != "/csta" && target != "/prefs.htm") {
+        return false;
+    }
+    // A post without the right authorisation is answered 401 and does nothing.
+    if (!Authorized(request, m_settings)) return true;
+    const unsigned long long now = ::GetTickCount64();
+    std::string tag;
+    if ((target == "/index.htm" || target == "/prefs.htm") && m_settings.hiddenTags &&
+        !(FormValue(form, "hidden_tag", tag) && IsCurrentTag(tag))) {
+        Note("stale-tag " + target + " " + tag);
+        outcome.pageTarget = "/expired";
+        return true;
+    }
+    if (target == "/index.htm") {
+        std::string number;
+        std::string button;
+        std::string lineText;
+        FormValue(form, "number", number);
+        const unsigned long line =
+            FormValue(form, "active_line", lineText) ? std::strtoul(lineText.c_str(), nullptr, 10) : 0;
+        const unsigned lineNumber = line == 0 ? 1 : static_cast<unsigned>(line);
+        if (FormValue(form, "dial", button)) {
+            number = Trim(number);
+            if (!number.empty()) {
+                m_book.Dial(number, lineNumber, now, effects);
+                Note("dial " + number + " line=" + std::to_string(lineNumber) + " call=" + m_book.Calls().back().id);
+            }
+        } else if (FormValue(form, "hangup", button)) {
+            const bool ended = m_book.HangUp(lineNumber, now, effects);
+            Note("hangup line=" + std::to_string(lineNumber) + (ended ? " call=" + effects.back().callId : " none"));
+        }
+        outcome.pageTarget = "/";
+        return true;
+    }
+    const std::size_t transfers = m_book.Transfers().size();
+    if (target == "/command.htm") {
+        std::string key;
+        if (FormValue(form, "key", key)) {
+            Note("key " + key);
+            m_book.Key(key, now, effects);
+        }
+        outcome.pageTarget = "/command.htm";
+    } else if (target == "/csta") {
+        outcome.contentType = "text/xml";
+        if (!csta.parsed) {
+            Note("csta-error " + csta.error);
+            outcome.status = 400;
+            outcome.reason = "Bad Request";
+            outcome.body = CstaAnswer(std::string(), "invalidXml");
+            return true;
+        }
+        std::string text = "csta " + csta.request.name;
+        for (const auto& value : csta.request.values) text += " " + value.first + "=" + value.second;
+        Note(text);
+        const std::string error = m_book.Csta(csta.request.name, csta.request.values, now, effects);
+        if (!error.empty()) Note("csta-refused " + error);
+        outcome.status = 200;
+        outcome.reason = "OK";
+        outcome.body = CstaAnswer(csta.request.name, error);
+    } else {
+        // The prefs form: every value stored in the order it first came.
+        for (const auto& field : form) {
+            if (field.first == "hidden_tag" || field.first == "Settings") continue;
+            std::string value;
+            FormValue({field}, ToLower(field.first), value);
+            auto stored = std::find_if(m_settings.prefsValues.begin(), m_settings.prefsValues.end(),
+                                       [&](const std::pair<std::string, std::string>& v) { return v.first == field.first; });
+            if (stored == m_settings.prefsValues.end()) {
+                m_settings.prefsValues.emplace_back(field.first, value);
+            } else {
+                stored->second = value;
+            }
+        }
+        bool on = false;
+        if (m_settings.newPrefsForm) {
+            for (const char* name : {"redirect_allways", "redirect_on_busy", "redirect_on_timeout"}) {
+                on = on || StoredValue(m_settings.prefsValues, name, "off") == "on";
+            }
+        } else {
+            on = StoredValue(m_settings.prefsValues, "redirect_event", "none") != "none";
+        }
+        Effect forward;
+        forward.event = on ? "ForwardOn" : "ForwardOff";
+        forward.dueMs = now;
+        effects.push_back(forward);
+        Note(std::string("prefs ") + forward.event);
+        outcome.pageTarget = "/prefs.htm";
+    }
+    for (std::size_t i = transfers; i < m_book.Transfers().size(); ++i) Note(m_book.Transfers()[i]);
+    return true;
+}
+
+void Phone::TraceEvent(const Effect& effect) {
+    // The SIP messages of the event in the trace list, under the trace's own Call-ID.
+    const std::string number = effect.remote.substr(effect.remote.compare(0, 4, "sip:") == 0 ? 4 : 0);
+    const auto known = m_traceIds.find(effect.callId);
+    const auto started = [&](const std::string& answer) {
+        if (answer.compare(0, 3, "OK ") == 0) m_traceIds[effect.callId] = answer.substr(3);
+    };
+    if (effect.event == "OutgoingCall") {
+        started(TraceCommand("outgoing " + number));
+    } else if (effect.event == "ConnectedCall" && known == m_traceIds.end()) {
+        started(TraceCommand("incoming " + number));
+    } else if (effect.event == "DisConnectedCall") {
+        if (known == m_traceIds.end()) {
+            TraceCommand("unanswered " + number);
+        } else {
+            TraceCommand("hangup " + known->second);
+            m_traceIds.erase(known);
+        }
+    } else if (effect.event == "HoldCall" && known != m_traceIds.end()) {
+        TraceCommand("hold " + known->second);
+    } else if (effect.event == "UnholdCall" && known != m_traceIds.end()) {
+        TraceCommand("retrieve " + known->second);
+    }
+}
+
+void Phone::Schedule(const std::vector<Effect>& effects) {
+    if (effects.empty()) return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const Effect& effect : effects) m_due.emplace(effect.dueMs, effect);
+    m_dueChanged.notify_all();
+}
+
+void Phone::SendCallbacks() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        if (m_due.empty()) {
+            m_dueChanged.wait(lock);
+            continue;
+        }
+        const unsigned long long now = ::GetTickCount64();
+        const auto first = m_due.begin();
+        if (first->first > now) {
+            m_dueChanged.wait_for(lock, std::chrono::milliseconds(first->first - now));
+            continue;
+        }
+        const Effect effect = first->second;
+        m_due.erase(first);
+        if (effect.connect && !m_book.Connect(effect.callId)) continue;
+        const Settings settings = m_settings;
+        lock.unlock();
+        std::string error;
+        const bool trace = TraceModeOn();
+        const bool sent = !trace && SendEventCallback(settings, effect.event, effect.callId, effect.remote,
+                                                      effect.csta, error);
+        lock.lock();
+        if (trace) TraceEvent(effect);
+        Note("callback " + effect.event + (effect.callId.empty() ? std::string() : " " + effect.callId) +
+             (sent ? std::string() : " not sent: " + (error.empty() ? std::string("trace mode") : error)));
+    }
+}
+
+bool Phone::ObeyCallCommand(const std::string& command, const std::string& rest, std::vector<std::string>& lines) {
+    std::vector<std::string> words;
+    for (std::size_t pos = 0; pos < rest.size();) {
+        const std::size_t start = rest.find_first_not_of(' ', pos);
+        if (start == std::string::npos) break;
+        const std::size_t end = rest.find(' ', start);
+        words.push_back(rest.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        pos = end == std::string::npos ? rest.size() : end;
+    }
+    std::vector<Effect> effects;
+    std::string error;
+    const unsigned long long now = ::GetTickCount64();
+    if (command == "connect-delay") {
+        if (words.size() != 1) {
+            error = "connect-delay <ms>|never";
+        } else {
+            const long long delay = words[0] == "never" ? -1 : std::strtoll(words[0].c_str(), nullptr, 10);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_settings.connectDelayMs = delay;
+            m_book.SetConnectDelay(delay);
+        }
+    } else if (command == "ring") {
+        if (words.size() < 2) {
+            error = "ring <call id> <remote> [line]";
+        } else {
+            const unsigned long line = words.size() > 2 ? std::strtoul(words[2].c_str(), nullptr, 10) : 1;
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_book.Ring(words[0], words[1], line == 0 ? 1 : static_cast<unsigned>(line), now, effects);
+            Note("ring " + words[0] + " " + words[1]);
+        }
+    } else if (command == "far-answer" || command == "far-hangup") {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const bool known = !words.empty() && (command == "far-answer" ? m_book.FarAnswer(words[0], now, effects)
+                                                                      : m_book.FarHangUp(words[0], now, effects));
+        if (known) {
+            Note(command + " " + words[0]);
+        } else {
+            error = "no such call";
+        }
+    } else if (command == "calls") {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const SimCall& call : m_book.Calls()) {
+            lines.push_back("CALL " + call.id + " " + StateName(call.state) + " " + call.remote + " line=" +
+                            std::to_string(call.line) + " csta=" + call.csta + " out=" + (call.outgoing ? "1" : "0"));
+        }
+        lines.push_back("END " + std::to_string(m_book.Calls().size()));
+        return true;
+    } else if (command == "events") {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const std::string& event : m_events) lines.push_back("EVENT " + event);
+        lines.push_back("END " + std::to_string(m_events.size()));
+        return true;
+    } else if (command == "messages") {
+        const std::vector<SipMessage> messages = m_sip.Messages();
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            lines.push_back("MSG " + std::to_string(i) + " t=" + std::to_string(messages[i].arrivalMs) +
+                            " src=" + messages[i].sourceAddress + ":" + std::to_string(messages[i].sourcePort) +
+                            " data=" + Hex(messages[i].data));
+        }
+        lines.push_back("END " + std::to_string(messages.size()));
+        return true;
+    } else if (command == "retransmissions") {
+        lines.push_back("OK " + std::to_string(m_sip.CountRetransmissions()));
+        return true;
+    } else {
+        return false;
+    }
+    Schedule(effects);
+    lines.push_back(error.empty() ? "OK" : "ERR " + error);
+    return true;
+}
+
 void Phone::ServeConnection(SOCKET peer) {
     ++m_open;
     std::string pending;
@@ -112,15 +398,25 @@ void Phone::ServeConnection(SOCKET peer) {
         Request request;
         LogEntry entry;
         if (!ReadRequest(peer, pending, request, entry)) break;
+        CstaParse csta;
+        if (request.method == "POST" && request.target == "/csta") {
+            csta.parsed = ParseCsta(request.body, csta.request, csta.error);
+        }
         Settings settings;
+        Outcome outcome;
+        std::vector<Effect> effects;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             entry.unexpectedAuthorization = m_settings.user.empty() && !FieldValue(request, "authorization").empty();
             m_log.push_back(entry);
             if (request.method == "POST" && IsFormPostTarget(request.target)) ApplyPost(request.target, entry.form, m_settings);
+            if (request.method == "POST") HandleCallPost(request, entry.form, csta, outcome, effects);
             settings = m_settings;
         }
-        if (!Answer(peer, request, settings)) break;
+        const bool keep = Answer(peer, request, settings, outcome);
+        // The callbacks go after the answer, as the phone's own do.
+        Schedule(effects);
+        if (!keep) break;
     }
     CloseConnection(peer);
     --m_open;
@@ -167,17 +463,31 @@ bool Phone::ReadRequest(SOCKET peer, std::string& pending, Request& request, Log
 
 std::string Phone::NextTag() {
     std::lock_guard<std::mutex> lock(m_lock);
-    return "HT-" + std::to_string(++m_tagCounter);
+    const std::string tag = "HT-" + std::to_string(++m_tagCounter);
+    m_recentTags.push_back(tag);
+    if (m_recentTags.size() > kRecentTags) m_recentTags.pop_front();
+    return tag;
 }
 
-void Phone::Choose(const Request& request, const Settings& settings, int& status, std::string& reason,
-                   std::string& page, std::vector<std::string>& extraFields) {
+void Phone::Choose(const Request& request, const Settings& settings, const Outcome& outcome, int& status,
+                   std::string& reason, std::string& page, std::vector<std::string>& extraFields) {
     if (!settings.user.empty() &&
         FieldValue(request, "authorization") != "Basic " + Base64(settings.user + ":" + settings.password)) {
         status = 401;
         reason = "Unauthorized";
         extraFields.push_back("WWW-Authenticate: Basic realm=\"phone\"");
         page = "<html><body><h1>401 Unauthorized</h1></body></html>";
+        return;
+    }
+    if (outcome.status != 0) {
+        status = outcome.status;
+        reason = outcome.reason;
+        page = outcome.body;
+        return;
+    }
+    if (!outcome.pageTarget.empty() && MakePage(outcome.pageTarget, settings, NextTag(), page)) {
+        status = 200;
+        reason = "OK";
         return;
     }
     if (request.target == "/trace.htm" && MakePage(request.target, settings, NextTag(), page)) {
@@ -197,7 +507,7 @@ void Phone::Choose(const Request& request, const Settings& settings, int& status
     page = "<html><body><h1>404 Not Found</h1></body></html>";
 }
 
-bool Phone::Answer(SOCKET peer, const Request& request, const Settings& settings) {
+bool Phone::Answer(SOCKET peer, const Request& request, const Settings& settings, const Outcome& outcome) {
     if (settings.framing == Framing::None) {
         ::Sleep(kNoReplyCloseMs);
         return false;
@@ -206,10 +516,11 @@ bool Phone::Answer(SOCKET peer, const Request& request, const Settings& settings
     std::string reason;
     std::string page;
     std::vector<std::string> extra;
-    Choose(request, settings, status, reason, page, extra);
+    Choose(request, settings, outcome, status, reason, page, extra);
 
     const bool closing = settings.closeAfterReply || settings.framing == Framing::HtmlEnd;
-    std::string head = StatusLine(status, reason) + "Server: simphone\r\nContent-Type: text/html\r\n";
+    const std::string type = status != 401 && !outcome.contentType.empty() ? outcome.contentType : "text/html";
+    std::string head = StatusLine(status, reason) + "Server: simphone\r\nContent-Type: " + type + "\r\n";
     for (const std::string& field : extra) head += field + "\r\n";
     head += closing ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     switch (settings.framing) {

@@ -10,13 +10,19 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "sim_calls.h"
+#include "sim_csta_win32.h"
 #include "sim_pages.h"
+#include "sim_sip_win32.h"
 #include "sim_text.h"
 
 namespace simphone {
@@ -31,6 +37,23 @@ struct LogEntry {
     std::vector<std::pair<std::string, std::string>> form;  // in order, duplicates kept
     // An Authorization field came while the phone has no user set.
     bool unexpectedAuthorization = false;
+};
+
+// How a post to one of the call pages is answered: the page of a target (as for a GET), or
+// a status, type and body of its own.
+struct Outcome {
+    std::string pageTarget;
+    int status = 0;
+    std::string reason;
+    std::string contentType;
+    std::string body;
+};
+
+// A POST /csta body as the XML reader saw it.
+struct CstaParse {
+    bool parsed = false;
+    CstaRequest request;
+    std::string error;
 };
 
 class Phone {
@@ -52,17 +75,38 @@ public:
     // Connections accepted and not closed yet.
     int CountOpenConnections() const { return m_open.load(); }
 
+    // The control lines of the calls (ring, far-answer, far-hangup, connect-delay, calls,
+    // events, messages, retransmissions): TRUE when the command is one of them; the answer
+    // lines go to lines (one "OK" or "ERR <why>" unless the command lists).
+    bool ObeyCallCommand(const std::string& command, const std::string& rest, std::vector<std::string>& lines);
+    // Opens the SIP port on the phone's address; FALSE when it is taken.
+    bool OpenSipPort();
+    // Empties the request log, the event list and the SIP message list.
+    void ClearAll();
+
 private:
     void ServeConnection(SOCKET peer);
     // Reads one request; false when the connection ended or sent too much first.
     bool ReadRequest(SOCKET peer, std::string& pending, Request& request, LogEntry& entry);
     // Answers a request as the settings say: false when the connection is to be closed.
-    bool Answer(SOCKET peer, const Request& request, const Settings& settings);
+    bool Answer(SOCKET peer, const Request& request, const Settings& settings, const Outcome& outcome);
     // Status, reason and page for a request.
-    void Choose(const Request& request, const Settings& settings, int& status, std::string& reason,
-                std::string& page, std::vector<std::string>& extraFields);
+    void Choose(const Request& request, const Settings& settings, const Outcome& outcome, int& status,
+                std::string& reason, std::string& page, std::vector<std::string>& extraFields);
     // The next hidden tag: every page handed out carries a new one.
     std::string NextTag();
+    // Under the lock: what a post to /index.htm, /command.htm, /csta or /prefs.htm does, and
+    // how it is answered; FALSE for any other request.
+    bool HandleCallPost(const Request& request, const std::vector<std::pair<std::string, std::string>>& form,
+                        const CstaParse& csta, Outcome& outcome, std::vector<Effect>& effects);
+    bool IsCurrentTag(const std::string& tag) const;
+    // Under the lock: one line of the event list.
+    void Note(const std::string& text) { m_events.push_back(text); }
+    // Queues callbacks for their due times; a thread of their own sends them in that order.
+    void Schedule(const std::vector<Effect>& effects);
+    void SendCallbacks();
+    // Under the lock, in trace mode: the SIP messages of a call event go into the trace.
+    void TraceEvent(const Effect& effect);
 
     SOCKET m_listener = INVALID_SOCKET;
     unsigned m_port = 0;
@@ -70,7 +114,16 @@ private:
     Settings m_settings;
     std::vector<LogEntry> m_log;
     unsigned m_tagCounter = 1000;
+    std::deque<std::string> m_recentTags;
     std::atomic<int> m_open{0};
+    std::string m_address;
+    CallBook m_book;
+    std::vector<std::string> m_events;
+    std::multimap<unsigned long long, Effect> m_due;
+    std::condition_variable m_dueChanged;
+    bool m_sending = false;
+    SipPort m_sip;
+    std::map<std::string, std::string> m_traceIds;  // call id -> the trace's Call-ID
 };
 
 }  // namespace simphone

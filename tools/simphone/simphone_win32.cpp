@@ -5,7 +5,7 @@
 // It serves the phone's web interface on the phone address (127.0.0.0/8 only; port 0: any
 // free), and a line-based control channel on 127.0.0.1 (port 0 or none: any free). Once
 // both listen it writes one line to its standard output:
-//   READY http=<port> control=<port>
+//   READY http=<port> control=<port> sip=<5060, or 0 when UDP 5060 of the address is taken>
 // It takes one control connection and ends when that connection closes (or when none comes
 // within 30 s). Each control line is answered by one line, "OK" or "ERR <why>", except
 // "log", which is answered by its entries and "END <count>":
@@ -41,10 +41,39 @@
 //   hostile notget|nolf|garbage [foreign]   a connection to the incoming-call URL with a
 //                               POST, 100 KiB without a line feed, or garbage
 //   trace ...                   the SIP trace (sim_trace.h)
+//
+// The calls (sim_calls.h): POST /index.htm dials ("NUMBER", "DIAL", "active_line"; the
+// outgoing-call callback 100 ms later, the connected-call callback the connect delay after
+// it) and hangs up ("HANGUP": the call of that line ends); with hidden tags on, a post to
+// the index or prefs page whose hidden_tag is none of the last eight handed out gets the
+// "expired" page and does nothing. POST /command.htm presses "key"; POST /csta is read with
+// MSXML (a body that is no well-formed XML: 400) and answered with a small SOAP response;
+// POST /prefs.htm stores its values in order, answers with the prefs page and then calls
+// ForwardOn or ForwardOff. UDP 5060 logs MESSAGE requests (a retransmission: not again).
+// In trace mode a call event writes its SIP messages into the trace instead of calling back.
+//   connect-delay <ms>|never    the far end answers a dialled call that long after the
+//                               outgoing-call callback (default 300), or never
+//   ring <call id> <remote> [line]   an incoming call rings: IncomingCall
+//   far-answer <call id>        the far end answers a dialled call: ConnectedCall
+//   far-hangup <call id>        the far end hangs up: DisConnectedCall
+//   calls                       CALL <id> ringing|dialling|connected|held <remote>
+//                               line=<n> csta=<id> out=<0|1> per call, then END <count>
+//   events                      EVENT <text> per thing the phone did, in order: "dial ...",
+//                               "hangup ...", "key <key>", "csta <request> <name>=<text>...",
+//                               "csta-error <why>", "csta-refused <code>", "transfer <call id>
+//                               <number>", "redirect <call id> <number>", "join <held> <active>",
+//                               "stale-tag <target> <tag>", "prefs ForwardOn|ForwardOff",
+//                               "ring ...", "callback <event> [<call id>] [not sent: <why>]";
+//                               then END <count>
+//   messages                    MSG <n> t=<ms> src=<address>:<port> data=<hex> per MESSAGE
+//                               datagram, then END <count>
+//   retransmissions             "OK <n>": the MESSAGE datagrams dropped as retransmissions
+//   clear                       (above) also empties the events and the MESSAGE list
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -173,6 +202,11 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
         SendLine(control, "OK " + std::to_string(phone.CountOpenConnections()));
         return;
     }
+    std::vector<std::string> lines;
+    if (phone.ObeyCallCommand(command, rest, lines)) {
+        for (const std::string& answer : lines) SendLine(control, answer);
+        return;
+    }
     std::string error;
     if (simphone::ObeyActionCommand(phone, command, rest, error)) {
         // The action side's lines: admin, action-value, callback, callbacks, hostile.
@@ -218,7 +252,14 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
         const std::vector<std::string> actions = rest == "none" ? std::vector<std::string>() : SplitCommas(rest);
         phone.Configure([&](simphone::Settings& s) { s.actions = actions; });
     } else if (command == "display-text") {
-        phone.Configure([&](simphone::Settings& s) { s.displayText = rest; });
+        phone.Configure([&](simphone::Settings& s) {
+            s.displayText = rest;
+            s.prefsValues.erase(std::remove_if(s.prefsValues.begin(), s.prefsValues.end(),
+                                               [](const std::pair<std::string, std::string>& v) {
+                                                   return v.first == "display_text";
+                                               }),
+                                s.prefsValues.end());
+        });
     } else if (command == "trace") {
         const std::string answer = simphone::TraceCommand(rest);
         if (answer.compare(0, 3, "ERR") == 0) {
@@ -228,7 +269,7 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
             return;
         }
     } else if (command == "clear") {
-        phone.ClearLog();
+        phone.ClearAll();
     } else {
         error = "unknown command";
     }
@@ -275,7 +316,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simphone: cannot listen for control\n");
         return 4;
     }
-    std::printf("READY http=%u control=%u\n", phone.GetPort(), controlPort);
+    const bool sip = phone.OpenSipPort();
+    std::printf("READY http=%u control=%u sip=%u\n", phone.GetPort(), controlPort, sip ? 5060u : 0u);
     std::fflush(stdout);
 
     fd_set readable;
