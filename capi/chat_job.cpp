@@ -724,13 +724,17 @@ void CVyIMSGJobDataChat::ContactPass() {
 }
 
 VyResult CVyIMSGJobDataChat::AddCandidate(ContactPtr& record) {
-    if (record == nullptr || record->GetPhoneNumberOut().empty() || record->GetScreenName().empty()) {
+    if (record == nullptr) return K_VYRES_FAIL;
+    if (record->GetPhoneNumberOut().empty() || record->GetScreenName().empty()) {
+        ForgetKeys(record.get());  // its holder deletes it
         return K_VYRES_FAIL;
     }
     if (FindActive(record->GetScreenName()) != nullptr) {
+        ForgetKeys(record.get());
         record.reset();
         return K_VYRES_OK;
     }
+    // A contact that was registered before keeps its id-table key while it waits.
     m_candidates.push_back(std::move(record));
     StepTimer(*m_candidates.back()).Restart(ContactTimeoutSeconds(static_cast<std::uint32_t>(m_candidates.size())), 0);
     return K_VYRES_OK;
@@ -741,7 +745,10 @@ VyResult CVyIMSGJobDataChat::MoveFirstCandidate() {
     m_candidates.pop_front();
     CVyDataUser* raw = candidate.get();
     const VyResult filed = FileActive(candidate);
-    if (VyFailed(filed)) return filed;  // the candidate is deleted with its pointer
+    if (VyFailed(filed)) {
+        ForgetKeys(raw);
+        return filed;  // the candidate is deleted with its pointer
+    }
     StopTimer(DuplicateTimer(*raw));
     StepTimer(*raw).Restart(kStepShortS, 0);
     return K_VYRES_OK;
@@ -760,8 +767,10 @@ void CVyIMSGJobDataChat::SweepCandidates() {
         CVyTimer& step = StepTimer(**it);
         if (!step.IsRunning() && !step.IsExpired()) {
             m_stepResult = K_VYRES_FAIL;
+            ForgetKeys(it->get());
             it = m_candidates.erase(it);
         } else if (RunOut(step)) {
+            ForgetKeys(it->get());
             it = m_candidates.erase(it);
         } else {
             ++it;
@@ -868,11 +877,13 @@ CVyIMSGJobDataChat::ContactPtr CVyIMSGJobDataChat::TakeActive(const CVyDataUser&
     if (found == m_active.end() || found->second.get() != &contact) return nullptr;
     ContactPtr taken = std::move(found->second);
     m_active.erase(found);
-    // The id table only names active contacts.
-    for (CVyDataUser*& key : m_idTable) {
-        if (key == taken.get()) key = nullptr;
-    }
     return taken;
+}
+
+void CVyIMSGJobDataChat::ForgetKeys(const CVyDataUser* record) {
+    for (CVyDataUser*& key : m_idTable) {
+        if (key == record) key = nullptr;
+    }
 }
 
 void CVyIMSGJobDataChat::Drop(CVyDataUser& contact, bool withId, bool& removed) {
@@ -886,6 +897,7 @@ void CVyIMSGJobDataChat::Drop(CVyDataUser& contact, bool withId, bool& removed) 
         m_idTable[static_cast<std::size_t>(local)] = nullptr;
         m_frames.DeleteByTarget(local);
     }
+    ForgetKeys(taken.get());
 }
 
 int CVyIMSGJobDataChat::FreeKey() const {
@@ -1306,7 +1318,10 @@ VyResult CVyIMSGJobDataChat::StepNewCaller(CVyDataUser& c, bool& removed) {
     }
     CVyDataUser* raw = caller.get();
     const VyResult filed = FileActive(caller);
-    if (VyFailed(filed)) return filed;  // deleted with its pointer
+    if (VyFailed(filed)) {
+        ForgetKeys(raw);
+        return filed;  // deleted with its pointer
+    }
     removed = false;
     if (VySucceeded(RequestRecord(*raw))) {
         SetContactWaiting(*raw, false);

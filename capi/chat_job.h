@@ -207,8 +207,11 @@ private:
     bool IsDuplicate(const CVyIMSGMessage& frame);
     void AnnounceStatus();
     VyResult GoOffline();
-    // Takes the contact out of the active contacts (and the id table); null when not active.
+    // Takes the contact out of the active contacts; null when not active. Its id-table key
+    // stays while the record lives (as a candidate again).
     ContactPtr TakeActive(const CVyDataUser& contact);
+    // Clears the id-table keys that hold the record, which is about to be deleted.
+    void ForgetKeys(const CVyDataUser* record);
     void Drop(CVyDataUser& contact, bool withId, bool& removed);
     int FreeKey() const;
     VyResult FileActive(ContactPtr& contact);

@@ -84,6 +84,29 @@ protected:
         return RunUntil([&] { return !Alive(id) || job.GetState() == state; }) && Alive(id);
     }
 
+    // Posts a message of kind and code with a user record to the job.
+    void PostUser(CJobOwnerStandIn& owner, CVyIMSGJobDataChat& job, std::int32_t kind, std::int32_t code,
+                  std::unique_ptr<CVyDataUser> user) {
+        CVyMessagePtr message = VyNewMessage();
+        message->Init(kind, user.release(), K_VYDT_TP_DTHDLR_DATAUSER, 1, 5, 0);
+        message->SetCode(code);
+        message->SetReferences(job.GetJobId(), 0, 0);
+        VyPostOwned(std::move(message), owner.GetId(), K_VYTHREAD_SERVICE_DIALOG_ID, bench.Distributor(), 0);
+    }
+    // A lone chat job "bert" (202) in RUN.
+    void StartBert(const char* denyUnknown = "FALSE") {
+        auto preferences = ChatPreferences("bert", "202");
+        preferences->SetFlagUnknownDenyAll(denyUnknown);
+        bert = AddChatJob(ownerB, *preferences);
+        bertId = bert->GetJobId();
+        ASSERT_TRUE(RunToState(*bert, bertId, K_VYJOBSTATE_RUN));
+    }
+    void InjectToBert(const std::vector<std::uint8_t>& bytes, const std::string& caller) {
+        relay.Inject(bertId, bytes.data(), bytes.size(), caller);
+        bench.Pump();
+        ownerB.StepAll();
+    }
+
     CJobOwnerStandIn& ownerA = bench.Owner(kOwnerA, K_VYJOBMODE_SERVER);
     CJobOwnerStandIn& ownerB = bench.Owner(kOwnerB, K_VYJOBMODE_SERVER);
     CVyIMSGJobDataChat* anna = nullptr;
@@ -386,6 +409,129 @@ TEST_F(ChatJobs, CandidateTimeOutGrowsWithTheList) {
     // Nobody answers: the first enters, the others wait behind it and run out.
     Advance(67 * 1000);
     ASSERT_TRUE(RunUntil([&] { return anna->GetCandidateCount() == 0; }, 100));
+}
+
+// ACCEPTED and REFUSED notices set the deny-unknown flag from the record; an accepted record
+// becomes a candidate, one whose name is active already is deleted (once), and one without
+// a number is deleted too.
+TEST_F(ChatJobs, AcceptedRecordsBecomeCandidatesAndAreFreedOnce) {
+    StartOnline();
+    auto known = ChatUser("bert", "202");
+    known->SetChangeDataAutomatically(1);
+    PostUser(ownerA, *anna, K_VYMSG_KIND_INFO, K_VYMSG_CODE_ACCEPTED, std::move(known));
+    auto nobody = ChatUser("nobody", "");
+    nobody->SetChangeDataAutomatically(1);
+    PostUser(ownerA, *anna, K_VYMSG_KIND_INFO, K_VYMSG_CODE_ACCEPTED, std::move(nobody));
+    bench.Pump();
+    ownerA.StepAll();
+    EXPECT_EQ(anna->DenyUnknownFlag(), 1u);
+    EXPECT_EQ(anna->GetCandidateCount(), 0u);
+    EXPECT_EQ(anna->ActiveNames(), (std::vector<std::string>{"bert"}));
+    PostUser(ownerA, *anna, K_VYMSG_KIND_INFO, K_VYMSG_CODE_ACCEPTED, ChatUser("carl", "203"));
+    bench.Pump();
+    ownerA.StepAll();
+    EXPECT_EQ(anna->DenyUnknownFlag(), 0u);
+    CVyDataUser* carl = anna->FindActive("carl");
+    ASSERT_NE(carl, nullptr);
+    // Reported as it came, then a candidate again on its way to the data server's record.
+    Run(2);
+    carl = anna->FindActive("carl");
+    ASSERT_NE(carl, nullptr);
+    EXPECT_EQ(State(*carl), 10);
+    EXPECT_TRUE(HasReconnectMark(*carl));
+    PostUser(ownerA, *anna, K_VYMSG_KIND_INFO, K_VYMSG_CODE_REFUSED, ChatUser("dora", "204"));
+    bench.Pump();
+    ownerA.StepAll();
+    EXPECT_EQ(anna->FindActive("dora"), nullptr);
+    EXPECT_EQ(anna->GetCandidateCount(), 0u);
+}
+
+// A caller the data server does not know: announced to 2050 unless unknown callers are
+// denied, refused with the own screen name, dropped.
+TEST_F(ChatJobs, UnknownCallerIsRefused) {
+    struct Case {
+        const char* deny;
+        std::size_t notices;
+    };
+    for (const Case& c : {Case{"FALSE", 1}, Case{"TRUE", 0}}) {
+        StartBert(c.deny);
+        const std::size_t before = status.Count();
+        InjectToBert(Register(K_VYIMSG_TYPE_REQUEST, 3, 5, "zoe", K_VYIMSG_SUB_SCREENNAME), "777");
+        InjectToBert(Register(K_VYIMSG_TYPE_INFO, 3, 5, "777", K_VYIMSG_SUB_PHONENUMBER), "777");
+        ASSERT_TRUE(RunUntil([&] { return bert->FindActive("zoe") == nullptr; }, 20)) << c.deny;
+        std::size_t notices = 0;
+        const std::vector<CReceived> seen = status.Received();
+        for (std::size_t i = before; i < seen.size(); ++i) {
+            if (seen[i].dataType == K_VYDT_TP_DTHDLR_DATAUSER && seen[i].kind == K_VYMSG_KIND_INFO) ++notices;
+        }
+        EXPECT_EQ(notices, c.notices) << c.deny;
+        const std::vector<CRelayedFrame> frames = relay.Frames();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().number, "777");
+        EXPECT_EQ(frames.back().command, K_VYIMSG_CMD_REGISTER);
+        EXPECT_EQ(frames.back().type, K_VYIMSG_TYPE_INFO);
+        EXPECT_EQ(frames.back().sub, K_VYIMSG_SUB_SCREENNAME);
+        EXPECT_EQ(frames.back().text, "bert");
+    }
+}
+
+// A DISCONNECT notice for a connected idle contact unregisters him.
+TEST_F(ChatJobs, DisconnectNoticeUnregistersTheContact) {
+    StartOnline();
+    PostUser(ownerA, *anna, K_VYMSG_KIND_INFO, K_VYMSG_CODE_DISCONNECT, ChatUser("bert", "202"));
+    bench.Pump();
+    ASSERT_TRUE(RunUntil([&] { return anna->FindActive("bert") == nullptr && bert->FindActive("anna") == nullptr; }));
+    std::size_t unregisters = 0;
+    for (const CRelayedFrame& f : relay.FramesTo(bertId)) {
+        if (f.command == K_VYIMSG_CMD_UNREGISTER && f.type == K_VYIMSG_TYPE_REQUEST) ++unregisters;
+    }
+    EXPECT_EQ(unregisters, 1u);
+    EXPECT_EQ(anna->GetState(), K_VYJOBSTATE_RUN);
+}
+
+// A listener's notification carries no frame bytes: unreadable, nothing listed.
+TEST_F(ChatJobs, ListenerNotificationHasNoFrame) {
+    StartBert();
+    PostNotice(ownerB, *bert, K_VYMSG_KIND_INFO, K_VYMSG_CODE_NOTIFICATION, K_VYDT_CAPI_JOBDATA_CTI_LISTEN);
+    bench.Pump();
+    ownerB.StepAll();
+    EXPECT_EQ(ResultsOf(ownerB, bertId).back(), K_VYRES_FAIL);
+    EXPECT_EQ(bert->GetReceivedFrameCount(), 0u);
+    EXPECT_EQ(bert->MessageQueue().GetCount(), 0u);
+}
+
+// A refused sub-job start ends the job: the wrong code, CLEANUP stops the chat-send job.
+TEST_F(ChatJobs, RefusedHandlerEndsTheJobWithTheWrongCode) {
+    relay.Refuse(K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER);
+    bert = AddChatJob(ownerB, *ChatPreferences("bert", "202"));
+    bertId = bert->GetJobId();
+    ASSERT_TRUE(RunUntil([&] { return !Alive(bertId); }));
+    const std::vector<VyResult> results = ResultsOf(ownerB, bertId);
+    EXPECT_NE(std::find(results.begin(), results.end(), K_VYRES_CHAT_WRONGCODE), results.end());
+    const std::vector<std::int32_t> states = ownerB.StatesOf(bertId);
+    EXPECT_EQ(std::count(states.begin(), states.end(), K_VYJOBSTATE_RUN), 0);
+    std::vector<std::uint32_t> stopped;
+    for (const CReceived& seen : relay.Received()) {
+        if (seen.code == K_VYMSG_CODE_SHUTDOWN) stopped.push_back(seen.destinationRef);
+    }
+    EXPECT_EQ(stopped, (std::vector<std::uint32_t>{relay.SubJobsOf(bertId).at(0)}));
+}
+
+// No preferences answer within 20 s: the job ends without starting anything.
+TEST_F(ChatJobs, PreferencesTimeOutEndsTheJob) {
+    CVyIMSGJobDataChat* job = ownerA.File(std::make_unique<CVyIMSGJobDataChat>());
+    owners.push_back(&ownerA);
+    const std::uint32_t id = job->GetJobId();
+    Run(1);
+    Advance(19999);
+    Run(1);
+    EXPECT_TRUE(Alive(id));
+    Advance(1);
+    Run(3);
+    EXPECT_FALSE(Alive(id));
+    const std::vector<VyResult> results = ResultsOf(ownerA, id);
+    EXPECT_NE(std::find(results.begin(), results.end(), K_VYRES_REPLYTIMEOUT), results.end());
+    EXPECT_TRUE(relay.Received().empty());
 }
 
 TEST(ChatJobSettings, DisconnectTimeIsClamped) {
