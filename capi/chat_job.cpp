@@ -205,10 +205,8 @@ void CVyIMSGJobDataChat::ResetMembers() {
 bool CVyIMSGJobDataChat::CopyFrom(const CVyIMSGJobData& source) {
     if (source.GetJobType() != GetJobType()) return false;
     const auto& other = static_cast<const CVyIMSGJobDataChat&>(source);
-    CopyIdentityFrom(other);
+    CopyBaseFrom(other);
     SetJobId(other.GetJobId());
-    UseSequenceCounter(nullptr);
-    for (std::uint32_t i = GetSequenceCounter(); i < other.GetSequenceCounter(); ++i) NextSequenceNumber();
     m_ownNumberIn = other.m_ownNumberIn;
     m_ownNumberOut = other.m_ownNumberOut;
     m_disconnectMs = other.m_disconnectMs;
@@ -504,7 +502,8 @@ void CVyIMSGJobDataChat::ProcessQueue() {
                 Drop(m);
                 continue;
             }
-            if (type == K_VYDT_CAPI_JOBDATA_CTI_LISTEN) m_listenerId = 0;
+            // The listener id holds the chat handler's id as well.
+            if (type == K_VYDT_CAPI_JOBDATA_CTI_LISTEN || type == K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER) m_listenerId = 0;
             if (type == K_VYDT_CAPI_JOBDATA_CHAT_SEND) m_chatSendId = 0;
             if (m->GetKind() == K_VYMSG_KIND_REQUEST) {
                 Confirm(m, code, true);
@@ -1006,12 +1005,6 @@ VyResult CVyIMSGJobDataChat::PostUserList() {
     return PostFrom(std::move(message), K_VYTHREAD_DATA_SERVER_ID, K_VYTHREAD_SERVICE_DIALOG_ID);
 }
 
-VyResult CVyIMSGJobDataChat::Report(CVyDataUser& contact) {
-    const VyResult posted = ReportRecord(contact);
-    if (VySucceeded(posted)) Fail(PostUserList());
-    return posted;
-}
-
 bool CVyIMSGJobDataChat::PendingFound(CVyDataUser& contact, CVyDataUser*& record) {
     record = nullptr;
     CVyMessage* pending = contact.PendingMessage().Get();
@@ -1207,7 +1200,7 @@ VyResult CVyIMSGJobDataChat::StepConnecting(CVyDataUser& c, bool& removed) {
             }
             SetPeerId(*record, PeerId(c));
             SetLocalId(*record, LocalId(c));
-            if (VyFailed(Report(*record))) return K_VYRES_OK;
+            if (VyFailed(ReportRecord(*record))) return K_VYRES_OK;
             ReleasePending(c);
             SetContactStatus(c, AnnouncedOrOnline(c));
             SetContactState(c, kIdle);
@@ -1217,6 +1210,7 @@ VyResult CVyIMSGJobDataChat::StepConnecting(CVyDataUser& c, bool& removed) {
                 Fail(SendStatus(c, false, K_VYIMSG_SUB_FIRSTNAME, m_firstName));
             }
             Fail(SendStatus(c, true, K_VYIMSG_SUB_IDPICTURE, " " + m_pictureId));
+            Fail(PostUserList());
             return K_VYRES_OK;
         }
         case kLookup: {

@@ -227,7 +227,6 @@ private:
     VyResult RequestRecord(CVyDataUser& contact);
     VyResult ReportRecord(const CVyDataUser& record);
     VyResult PostUserList();
-    VyResult Report(CVyDataUser& contact);
     bool PendingFound(CVyDataUser& contact, CVyDataUser*& record);
     void ReleasePending(CVyDataUser& contact);
     void TakeOverNames(CVyDataUser& contact, const CVyDataUser& record, bool both);

@@ -57,6 +57,8 @@ void CChatRelay::Receive(CVyMessage* message) {
                                                                           : frame.GetStatusSub();
     relayed.targetId = frame.GetTargetId();
     relayed.sourceId = frame.GetSourceId();
+    relayed.messageNumber = frame.GetMessageNumber();
+    relayed.flag = frame.GetFlag();
     relayed.text = frame.GetPackedText();
     const CSubJob* to = nullptr;
     for (const auto& entry : m_subJobs) {

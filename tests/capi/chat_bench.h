@@ -37,6 +37,8 @@ struct CRelayedFrame {
     std::int32_t sub = 0;  // the sub-command of its command
     std::int32_t targetId = 0;
     std::int32_t sourceId = 0;
+    std::int32_t messageNumber = 0;
+    std::int32_t flag = 0;
     std::string text;
 };
 

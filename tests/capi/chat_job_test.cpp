@@ -171,6 +171,60 @@ TEST_F(ChatJobs, TwoJobsRegisterEachOtherAndGoOnline) {
     EXPECT_EQ(anna->GetListenerJobId(), relay.SubJobsOf(annaId).at(1));
 }
 
+// Each frame to a contact carries his send counter (modulo 4) and the flag bit of the own
+// status (0 OFFLINE or PAUSED, 1 ONLINE); a status change is announced to connected
+// contacts, who take it from the flag bit.
+TEST_F(ChatJobs, FramesCarryCounterAndStatusFlag) {
+    StartOnline();
+    std::vector<std::int32_t> numbers;
+    for (const CRelayedFrame& f : relay.FramesTo(bertId)) {
+        numbers.push_back(f.messageNumber);
+        EXPECT_EQ(f.flag, 1);
+    }
+    ASSERT_GE(numbers.size(), 5u);
+    for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<std::int32_t>((i + 1) & 3)) << i;
+    const std::size_t before = relay.FramesTo(bertId).size();
+    PostStatus(ownerA, *anna, K_VYCHAT_PAUSED);
+    bench.Pump();
+    ASSERT_TRUE(RunUntil([&] { return Status(*bert->FindActive("anna")) == K_VYCHAT_PAUSED; }, 20));
+    const CRelayedFrame notice = relay.FramesTo(bertId).at(before);
+    EXPECT_EQ(notice.command, K_VYIMSG_CMD_NOTIFICATION_STATUS);
+    EXPECT_EQ(notice.type, K_VYIMSG_TYPE_INFO);
+    EXPECT_EQ(notice.sub, K_VYIMSG_SUB_IDPICTURE);
+    EXPECT_EQ(notice.text, " 0");
+    EXPECT_EQ(notice.flag, 0);
+    EXPECT_EQ(anna->GetStatusText(), "PAUSED");
+    PostStatus(ownerA, *anna, K_VYCHAT_ONLINE);
+    bench.Pump();
+    ASSERT_TRUE(RunUntil([&] { return Status(*bert->FindActive("anna")) == K_VYCHAT_ONLINE; }, 20));
+}
+
+// The number dialled: the job's prefix and suffix around the contact's number, or the
+// contact's own when his record says so.
+TEST_F(ChatJobs, DialledNumberTakesPrefixAndSuffix) {
+    auto own = ChatUser("carl", "203");
+    own->SetUseBuddyPrefixSuffix(1);
+    own->SetPhoneNumberOutPrefix("*");
+    own->SetPhoneNumberOutSuffix("9");
+    dataServer.AddUser(*own);
+    dataServer.SetGroup("own", {"carl"});
+    auto preferences = ChatPreferences("anna", "201", "ONLINE", "team");
+    preferences->SetPhoneNumberOutPrefix(" 0 ");
+    preferences->SetPhoneNumberOutSuffix("#");
+    anna = AddChatJob(ownerA, *preferences);
+    preferences->SetStartGroup("own");
+    CVyIMSGJobDataChat* other = AddChatJob(ownerB, *preferences);
+    const auto dialled = [&](std::uint32_t job) {
+        for (const CRelayedFrame& f : relay.Frames()) {
+            if (f.fromJob == job && f.command == K_VYIMSG_CMD_REGISTER && f.type == K_VYIMSG_TYPE_REQUEST) return f.number;
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(RunUntil([&] { return !dialled(anna->GetJobId()).empty() && !dialled(other->GetJobId()).empty(); }));
+    EXPECT_EQ(dialled(anna->GetJobId()), "0202#");
+    EXPECT_EQ(dialled(other->GetJobId()), "*2039");
+}
+
 // A text of 400 characters in chunks of 14: the first display line goes when the next chunk
 // would pass 340 characters; END applies the backspaces and stamps the local time.
 TEST_F(ChatJobs, LongTextReachesTheDisplayAsLines) {
