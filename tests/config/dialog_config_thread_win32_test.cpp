@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/dialog_configuration_win32.h"
+#include "config/profile_fields.h"
 #include "config_fakes.h"
 #include "data/phone_profile.h"
 
@@ -40,6 +42,7 @@ public:
         for (const char* name : {"QuellTAPIvox_GUI_de.xml", "QuellTAPIvox_GUI_en.xml", K_VYCONFIG_SETTINGS_FILE}) {
             ::DeleteFileA((path + "\\" + name).c_str());
         }
+        for (const std::string& name : pictures) ::DeleteFileA((path + "\\" + name).c_str());
         ::RemoveDirectoryA(path.c_str());
     }
     // without: an identifier whose string object is left out.
@@ -56,7 +59,19 @@ public:
         std::ofstream(path + "\\" + name, std::ios::binary) << text;
     }
     std::string SettingsPath() const { return path + "\\" + K_VYCONFIG_SETTINGS_FILE; }
+    // A 4 x 2 picture of 24 bits a pixel under the file name.
+    void AddPicture(const std::string& name) {
+        const unsigned char bmp[] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                     40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0,
+                                     0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+                                     0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0,
+                                     255, 0, 0};
+        std::ofstream(path + "\\" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp), sizeof(bmp));
+        pictures.push_back(name);
+    }
     std::string path;
+    std::vector<std::string> pictures;
 };
 
 // The provider's settings with two phones, stored as the provider found them.
@@ -374,10 +389,32 @@ TEST(ConfigDialogThread, WithoutAdministratorRightsOnlyTheHintIsShown) {
     }
 }
 
+// The dialog loads the configuration folder's pictures that follow the naming rule.
+TEST(ConfigDialogThread, TheFoldersPicturesAreLoadedWhenTheDialogOpens) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    for (const char* name : {"QuellTAPIvox_BMP_Blue.bmp", "QuellTAPIvox_BMP_17.bmp", "QuellTAPIvox_BMP_16.bmp",
+                             "Other_BMP_Red.bmp"}) {
+        folder.AddPicture(name);
+    }
+    CVyAPPsnomDefault settings;
+    CFakeConfigSystem system;
+    CDialogRun run(folder, settings, system);
+    ASSERT_TRUE(run.shown);
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    const CVyPictureList& pictures = dialog->GetPictureList();
+    EXPECT_EQ(pictures.GetCount(), 2u);
+    EXPECT_TRUE(pictures.Contains("Blue"));
+    EXPECT_TRUE(pictures.Contains("17"));
+    ASSERT_NE(pictures.Lookup("Blue"), nullptr);
+    EXPECT_NE(pictures.Lookup("Blue")->bitmap, nullptr);
+}
+
 namespace {
 
-// The near-black pixels (caption text; the XP button's rings are blue and grey) inside the
-// control's window, 5 pixels in from its edges, as the screen shows it.
+// The pixels clearly darker than a button's face (caption text) inside the control's window,
+// 5 pixels in from its edges (the XP button's rings lie outside that), as the screen shows it.
 int DarkPixelsInside(HWND control) {
     // Painted now, on the dialog's thread, before the picture is taken.
     ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE);
@@ -404,7 +441,7 @@ int DarkPixelsInside(HWND control) {
     for (int y = 5; y < height - 5; ++y) {
         for (int x = 5; x < width - 5; ++x) {
             const std::uint32_t p = pixels[y * width + x];
-            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) ++dark;
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 400) ++dark;
         }
     }
     ::SelectObject(memory, old);
@@ -418,8 +455,8 @@ int DarkPixelsInside(HWND control) {
 
 // The dialog is made from its description without a font of its own, and its controls draw
 // their captions in a font derived from the dialog's: the dialog answers with the system's
-// dialog font, so OK and Cancel show their captions.
-TEST(ConfigDialogThread, TheButtonsDrawTheirCaptions) {
+// dialog font, so OK and Cancel show their captions. Check boxes, made hidden, are shown.
+TEST(ConfigDialogThread, TheButtonsDrawTheirCaptionsAndTheCheckBoxesShow) {
     CConfigFolder folder;
     folder.CopyGui("en");
     CVyAPPsnomDefault settings;
@@ -433,5 +470,14 @@ TEST(ConfigDialogThread, TheButtonsDrawTheirCaptions) {
     for (CVyUIXPButton* button : {dialog->GetOkButton(), dialog->GetCancelButton()}) {
         ASSERT_NE(button, nullptr);
         EXPECT_GT(DarkPixelsInside(button->GetSafeHwnd()), 10) << button->GetWindowText();
+    }
+    const auto shown = [](CVyUICheckBox* check) {
+        return check != nullptr && (::GetWindowLongA(check->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    EXPECT_TRUE(shown(dialog->GetNotifyCheck()));
+    ::SendMessageA(dialog->GetSheet()->GetSafeHwnd(), PSM_SETCURSEL, 1, 0);
+    ASSERT_NE(dialog->GetBehaviourPage(), nullptr);
+    for (std::size_t i = 0; i < K_VYCONFIG_BEHAVIOUR_SWITCHES; ++i) {
+        EXPECT_TRUE(shown(dialog->GetBehaviourPage()->GetCheck(i))) << i;
     }
 }

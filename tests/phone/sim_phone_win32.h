@@ -44,6 +44,10 @@ public:
     std::vector<CSimRequest> Log();
     // Waits until at least count requests have arrived: the log then, or what there was.
     std::vector<CSimRequest> WaitForRequests(std::size_t count, DWORD milliseconds = 15000);
+    // Opens the phone's UDP port 5060. Under wine one loopback address's datagram port is
+    // every 127.x address's, so the phones of tests running side by side take turns: this
+    // waits for the machine-wide turn, which the phone holds until it ends.
+    bool OpenSipPort();
 
 private:
     bool ReadLine(std::string& line);
@@ -54,4 +58,5 @@ private:
     std::uint32_t m_httpPort = 0;
     std::string m_pending;
     bool m_winsock = false;
+    HANDLE m_sipTurn = nullptr;
 };

@@ -362,6 +362,7 @@ std::string Message(const std::string& callId, const std::string& branch, const 
 TEST(SimPhoneSip, MessagesAreLoggedOnceAndRetransmissionsDropped) {
     CSimPhone phone("127.0.0.41");
     ASSERT_TRUE(phone.IsReady());
+    ASSERT_TRUE(phone.OpenSipPort());
     const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     DWORD timeout = kWaitMs;
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));

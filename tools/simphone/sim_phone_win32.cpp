@@ -157,8 +157,6 @@ void Phone::ClearAll() {
     m_sip.Clear();
 }
 
-bool Phone::OpenSipPort() { return m_sip.Open(m_address); }
-
 bool Phone::IsCurrentTag(const std::string& tag) const {
     return std::find(m_recentTags.begin(), m_recentTags.end(), tag) != m_recentTags.end();
 }
@@ -379,6 +377,16 @@ bool Phone::ObeyCallCommand(const std::string& command, const std::string& rest,
                             " data=" + Hex(messages[i].data));
         }
         lines.push_back("END " + std::to_string(messages.size()));
+        return true;
+    } else if (command == "sip") {
+        if (rest == "on") {
+            lines.push_back(m_sip.Open(m_address) ? "OK" : "ERR taken");
+        } else if (rest == "off") {
+            m_sip.Close();
+            lines.push_back("OK");
+        } else {
+            lines.push_back("ERR on or off");
+        }
         return true;
     } else if (command == "retransmissions") {
         lines.push_back("OK " + std::to_string(m_sip.CountRetransmissions()));

@@ -76,11 +76,9 @@ public:
     int CountOpenConnections() const { return m_open.load(); }
 
     // The control lines of the calls (ring, far-answer, far-hangup, connect-delay, calls,
-    // events, messages, retransmissions): TRUE when the command is one of them; the answer
+    // events, messages, retransmissions, sip): TRUE when the command is one of them; the answer
     // lines go to lines (one "OK" or "ERR <why>" unless the command lists).
     bool ObeyCallCommand(const std::string& command, const std::string& rest, std::vector<std::string>& lines);
-    // Opens the SIP port on the phone's address; FALSE when it is taken.
-    bool OpenSipPort();
     // Empties the request log, the event list and the SIP message list.
     void ClearAll();
 

@@ -5,7 +5,7 @@
 // It serves the phone's web interface on the phone address (127.0.0.0/8 only; port 0: any
 // free), and a line-based control channel on 127.0.0.1 (port 0 or none: any free). Once
 // both listen it writes one line to its standard output:
-//   READY http=<port> control=<port> sip=<5060, or 0 when UDP 5060 of the address is taken>
+//   READY http=<port> control=<port>
 // It takes one control connection and ends when that connection closes (or when none comes
 // within 30 s). Each control line is answered by one line, "OK" or "ERR <why>", except
 // "log", which is answered by its entries and "END <count>":
@@ -49,7 +49,12 @@
 // "expired" page and does nothing. POST /command.htm presses "key"; POST /csta is read with
 // MSXML (a body that is no well-formed XML: 400) and answered with a small SOAP response;
 // POST /prefs.htm stores its values in order, answers with the prefs page and then calls
-// ForwardOn or ForwardOff. UDP 5060 logs MESSAGE requests (a retransmission: not again).
+// ForwardOn or ForwardOff. UDP 5060, once opened, logs MESSAGE requests (a retransmission:
+// not again).
+//   sip on|off                  opens ("ERR taken" when it is in use) or closes UDP 5060.
+//                               Under wine a datagram socket bound to one loopback address
+//                               takes the port on every 127.x address, so only one phone on
+//                               the machine can have it at a time: it stays closed until asked.
 // In trace mode a call event writes its SIP messages into the trace instead of calling back.
 //   connect-delay <ms>|never    the far end answers a dialled call that long after the
 //                               outgoing-call callback (default 300), or never
@@ -316,8 +321,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simphone: cannot listen for control\n");
         return 4;
     }
-    const bool sip = phone.OpenSipPort();
-    std::printf("READY http=%u control=%u sip=%u\n", phone.GetPort(), controlPort, sip ? 5060u : 0u);
+    std::printf("READY http=%u control=%u\n", phone.GetPort(), controlPort);
     std::fflush(stdout);
 
     fd_set readable;
