@@ -571,6 +571,20 @@ TEST_F(ChatJobs, RefusedHandlerEndsTheJobWithTheWrongCode) {
     EXPECT_EQ(stopped, (std::vector<std::uint32_t>{relay.SubJobsOf(bertId).at(0)}));
 }
 
+// No step enters CAPI_CHATLISTEN_START; set from outside, it starts a CTI client listener
+// with the own number and goes to RUN.
+TEST_F(ChatJobs, ListenStartSetFromOutsideStartsAListener) {
+    StartBert();
+    bert->SetState(K_VYJOBSTATE_CAPI_CHATLISTEN_START);
+    ASSERT_TRUE(RunToState(*bert, bertId, K_VYJOBSTATE_RUN));
+    std::vector<std::int32_t> started;
+    for (const CReceived& seen : relay.Received()) {
+        if (seen.kind == K_VYMSG_KIND_REQUEST && seen.sourceRef == bertId) started.push_back(seen.dataType);
+    }
+    EXPECT_EQ(started.back(), K_VYDT_CAPI_JOBDATA_CTI_LISTEN);
+    EXPECT_EQ(bert->GetListenerJobId(), relay.SubJobsOf(bertId).back());
+}
+
 // No preferences answer within 20 s: the job ends without starting anything.
 TEST_F(ChatJobs, PreferencesTimeOutEndsTheJob) {
     CVyIMSGJobDataChat* job = ownerA.File(std::make_unique<CVyIMSGJobDataChat>());
