@@ -171,6 +171,23 @@ TEST_F(ChatJobs, TwoJobsRegisterEachOtherAndGoOnline) {
     EXPECT_EQ(anna->GetListenerJobId(), relay.SubJobsOf(annaId).at(1));
 }
 
+// With the anonymous flag set the names are not sent; the other side still sends his.
+TEST_F(ChatJobs, AnonymousUserSendsNoNames) {
+    auto preferences = ChatPreferences("anna", "201", "ONLINE", "team");
+    preferences->SetFlagAnonymous("TRUE");
+    anna = AddChatJob(ownerA, *preferences);
+    bert = AddChatJob(ownerB, *ChatPreferences("bert", "202"));
+    annaId = anna->GetJobId();
+    bertId = bert->GetJobId();
+    ASSERT_TRUE(RunUntil([&] { return Connected(*anna, "bert") && Connected(*bert, "anna"); }));
+    std::vector<std::string> toBert, toAnna;
+    for (const CRelayedFrame& f : relay.FramesTo(bertId)) toBert.push_back(f.text);
+    for (const CRelayedFrame& f : relay.FramesTo(annaId)) toAnna.push_back(f.text);
+    EXPECT_EQ(std::count(toBert.begin(), toBert.end(), "annaL") + std::count(toBert.begin(), toBert.end(), "annaF"), 0);
+    EXPECT_EQ(std::count(toAnna.begin(), toAnna.end(), "bertL"), 1);
+    EXPECT_EQ(std::count(toAnna.begin(), toAnna.end(), "bertF"), 1);
+}
+
 // Each frame to a contact carries his send counter (modulo 4) and the flag bit of the own
 // status (0 OFFLINE or PAUSED, 1 ONLINE); a status change is announced to connected
 // contacts, who take it from the flag bit.
