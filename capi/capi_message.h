@@ -14,7 +14,8 @@
 //
 // DATA_B3_IND: in a 64-bit process the 32-bit Data field cannot hold an address; the
 // message's Data64 field is handed out, and the owner, which alone knows whether that is an
-// address of its own process, hands the data bytes to the parser. The parser never follows
+// address of its own process, copies the data bytes into the listed message
+// (SetReceivedData), from where the jobs hand them to the parser. The parser never follows
 // an address taken from the message.
 //
 // No lock: the thread that runs the owning job or connection object uses it.

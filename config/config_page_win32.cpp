@@ -46,6 +46,8 @@ BOOL CVyConfigPage::OnInitDialog() {
         check->CreateFromObject(GetSafeHwnd(), true);
         if (check->GetSafeHwnd() != nullptr) {
             ::SendMessageA(check->GetSafeHwnd(), BM_SETCHECK, m_switches[i] != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+            // Check boxes are made hidden.
+            ::ShowWindow(check->GetSafeHwnd(), SW_SHOW);
         }
         m_checks.push_back(std::move(check));
     }

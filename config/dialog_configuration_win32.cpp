@@ -1,8 +1,12 @@
 #include "config/dialog_configuration_win32.h"
 
+#include "config/config_resources.h"
 #include "config/profile_fields.h"
 #include "data/phone_profile.h"
+#include "platform/module_win32.h"
 #include "threads/thread_ids.h"
+
+static_assert(IDI_VY_CONFIG_SHEET == K_VY_SHEET_ICON_ID, "the sheet shows icon 130 of its module");
 
 namespace {
 
@@ -16,11 +20,12 @@ const std::vector<std::string> kBehaviourChecks = {
     "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_NOAUTOCONFIG",      "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_NUMBERSUNCHANGED",
     "UIObjCheckBox_QuellTAPIvox_BEHAVIOUR_PHONENOTIFY"};
 
-// A 22 x 16 flag: the module's bitmap resource of the name, else three horizontal bands
-// (German) or a red cross on white (English).
+// A 22 x 16 flag: the bitmap resource of the name in the module that holds this code (the
+// provider DLL, not the program that loaded it), else three horizontal bands (German) or a
+// red cross on white (English).
 HBITMAP MakeFlag(int index) {
     HBITMAP loaded = static_cast<HBITMAP>(
-        ::LoadImageA(::GetModuleHandleA(nullptr), K_VYCONFIG_FLAG_BITMAP[index], IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        ::LoadImageA(VyCurrentModule(), K_VYCONFIG_FLAG_BITMAP[index], IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (loaded != nullptr) {
         return loaded;
     }
@@ -153,6 +158,8 @@ void CVyDialogConfiguration::CreateAppControls() {
     } else {
         ::SendMessageA(m_notify->GetSafeHwnd(), BM_SETCHECK,
                        m_settings.GetFlagEnableNotify() != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+        // Check boxes are made hidden.
+        ::ShowWindow(m_notify->GetSafeHwnd(), SW_SHOW);
     }
     m_apps = std::make_unique<CVyUIComboBoxEx>();
     m_apps->SetCatalog(GetCatalog());
@@ -219,7 +226,8 @@ void CVyDialogConfiguration::CreateSheet() {
     // The network page hands on what reaches it from the dialog's thread.
     m_network->SetMessageTarget(GetEventEndpoint(), GetOwnId());
     m_network->ForwardingSwitch() = 1;
-    m_sheet = std::make_unique<CVyUIPropertySheet>(GetCatalog(), K_VYCONFIG_SHEET, 0, GetSafeHwnd(), 0);
+    m_sheet = std::make_unique<CVyUIPropertySheet>(GetCatalog(), K_VYCONFIG_SHEET, IDS_VY_CONFIG_SHEET_CAPTION,
+                                                   GetSafeHwnd(), 0);
     m_sheet->AddPage(m_network.get());
     m_sheet->AddPage(m_behaviour.get());
     if (m_sheet->CreateAsChild(GetSafeHwnd()) == K_VYRES_POINTER || m_sheet->GetSafeHwnd() == nullptr) {
@@ -280,6 +288,9 @@ BOOL CVyDialogConfiguration::OnInitDialog() {
     CreateFlags();
     CreateAppControls();
     ::SetTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID, K_VYCONFIG_TIMER_MS, nullptr);
+    if (!m_configFolder.empty()) {
+        m_pictures.ScanFolder(m_configFolder + "\\", K_VYCONFIG_PICTURE_PREFIX);
+    }
     return result;
 }
 
@@ -314,6 +325,7 @@ void CVyDialogConfiguration::OnCancel() {
 void CVyDialogConfiguration::Close() {
     m_closed = true;
     ::KillTimer(GetSafeHwnd(), K_VYCONFIG_TIMER_ID);
+    m_pictures.RemoveAll();
     ::ShowWindow(GetSafeHwnd(), SW_HIDE);
     if (m_closeHook) {
         m_closeHook();

@@ -22,6 +22,8 @@
 // the owner's close hook; the owner deletes the dialog.
 //
 // The dialog sets a 500 ms timer whose ticks the base dialog uses for its docking rules.
+// When it opens it loads the configuration folder's preview pictures ("QuellTAPIvox_BMP_"
+// files) into its picture list, and empties the list when it closes.
 //
 // Windows-only header.
 #pragma once
@@ -36,6 +38,7 @@
 #include "config/config_page_win32.h"
 #include "config/information_box_win32.h"
 #include "data/app_defaults.h"
+#include "foundation/picture_list.h"
 #include "platform/gdi_win32.h"
 #include "ui/controls/ui_check_box_win32.h"
 #include "ui/controls/ui_combo_box_win32.h"
@@ -72,6 +75,8 @@ constexpr int K_VYCONFIG_PHONES = 2;
 constexpr const char* K_VYCONFIG_VERSION = "1.0.0";
 constexpr UINT K_VYCONFIG_TIMER_ID = 1;
 constexpr UINT K_VYCONFIG_TIMER_MS = 500;
+// The preview pictures of the configuration folder: "<prefix><name>.bmp".
+constexpr const char* K_VYCONFIG_PICTURE_PREFIX = "QuellTAPIvox_BMP_";
 
 class CVyDialogConfiguration : public CVyUIDialog {
 public:
@@ -100,6 +105,9 @@ public:
     CVyUIXPButton* GetAppConfigButton() const { return m_appConfig.get(); }
     CVyUIXPButton* GetInfoButton() const { return m_info.get(); }
     CVyInformationBox& GetInformationBox() { return m_infoBox; }
+    // The configuration folder's pictures: scanned when the dialog opens, emptied when it
+    // closes.
+    const CVyPictureList& GetPictureList() const { return m_pictures; }
 
     // The record the dialog edits; MarkProfilesChanged tells the apply that the phone
     // profiles were edited (the pages' edits count by themselves).
@@ -156,6 +164,7 @@ private:
     std::unique_ptr<CVyUIXPButton> m_appConfig;
     std::unique_ptr<CVyUIXPButton> m_info;
     CVyInformationBox m_infoBox;
+    CVyPictureList m_pictures;
     std::string m_startIdentifier;  // the application identifier the dialog began with
     CVyGdiBitmap m_flagBitmaps[2];
     bool m_profilesChanged = false;

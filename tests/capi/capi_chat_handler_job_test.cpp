@@ -87,6 +87,11 @@ TEST_F(CapiChatHandler, ListensOnControllerOneAndTakesACallWithItsB3Connection) 
     fake.DeliverB3Data(ApplId(), ncci, Packet({'h', 'e', 'l', 'l', 'o'}));
     Run(1);
     EXPECT_EQ(Notified(), (std::vector<Bytes>{{'h', 'e', 'l', 'l', 'o'}}));
+    jobReceiver.WithKept([](const std::vector<CVyMessagePtr>& kept) {
+        const auto* job = static_cast<const CVyCAPIJobDataChat2Handler*>(VyCapiJobOf(kept.back()->GetData()));
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->GetCallerNumber(), "4711");
+    });
     const auto seen = jobReceiver.Received();
     EXPECT_EQ(seen.back().kind, K_VYMSG_KIND_INFO);
     EXPECT_EQ(seen.back().dataType, K_VYDT_CAPI_JOBDATA_CHAT2_HANDLER);
@@ -173,4 +178,21 @@ TEST_F(CapiChatHandler, ADataB3ConfMarksTheSentBlock) {
     EXPECT_EQ(block->GetFlags() & K_B3DT_FLAG_GOT_CONFIRMATION, K_B3DT_FLAG_GOT_CONFIRMATION);
     EXPECT_EQ(block->GetSpare(), 0x300Du);
     EXPECT_EQ(handler->GetLastInfo(), 0x300Du);
+}
+
+using CapiChatHandlerListen = CapiJobBench;
+
+TEST_F(CapiChatHandlerListen, ARefusedListenEndsInRefusalAfterTheListenTime) {
+    fake.SetListenInfo(0x2002);  // refused: the confirmation never comes
+    CVyCAPIJobDataChat2Handler* handler = Request(std::make_unique<CVyCAPIJobDataChat2Handler>());
+    Run(3);
+    ASSERT_EQ(handler->GetState(), K_CAPICHAT_STATE_CONFIRM);
+    EXPECT_EQ(handler->GetLastInfo(), 0x2002u);
+    Advance(10999);
+    Run(1);
+    EXPECT_EQ(handler->GetState(), K_CAPICHAT_STATE_CONFIRM);
+    Advance(1);
+    Run(3);
+    EXPECT_FALSE(driver.IsFiled(handler));
+    EXPECT_EQ(JobReceiverCodes(), (std::vector<std::int32_t>{K_VYMSG_CODE_REFUSED}));
 }

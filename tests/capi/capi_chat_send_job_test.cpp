@@ -195,3 +195,15 @@ TEST_F(CapiChatSend, AFacilityIndicationSetsTheStateOfItsFunction) {
     EXPECT_EQ(call->GetState(), K_CLCH_HELD);
     EXPECT_EQ(fake.PutsOf(K_CAPI_CMD_FACILITY, K_CAPI_SUB_RESP).size(), 1u);
 }
+
+TEST_F(CapiChatSend, AMessageThatOutlivesItsLifetimeIsDeletedUnsent) {
+    fake.FailCommand(K_CAPI_CMD_CONNECT, K_CAPI_SUB_REQ, K_CAPI_SENDQUEUEFULL, 1000);
+    Post("555", 1);
+    Run(2);
+    EXPECT_EQ(sender->Queue().GetTotalCount(), 1u);
+    Advance(K_CAPICHATSEND_LIFETIME_BASE_MS);
+    Run(1);
+    EXPECT_EQ(sender->Queue().GetTotalCount(), 0u);
+    EXPECT_EQ(sender->GetState(), K_CAPICHATSEND_STATE_RUNNING);
+    EXPECT_TRUE(fake.Calls().empty());
+}

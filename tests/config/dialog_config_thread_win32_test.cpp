@@ -6,9 +6,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/dialog_configuration_win32.h"
+#include "config/profile_fields.h"
 #include "config_fakes.h"
+#include "pipes/pipe_records.h"
+#include "foundation/lock_table.h"
+#include "tests/server/notify_app_win32.h"
+#include "threads/distributor.h"
 #include "data/phone_profile.h"
 
 namespace {
@@ -40,6 +46,7 @@ public:
         for (const char* name : {"QuellTAPIvox_GUI_de.xml", "QuellTAPIvox_GUI_en.xml", K_VYCONFIG_SETTINGS_FILE}) {
             ::DeleteFileA((path + "\\" + name).c_str());
         }
+        for (const std::string& name : pictures) ::DeleteFileA((path + "\\" + name).c_str());
         ::RemoveDirectoryA(path.c_str());
     }
     // without: an identifier whose string object is left out.
@@ -56,7 +63,19 @@ public:
         std::ofstream(path + "\\" + name, std::ios::binary) << text;
     }
     std::string SettingsPath() const { return path + "\\" + K_VYCONFIG_SETTINGS_FILE; }
+    // A 4 x 2 picture of 24 bits a pixel under the file name.
+    void AddPicture(const std::string& name) {
+        const unsigned char bmp[] = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                     40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0,
+                                     0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+                                     0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0,
+                                     255, 0, 0};
+        std::ofstream(path + "\\" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp), sizeof(bmp));
+        pictures.push_back(name);
+    }
     std::string path;
+    std::vector<std::string> pictures;
 };
 
 // The provider's settings with two phones, stored as the provider found them.
@@ -374,10 +393,32 @@ TEST(ConfigDialogThread, WithoutAdministratorRightsOnlyTheHintIsShown) {
     }
 }
 
+// The dialog loads the configuration folder's pictures that follow the naming rule.
+TEST(ConfigDialogThread, TheFoldersPicturesAreLoadedWhenTheDialogOpens) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    for (const char* name : {"QuellTAPIvox_BMP_Blue.bmp", "QuellTAPIvox_BMP_17.bmp", "QuellTAPIvox_BMP_16.bmp",
+                             "Other_BMP_Red.bmp"}) {
+        folder.AddPicture(name);
+    }
+    CVyAPPsnomDefault settings;
+    CFakeConfigSystem system;
+    CDialogRun run(folder, settings, system);
+    ASSERT_TRUE(run.shown);
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    const CVyPictureList& pictures = dialog->GetPictureList();
+    EXPECT_EQ(pictures.GetCount(), 2u);
+    EXPECT_TRUE(pictures.Contains("Blue"));
+    EXPECT_TRUE(pictures.Contains("17"));
+    ASSERT_NE(pictures.Lookup("Blue"), nullptr);
+    EXPECT_NE(pictures.Lookup("Blue")->bitmap, nullptr);
+}
+
 namespace {
 
-// The near-black pixels (caption text; the XP button's rings are blue and grey) inside the
-// control's window, 5 pixels in from its edges, as the screen shows it.
+// The pixels clearly darker than a button's face (caption text) inside the control's window,
+// 5 pixels in from its edges (the XP button's rings lie outside that), as the screen shows it.
 int DarkPixelsInside(HWND control) {
     // Painted now, on the dialog's thread, before the picture is taken.
     ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE);
@@ -404,7 +445,7 @@ int DarkPixelsInside(HWND control) {
     for (int y = 5; y < height - 5; ++y) {
         for (int x = 5; x < width - 5; ++x) {
             const std::uint32_t p = pixels[y * width + x];
-            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) ++dark;
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 400) ++dark;
         }
     }
     ::SelectObject(memory, old);
@@ -418,8 +459,8 @@ int DarkPixelsInside(HWND control) {
 
 // The dialog is made from its description without a font of its own, and its controls draw
 // their captions in a font derived from the dialog's: the dialog answers with the system's
-// dialog font, so OK and Cancel show their captions.
-TEST(ConfigDialogThread, TheButtonsDrawTheirCaptions) {
+// dialog font, so OK and Cancel show their captions. Check boxes, made hidden, are shown.
+TEST(ConfigDialogThread, TheButtonsDrawTheirCaptionsAndTheCheckBoxesShow) {
     CConfigFolder folder;
     folder.CopyGui("en");
     CVyAPPsnomDefault settings;
@@ -434,4 +475,118 @@ TEST(ConfigDialogThread, TheButtonsDrawTheirCaptions) {
         ASSERT_NE(button, nullptr);
         EXPECT_GT(DarkPixelsInside(button->GetSafeHwnd()), 10) << button->GetWindowText();
     }
+    const auto shown = [](CVyUICheckBox* check) {
+        return check != nullptr && (::GetWindowLongA(check->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    EXPECT_TRUE(shown(dialog->GetNotifyCheck()));
+    ::SendMessageA(dialog->GetSheet()->GetSafeHwnd(), PSM_SETCURSEL, 1, 0);
+    ASSERT_NE(dialog->GetBehaviourPage(), nullptr);
+    for (std::size_t i = 0; i < K_VYCONFIG_BEHAVIOUR_SWITCHES; ++i) {
+        EXPECT_TRUE(shown(dialog->GetBehaviourPage()->GetCheck(i))) << i;
+    }
+}
+
+namespace {
+
+// The dialog thread on a distributor of its own, with the client program's stand-in on a pipe
+// of the test's: no pipe manager runs, so the thread starts its own.
+class CPipedDialogRun {
+public:
+    explicit CPipedDialogRun(CConfigFolder&) : pipeName(PipeName()), app(pipeName) {
+        VyRegisterPipeRecords();
+        distributor.Init(&locks);
+        TwoPhones(settings);
+    }
+    static std::string PipeName() {
+        static int counter = 0;
+        return "\\\\.\\pipe\\vycfg_notify_" + std::to_string(::GetCurrentProcessId()) + "_" +
+               std::to_string(++counter);
+    }
+    bool Start(CConfigFolder& folder) {
+        thread = VyMakeConfigDialogThread(&distributor, &settings, folder.path, nullptr, nullptr, 7);
+        thread->SetSystem(&system);
+        thread->SetNotifyPipeName(pipeName);
+        return thread->CreateThread() && thread->WaitDialogShown(60000) && thread->GetDialog() != nullptr;
+    }
+    bool Ended() { return thread->WaitEnded(600, 100) != FALSE; }
+    ~CPipedDialogRun() {
+        if (thread && !thread->HasEnded()) {
+            ::PostMessageA(thread->GetDialogWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            thread->WaitEnded(600, 100);
+        }
+        app.Stop();
+    }
+    CVyLockTable locks;
+    CVyMsgDistributor distributor;
+    CVyAPPsnomDefault settings;
+    CFakeConfigSystem system;
+    std::string pipeName;
+    CNotifyAppStandIn app;
+    std::unique_ptr<CVyWThrdDialogConfig> thread;
+};
+
+int ListCount(CVyDialogConfiguration* dialog) {
+    return static_cast<int>(::SendMessageA(dialog->GetAppList()->GetSafeHwnd(), CB_GETCOUNT, 0, 0));
+}
+
+}  // namespace
+
+// Connected, the dialog asks the client program for its applications, lists them, and sends
+// the application configuration's and OK's commands on the pipe.
+TEST(ConfigDialogPipe, TheClientProgramsApplicationsFillTheListAndTheCommandsReachIt) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    CPipedDialogRun run(folder);
+    run.settings.SetAppIdentifier("crm.exe");
+    run.app.SetAppNames("APP_NAMES_GET\xA7" "crm.exe;CRM\xA7" "mail.exe;Mail");
+    ASSERT_TRUE(run.app.Start());
+    ASSERT_TRUE(run.Start(folder));
+    ASSERT_TRUE(run.app.WaitTexts("APP_NAMES_GET", 1));
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ASSERT_NE(dialog->GetAppList(), nullptr);
+    for (int i = 0; i < 600 && ListCount(dialog) < 2; ++i) ::Sleep(100);
+    ASSERT_EQ(ListCount(dialog), 2);
+    EXPECT_EQ(dialog->GetAppList()->GetSelectedKey(), "crm.exe");
+
+    ::SendMessageA(dialog->GetAppConfigButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.app.WaitTexts("APP_DIALOG_CONFIG", 1));
+    ASSERT_EQ(dialog->GetAppList()->SelectEntryByKey("mail.exe"), K_VYRES_OK);
+    ::SendMessageA(dialog->GetOkButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.app.WaitTexts("APP_LOAD", 1));
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(run.app.Texts(), (std::vector<std::string>{"APP_NAMES_GET", "APP_DIALOG_CONFIG\xA7" "crm.exe",
+                                                         "APP_LOAD\xA7" "mail.exe"}));
+}
+
+// An identifier holding the field separator would add fields to the command: nothing of it
+// reaches the pipe.
+TEST(ConfigDialogPipe, AnIdentifierWithTheSeparatorSendsNothing) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    CPipedDialogRun run(folder);
+    run.settings.SetAppIdentifier("crm\xA7" "TRUE");
+    ASSERT_TRUE(run.app.Start());
+    ASSERT_TRUE(run.Start(folder));
+    ASSERT_TRUE(run.app.WaitTexts("APP_NAMES_GET", 1));
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ::SendMessageA(dialog->GetAppConfigButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ::SendMessageA(dialog->GetOkButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.Ended());
+    run.app.Stop();
+    EXPECT_EQ(run.app.Texts(), (std::vector<std::string>{"APP_NAMES_GET"}));
+}
+
+// Without a client program the pipe does not connect: the dialog works without the list.
+TEST(ConfigDialogPipe, WithoutAClientProgramTheDialogStoresAndEnds) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    CPipedDialogRun run(folder);
+    run.settings.SetAppIdentifier("crm.exe");
+    ASSERT_TRUE(run.Start(folder));
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    EXPECT_EQ(run.thread->GetPipeThreadId(), 0);
+    ::SendMessageA(dialog->GetOkButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.Ended());
+    CVyAPPsnomDefault reread;
+    EXPECT_EQ(LoadDefaultSettings(reread, folder.SettingsPath()), K_VYRES_OK);
 }

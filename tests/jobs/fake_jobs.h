@@ -1,14 +1,35 @@
 // Stand-in jobs and records of the layers that come later: a client job (17) standing for a
 // logged-on peer, a root (15), and the ISDN layer's chat-listen record (28) with the listen
-// job's access to it.
+// job's access to it; the local identity with fixed facts.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/record_factory.h"
 #include "jobs/chat_listen_record.h"
+#include "jobs/local_identity.h"
 #include "jobs/passive_job.h"
+
+// This computer as the jobs see it: the user "SYSTEM" on "pc-1" with the addresses of table.
+class CFixedIdentity : public IVyLocalIdentitySource {
+public:
+    bool GetUserName(std::string& name) override {
+        name = "SYSTEM";
+        return true;
+    }
+    bool GetHostName(std::string& name) override {
+        name = "pc-1";
+        return true;
+    }
+    VyResult GetAddressTable(std::vector<std::uint32_t>& addresses) override {
+        addresses = table;
+        return K_VYRES_OK;
+    }
+    std::vector<std::uint32_t> table;
+};
 
 // A job of any type that only ends; the client job and the root stand-ins.
 class CFakeJob : public CVyIMSGJobDataPassive {

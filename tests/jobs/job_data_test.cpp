@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/host.h"
+#include "fake_jobs.h"
 #include "foundation/small_records.h"
 #include "job_bench.h"
 #include "jobs/job_text.h"
@@ -226,23 +227,6 @@ TEST_F(JobDataTest, StateChangesKeepThePreviousStateAndTraceOnlyWhenTracingIsOn)
     EXPECT_EQ(job->GetPreviousState(), K_VYJOBSTATE_RUN);
     EXPECT_EQ(job->GetPreviousSubState(), K_VYJOBSUBSTATE_UNSPECIFIED);
 }
-
-class CFixedIdentity : public IVyLocalIdentitySource {
-public:
-    bool GetUserName(std::string& name) override {
-        name = "SYSTEM";
-        return true;
-    }
-    bool GetHostName(std::string& name) override {
-        name = "pc-1";
-        return true;
-    }
-    VyResult GetAddressTable(std::vector<std::uint32_t>& addresses) override {
-        addresses = table;
-        return K_VYRES_OK;
-    }
-    std::vector<std::uint32_t> table;
-};
 
 TEST_F(JobDataTest, TheLocalIdentityTakesTheFirstNonZeroAddressElseLoopback) {
     CFixedIdentity identity;

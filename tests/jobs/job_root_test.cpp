@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "data/device.h"
+#include "data/host.h"
 #include "data/record_factory.h"
 #include "fake_jobs.h"
 #include "job_bench.h"
+#include "logon_fixtures.h"
 #include "jobs/job_client.h"
 #include "jobs/job_dial2.h"
 #include "jobs/job_listen2.h"
@@ -184,11 +186,17 @@ TEST_F(RootJobTest, ACopyOwnsClonesOfTheRecordsInEveryMode) {
         source.SetConnectionMode(mode);
         source.SetNamedData("call", std::make_unique<CVyDataCall>());
         source.SetPreferences(std::make_unique<CVyDataPreferences>());
+        auto general = std::make_unique<CVyDataGeneral>();
+        general->SetUseTapi(true);
+        source.SetGeneral(std::move(general));
         auto* copy = new CVyIMSGJobDataRoot();
         ASSERT_TRUE(CopyDataByType(VyJobAsData(&source), VyJobAsData(copy), K_VYJBDT_TP_ROOT));
         ASSERT_NE(copy->GetNamedData("call"), nullptr);
         EXPECT_NE(copy->GetNamedData("call"), source.GetNamedData("call"));
         EXPECT_NE(copy->GetPreferences(), source.GetPreferences());
+        ASSERT_NE(copy->GetGeneral(), nullptr);
+        EXPECT_NE(copy->GetGeneral(), source.GetGeneral());
+        EXPECT_TRUE(copy->GetGeneral()->GetUseTapi());
         delete copy;  // both destroyed: no record freed twice
     }
 }
@@ -493,4 +501,155 @@ TEST_F(RootMachinesTest, WithAServerAnArrivingCapiServerJobIsFiled) {
     at.Step(*root);
     EXPECT_EQ(at.Table().GetJobCount(K_VYJBDT_TP_CAPISERVER), 1u);
     EXPECT_EQ(root->MessageQueue().GetCount(), 0u);
+}
+
+// ---- end to end: a client root logs on at a server root and dials through its line.
+
+namespace {
+
+constexpr std::uint16_t kClientOwnerId = 3401;
+constexpr std::uint16_t kServerOwnerId = 3402;
+constexpr std::uint32_t kClientPort = 24100;
+constexpr std::uint32_t kServerPort = 21021;
+
+class RootEndToEndTest : public RootMachinesTest {
+protected:
+    RootEndToEndTest() {
+        identity.table = {kLoopbackAddress};
+        VySetLocalIdentitySource(&identity);
+        wire.Route(kServerPort, kServerOwnerId);
+        wire.Route(kClientPort, kClientOwnerId);
+        wire.SetConnectLocalPort(kClientPort);
+        ScriptServerData(true, {"Line A"});
+        data.Script(K_VYDT_TP_DTHDLR_DATACLIENTGENERAL, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                             auto* settings = new CVyDataClientGeneral();
+                                                             settings->SetFirstText("127.0.0.1");
+                                                             settings->SetFirstValue(kServerPort);
+                                                             settings->SetSecondValue(kClientPort);
+                                                             return static_cast<CVyData*>(settings);
+                                                         }}});
+        data.Script(K_VYDT_TP_DTHDLR_DATACOMPUTER, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                         auto* computer = new CVyDataComputer();
+                                                         computer->SetAcceptAllUsers(1);
+                                                         computer->CtiDeviceNumbers().AddTail("11");
+                                                         return static_cast<CVyData*>(computer);
+                                                     }}});
+        data.Script(K_VYDT_TP_DTHDLR_DATADEVICE, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                       auto* device = new CVyDataDevice();
+                                                       device->SetNumber("11");
+                                                       device->SetTapiLine("Line A");
+                                                       return static_cast<CVyData*>(device);
+                                                   }}},
+                    5);
+        line.SetAnswer(91);
+    }
+    ~RootEndToEndTest() override { VySetLocalIdentitySource(nullptr); }
+
+    void Settle(int rounds) { SettleOwners(bench, {&client, &server}, rounds); }
+    // The call states reported to the caller, in order.
+    std::vector<std::uint32_t> Reported() {
+        bench.Pump();
+        std::vector<std::uint32_t> states;
+        for (const CReceived& seen : caller.Received()) {
+            if (seen.kind == K_VYMSG_KIND_INFO && seen.dataType == K_VYDT_TP_DTHDLR_DATACALL) {
+                states.push_back(seen.callState);
+            }
+        }
+        return states;
+    }
+    // The job receiver's part: the TAPI dial job posted to 2063 is filed in the client's table
+    // with its carrying message (which the job leaves at its first step).
+    CVyIMSGJobDataTAPIDial* FilePostedDialJob() {
+        CVyIMSGJobDataTAPIDial* dial = nullptr;
+        CVyMessage* carrier = nullptr;
+        jobs.WithKept([&](const std::vector<CVyMessagePtr>& kept) {
+            for (const CVyMessagePtr& message : kept) {
+                if (message->GetDataType() != K_VYJBDT_TP_TAPI_DIAL || message->GetData() == nullptr) continue;
+                dial = static_cast<CVyIMSGJobDataTAPIDial*>(VyJobOf(message->GetData()));
+                carrier = message.get();
+                carrier->SetData(nullptr);
+            }
+        });
+        if (dial != nullptr) {
+            client.Table().Add(dial);
+            dial->SetCarryingMessage(carrier);
+        }
+        return dial;
+    }
+
+    CFixedIdentity identity;
+    CWireFake& wire = bench.Wire();
+    CJobOwnerStandIn& server = bench.Owner(kServerOwnerId, K_VYJOBMODE_SERVER);
+    CJobOwnerStandIn& client = bench.Owner(kClientOwnerId, K_VYJOBMODE_CLIENT);
+};
+
+}  // namespace
+
+TEST_F(RootEndToEndTest, AClientRootLogsOnAndDialsThroughTheServersLine) {
+    CVyIMSGJobDataRoot* serverRoot = server.File(std::make_unique<CVyIMSGJobDataRoot>());
+    SettleOwners(bench, {&server}, 8);
+    ASSERT_EQ(serverRoot->GetState(), K_VYJOBSTATE_RUN);
+    EXPECT_EQ(line.Registered(), (std::vector<std::string>{"Line A"}));
+
+    CVyIMSGJobDataRoot* clientRoot = client.File(std::make_unique<CVyIMSGJobDataRoot>());
+    Settle(16);
+    ASSERT_EQ(clientRoot->GetState(), K_VYJOBSTATE_RUN);
+    const auto* logOn = static_cast<const CVyIMSGJobDataClient*>(client.Table().GetFirstJob(K_VYJBDT_TP_CLIENT));
+    client.Table().ResetEnumeration();
+    ASSERT_NE(logOn, nullptr);
+    ASSERT_EQ(logOn->GetState(), K_VYJOBSTATE_RUN);
+    EXPECT_TRUE(logOn->GetUseTapi());  // the server's setting
+
+    QueueCall(*clientRoot, "0309999");
+    Settle(1);
+    CVyIMSGJobDataTAPIDial* dial = FilePostedDialJob();
+    ASSERT_NE(dial, nullptr);
+    Settle(16);
+    ASSERT_EQ(line.Calls().size(), 1u);
+    EXPECT_EQ(line.Calls()[0].lineName, "Line A");
+    EXPECT_EQ(line.Calls()[0].calledNumber, "0309999");
+    EXPECT_EQ(Reported(), (std::vector<std::uint32_t>{1}));
+
+    line.SendUpdate(K_VYLINECALLSTATE_RINGBACK, 2000);
+    line.SendUpdate(K_VYLINECALLSTATE_CONNECTED, 2005);
+    Settle(3);
+    EXPECT_EQ(Reported(), (std::vector<std::uint32_t>{1, 2, 6}));
+    line.SendUpdate(K_VYLINECALLSTATE_IDLE, 2060);
+    Settle(6);
+    const std::vector<std::uint32_t> reported = Reported();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), 7u);
+    EXPECT_EQ(line.Drops().size(), 1u);
+    EXPECT_EQ(client.Table().GetJobCount(K_VYJBDT_TP_TAPI_DIAL), 0u);  // ended and removed
+    EXPECT_EQ(server.Table().GetJobCount(K_VYJBDT_TP_TAPI_DIAL), 0u);
+}
+
+TEST_F(RootMachinesTest, StandAloneTheFoundContactsNumbersGoToTheListenJobAndTheContactIsNotKept) {
+    data.Script(K_VYDT_TP_DTHDLR_DATAPREFERENCES, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                        auto* p = new CVyDataPreferences();
+                                                        p->FlagTapiUse().SetValue(1);
+                                                        p->FlagServerUse().SetValue(0);
+                                                        p->SetLastName("Muster");
+                                                        p->SetPhoneNumberIn("200");
+                                                        return static_cast<CVyData*>(p);
+                                                    }}});
+    data.Script(K_VYDT_TP_DTHDLR_DATACONTACT, {{K_VYMSG_CODE_DATA_FOUND, [] {
+                                                   auto* contact = new CVyDataContact();
+                                                   contact->SetLastName("Muster");
+                                                   CVyCTIPhoneNumber* number = nullptr;
+                                                   contact->PhoneNumbers().CreateAndAdd(number, "office");
+                                                   number->SetNumber("201");
+                                                   return static_cast<CVyData*>(contact);
+                                               }}});
+    CVyIMSGJobDataRoot* root = FileRoot();
+    StepTo(*root, K_VYJOBSTATE_RUN);
+    EXPECT_EQ(root->GetContact(), nullptr);
+    ASSERT_EQ(PostedJobTypes(), (std::vector<std::int32_t>{K_VYJBDT_TP_TAPI_LISTEN}));
+    jobs.WithKept([](const std::vector<CVyMessagePtr>& kept) {
+        const auto* listen = static_cast<const CVyIMSGJobDataTAPIListen*>(VyJobOf(kept.back()->GetData()));
+        EXPECT_EQ(listen->Numbers().firstNumber, "200");
+        EXPECT_EQ(listen->Numbers().secondNumber, "200");
+        EXPECT_EQ(listen->Numbers().contactNumbers, (std::vector<std::string>{"201"}));
+        EXPECT_FALSE(listen->Numbers().startedByServer);
+    });
 }

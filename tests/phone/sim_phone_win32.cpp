@@ -10,6 +10,8 @@ namespace {
 constexpr DWORD kReadyWaitMs = 20000;
 constexpr DWORD kControlWaitMs = 15000;
 constexpr DWORD kEndWaitMs = 5000;
+// Tests with the SIP port take turns; each holds it for a few seconds at most.
+constexpr DWORD kSipTurnWaitMs = 90000;
 
 // The program beside this test program.
 std::string SimPhonePath() {
@@ -117,7 +119,27 @@ CSimPhone::~CSimPhone() {
         if (::WaitForSingleObject(m_process, kEndWaitMs) != WAIT_OBJECT_0) ::TerminateProcess(m_process, 9);
         ::CloseHandle(m_process);
     }
+    // The port is free once the phone has ended: the next test's phone may take it.
+    if (m_sipTurn != nullptr) {
+        ::ReleaseMutex(m_sipTurn);
+        ::CloseHandle(m_sipTurn);
+    }
     if (m_winsock) ::WSACleanup();
+}
+
+bool CSimPhone::OpenSipPort() {
+    if (m_sipTurn == nullptr) {
+        const HANDLE turn = ::CreateMutexA(nullptr, FALSE, "vy-simphone-udp-5060");
+        if (turn == nullptr) return false;
+        // A test that died holding the turn leaves it abandoned, which hands it on.
+        const DWORD waited = ::WaitForSingleObject(turn, kSipTurnWaitMs);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+            ::CloseHandle(turn);
+            return false;
+        }
+        m_sipTurn = turn;
+    }
+    return Command("sip on") == "OK";
 }
 
 bool CSimPhone::ReadLine(std::string& line) {
@@ -195,3 +217,5 @@ std::vector<std::string> CSimPhone::Lines(const std::string& line) {
     }
     return lines;
 }
+
+std::string CSimPhone::ProgramPath() { return SimPhonePath(); }

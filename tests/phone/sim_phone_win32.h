@@ -31,6 +31,9 @@ public:
     CSimPhone(const CSimPhone&) = delete;
     CSimPhone& operator=(const CSimPhone&) = delete;
 
+    // simphone.exe beside the test program.
+    static std::string ProgramPath();
+
     bool IsReady() const { return m_control != INVALID_SOCKET; }
     const std::string& GetAddress() const { return m_address; }
     std::uint32_t GetHttpPort() const { return m_httpPort; }
@@ -44,6 +47,10 @@ public:
     std::vector<CSimRequest> Log();
     // Waits until at least count requests have arrived: the log then, or what there was.
     std::vector<CSimRequest> WaitForRequests(std::size_t count, DWORD milliseconds = 15000);
+    // Opens the phone's UDP port 5060. Under wine one loopback address's datagram port is
+    // every 127.x address's, so the phones of tests running side by side take turns: this
+    // waits for the machine-wide turn, which the phone holds until it ends.
+    bool OpenSipPort();
 
 private:
     bool ReadLine(std::string& line);
@@ -54,4 +61,5 @@ private:
     std::uint32_t m_httpPort = 0;
     std::string m_pending;
     bool m_winsock = false;
+    HANDLE m_sipTurn = nullptr;
 };

@@ -259,6 +259,24 @@ TEST_F(ProviderDialogTest, CancelWritesNothingAndCallsNothing) {
     EXPECT_EQ(ReadBytes(settingsFile), before);
 }
 
+// The DLL carries the dialog's resources: the sheet's icon 130 and caption, the two flags
+// (looked up by their names in lower case, as the dialog does).
+TEST_F(ProviderDialogTest, TheDllHoldsTheSheetIconItsCaptionAndTheFlags) {
+    EXPECT_NE(::FindResourceA(module, MAKEINTRESOURCEA(130), MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), nullptr);
+    char caption[64] = {};
+    EXPECT_GT(::LoadStringA(module, 131, caption, sizeof(caption)), 0);
+    EXPECT_STREQ(caption, "QuellTAPIvox");
+    for (const char* flag : {"de_h16", "en_h16"}) {
+        HANDLE bitmap = ::LoadImageA(module, flag, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+        EXPECT_NE(bitmap, nullptr) << flag;
+        BITMAP size{};
+        ::GetObjectA(bitmap, sizeof(size), &size);
+        EXPECT_EQ(size.bmWidth, 22) << flag;
+        EXPECT_EQ(size.bmHeight, 16) << flag;
+        if (bitmap != nullptr) ::DeleteObject(bitmap);
+    }
+}
+
 // A language other than "de" and "en" reads the German description; without it, a box names
 // the missing file and no dialog opens.
 class ProviderDialogFrenchTest : public ProviderDialogTest {

@@ -52,6 +52,7 @@ std::string Ok(const std::string& data) {
 }  // namespace
 
 bool SipPort::Open(const std::string& address, unsigned port) {
+    if (m_socket != INVALID_SOCKET) return true;
     const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET) return false;
     sockaddr_in local{};
