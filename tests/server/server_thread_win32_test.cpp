@@ -658,6 +658,8 @@ TEST_F(ServerThreadTest, OnlyTheManagersStopNoticeEndsPipeTraffic) {
 TEST_F(ServerThreadTest, MakeCallGoesToTheLinesWorkerAndIsConfirmedWithThePhonesCallId) {
     location.cityCode = "30";
     StartServer();
+    // The contact query needs the pipe: connected once the application has heard APP_LOAD.
+    ASSERT_TRUE(app.WaitTexts("APP_LOAD", 1));
     Report("P1", {"Office", "Front Desk"}, worker, kToken, true);
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
     worker.AnswerDials(K_VYMSG_CODE_ACCEPTED, "k1", "7");
