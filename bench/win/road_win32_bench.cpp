@@ -8,6 +8,7 @@
 //     included);
 //   - idle CPU with two phones over a minute, with callbacks and from the SIP trace;
 //   - the host's memory after 100 calls, and its growth from call 20 to call 100.
+#include <winsock2.h>
 #include <windows.h>
 
 
@@ -20,6 +21,23 @@
 #include "tests/tools/road/road_fixture_win32.h"
 
 namespace {
+
+// Sends the phone a GET of /info.htm from this process, without waiting for the answer.
+bool SendGet(const CSimPhone& sim) {
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<u_short>(sim.GetHttpPort()));
+    to.sin_addr.s_addr = ::inet_addr(sim.GetAddress().c_str());
+    const char request[] = "GET /info.htm HTTP/1.1\r\nHost: x\r\n\r\n";
+    const bool sent = s != INVALID_SOCKET && ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                      ::send(s, request, sizeof request - 1, 0) == static_cast<int>(sizeof request - 1);
+    if (s != INVALID_SOCKET) {
+        ::Sleep(200);
+        ::closesocket(s);
+    }
+    return sent;
+}
 
 void Report(const char* what, std::vector<double> values, double goal) {
     if (values.empty()) {
@@ -59,10 +77,18 @@ protected:
         const ULONGLONG rung = ::GetTickCount64();
         if (!PhoneCallback(phone, "IncomingCall", id, remote)) return false;
         CRoadCall call;
-        if (!WaitNewCall(line, before, call) || !WaitCallState(call, LINECALLSTATE_OFFERING)) return false;
+        if (!WaitNewCall(line, before, call)) {
+            std::printf("call %d: no LINE_NEWCALL\n", n);
+            return false;
+        }
+        if (!WaitCallState(call, LINECALLSTATE_OFFERING)) {
+            std::printf("call %d: no OFFERING\n", n);
+            return false;
+        }
         toOffering = static_cast<double>(::GetTickCount64() - rung);
         const ULONGLONG hung = ::GetTickCount64();
         if (!PhoneCallback(phone, "DisConnectedCall", id, remote) || !WaitCallState(call, LINECALLSTATE_IDLE)) {
+            std::printf("call %d: no IDLE\n", n);
             return false;
         }
         toIdle = static_cast<double>(::GetTickCount64() - hung);
@@ -78,9 +104,19 @@ TEST_F(RoadBench, TspiRequestToTheHttpRequestThePhoneSees) {
     StartWithPhones(false, 1);
     CRoadPhone& phone = *phones.front();
     CRoadLine& line = lines.begin()->second;
-    // The phone's clock against this process's: a request stamped by both.
-    const ULONGLONG sent = ::GetTickCount64();
+    // The phone's clock against this process's: a request of this process, stamped by the
+    // phone, lies between this process's stamps before and after it.
     phone.sim->Command("clear");
+    const ULONGLONG before = ::GetTickCount64();
+    const bool got = SendGet(*phone.sim) && WaitPhoneRequest(phone, "GET /info.htm", 0, 5000) >= 0;
+    const ULONGLONG after = ::GetTickCount64();
+    std::uint64_t stamped = 0;
+    for (const CSimRequest& r : phone.sim->Log()) {
+        if (stamped == 0 && r.head.compare(0, 13, "GET /info.htm") == 0) stamped = r.arrivalMs;
+    }
+    std::printf("clock check: sent at %llu..%llu, the phone stamped %llu: %s\n", static_cast<unsigned long long>(before),
+                static_cast<unsigned long long>(after), static_cast<unsigned long long>(stamped),
+                got && before <= stamped && stamped <= after ? "comparable" : "NOT comparable");
     std::vector<double> samples;
     for (int n = 0; n < 30; ++n) {
         const std::size_t logged = phone.sim->Log().size();
@@ -97,15 +133,20 @@ TEST_F(RoadBench, TspiRequestToTheHttpRequestThePhoneSees) {
             samples.push_back(static_cast<double>(log[static_cast<std::size_t>(post)].arrivalMs) -
                               static_cast<double>(asked));
         }
-        if (hdCall != nullptr) {
+        if (hdCall != nullptr && post >= 0) {
             const DRV_REQUESTID drop = NextRequest();
             Async(drop, provider.drop(drop, hdCall, nullptr, 0));
             provider.closeCall(hdCall);
             check.NoteCallClosed(htCall, recorder.Count());
+        } else if (hdCall != nullptr) {
+            provider.closeCall(hdCall);
+            check.NoteCallClosed(htCall, recorder.Count());
+        }
+        if (post < 0) {
+            std::printf("the phone saw no dial post (the provider answered 0x%lX)\n", static_cast<unsigned long>(answer));
+            break;
         }
     }
-    std::printf("clock check: this process %llu, the phone's log uses the same GetTickCount64\n",
-                static_cast<unsigned long long>(sent));
     Report("lineMakeCall to the phone's dial post", samples, 5);
 }
 
