@@ -360,6 +360,23 @@ TEST_F(ServerThreadTest, QuitHangsEachCallUpOnceAndEnds) {
     server.reset();
 }
 
+TEST_F(ServerThreadTest, AtItsStartEachConfiguredPhoneIsSentToThePool) {
+    for (const char* name : {"P1", "P2"}) {
+        std::unique_ptr<CVySnomPhoneProfile> profile;
+        ASSERT_EQ(profiles.CreateProfile(profile), K_VYRES_OK);
+        profile->SetIdentifier(name);
+        ASSERT_EQ(profiles.AddProfile(std::move(profile)), K_VYRES_OK);
+    }
+    StartServer();
+    ASSERT_TRUE(pool.WaitFor(static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE), 2, K_VYMSG_KIND_REQUEST));
+    std::vector<std::string> started;
+    for (const CSeen& seen : pool.SeenOf(static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE))) {
+        started.push_back(seen.text);
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_TRUE(pool.SeenOf(K_VYDT_VYCSTRING).empty()) << "no worker is stopped at the start";
+}
+
 TEST_F(ServerThreadTest, SettingsChangeRestartsTheWorkersWithTheReloadedProfiles) {
     char folder[MAX_PATH];
     ::GetTempPathA(MAX_PATH, folder);
