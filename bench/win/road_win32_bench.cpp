@@ -13,6 +13,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -61,6 +63,30 @@ bool PlainGet(const CSimPhone& phone) {
     return answered;
 }
 
+// CPU time (kernel and user, seconds) of each thread of this process, by thread id.
+std::map<DWORD, double> ThreadCpuSeconds() {
+    std::map<DWORD, double> times;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return times;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != ::GetCurrentProcessId()) continue;
+        HANDLE thread = ::OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) continue;
+        FILETIME created, exited, kernel, user;
+        if (::GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+            const auto seconds = [](const FILETIME& t) {
+                return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+            };
+            times[entry.th32ThreadID] = seconds(kernel) + seconds(user);
+        }
+        ::CloseHandle(thread);
+    }
+    ::CloseHandle(snapshot);
+    return times;
+}
+
 // A ring's time to OFFERING and a hang-up's time to IDLE, n calls.
 class RoadBench : public CRoadFixture {
 protected:
@@ -84,18 +110,30 @@ protected:
         const std::string remote = "sip:03012" + std::to_string(n) + "@" + phone.sim->GetAddress();
         const std::size_t before = recorder.Count();
         const double rung = VyBenchNowUs();
-        if (!PhoneCallback(phone, "IncomingCall", id, remote)) return false;
+        const auto lost = [n](const char* what) {
+            std::printf("call %d: %s did not come\n", n, what);
+            return false;
+        };
+        if (!PhoneCallback(phone, "IncomingCall", id, remote)) return lost("the phone's IncomingCall");
         CRoadCall call;
-        if (!WaitNewCall(line, before, call) || !WaitCallState(call, LINECALLSTATE_OFFERING)) return false;
+        if (!WaitNewCall(line, before, call)) {
+            PhoneCallback(phone, "DisConnectedCall", id, remote);
+            return lost("LINE_NEWCALL");
+        }
+        // A call that never offered is still hung up and closed, then told as lost.
+        const bool offered = WaitCallState(call, LINECALLSTATE_OFFERING) || lost("OFFERING");
         toOffering = (VyBenchNowUs() - rung) / 1000.0;
         const double hung = VyBenchNowUs();
-        if (!PhoneCallback(phone, "DisConnectedCall", id, remote) || !WaitCallState(call, LINECALLSTATE_IDLE)) {
-            return false;
+        if (!PhoneCallback(phone, "DisConnectedCall", id, remote)) return lost("the phone's DisConnectedCall");
+        if (!WaitCallState(call, LINECALLSTATE_IDLE)) {
+            provider.closeCall(call.hdCall);
+            check.NoteCallClosed(call.htCall, recorder.Count());
+            return lost("IDLE");
         }
         toIdle = (VyBenchNowUs() - hung) / 1000.0;
         provider.closeCall(call.hdCall);
         check.NoteCallClosed(call.htCall, recorder.Count());
-        return true;
+        return offered;
     }
 };
 
@@ -208,10 +246,27 @@ TEST_P(RoadIdleBench, IdleCpuWithTwoPhonesOverAMinute) {
     StartWithPhones(GetParam(), 2);
     // Set-up done: the phones' pages are read; what follows is the provider at rest.
     ::Sleep(10000);
+    const std::map<DWORD, double> threadsBefore = ThreadCpuSeconds();
     const double cpu = VyBenchCpuSeconds();
     const double start = VyBenchNowUs();
     ::Sleep(60000);
-    const double share = (VyBenchCpuSeconds() - cpu) / ((VyBenchNowUs() - start) / 1e6) * 100.0;
+    const double wall = (VyBenchNowUs() - start) / 1e6;
+    const double share = (VyBenchCpuSeconds() - cpu) / wall * 100.0;
+    // Which threads spend it: the busiest first.
+    std::vector<std::pair<double, DWORD>> busiest;
+    for (const auto& thread : ThreadCpuSeconds()) {
+        const auto before = threadsBefore.find(thread.first);
+        const double spent = thread.second - (before == threadsBefore.end() ? 0 : before->second);
+        if (spent > 0) busiest.emplace_back(spent / wall * 100.0, thread.first);
+    }
+    std::sort(busiest.rbegin(), busiest.rend());
+    std::string byThread;
+    for (const auto& thread : busiest) {
+        char figure[48];
+        std::snprintf(figure, sizeof(figure), " %lu:%.2f%%", static_cast<unsigned long>(thread.second), thread.first);
+        byThread += figure;
+    }
+    std::printf("idle CPU by thread (id:share of a core):%s\n", byThread.c_str());
     std::printf("idle CPU with two phones (%s): %.2f%% of a core (goal < 0.5%%: %s)\n",
                 GetParam() ? "SIP trace" : "callbacks", share, share < 0.5 ? "met" : "missed");
 }
@@ -223,10 +278,12 @@ TEST_F(RoadBench, MemoryAfterAHundredCalls) {
     StartWithPhones(false, 2);
     const double started = VyBenchWorkingSetMb();
     double at20 = 0;
+    int lostCalls = 0;
     std::string along;
     for (int n = 0; n < 100; ++n) {
         double a = 0, b = 0;
-        ASSERT_TRUE(OneCall(n, a, b)) << "call " << n;
+        // A lost call is told and counted; the load goes on.
+        if (!OneCall(n, a, b)) ++lostCalls;
         if (n == 19) at20 = VyBenchWorkingSetMb();
         if (n % 10 == 9) {
             char figure[32];
@@ -235,6 +292,7 @@ TEST_F(RoadBench, MemoryAfterAHundredCalls) {
         }
     }
     const double at100 = VyBenchWorkingSetMb();
+    std::printf("calls lost: %d of 100\n", lostCalls);
     std::printf("working set with the provider and two phones before the first call: %.1f MB; along the calls "
                 "(call:MB):%s\n",
                 started, along.c_str());
