@@ -343,8 +343,14 @@ TEST_F(ServerThreadTest, QuitHangsEachCallUpOnceAndEnds) {
 
     ASSERT_EQ(server->StopThread(0), K_VYRES_OK);
     ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 2, K_VYMSG_KIND_INFO));
-    clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
-    EXPECT_TRUE(server->WaitExit(kPeerWaitMs));
+    // The quit wait starts on the server's own thread, maybe after a first advance of the
+    // clock: the clock goes on until the thread has ended.
+    bool ended = false;
+    for (int i = 0; i < 40 && !ended; ++i) {
+        clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
+        ended = server->WaitExit(kPeerWaitMs / 40);
+    }
+    EXPECT_TRUE(ended);
     const auto hangUps = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO);
     ASSERT_EQ(hangUps.size(), 2u);
     std::vector<std::uint32_t> handles{hangUps[0].linkNumber, hangUps[1].linkNumber};
