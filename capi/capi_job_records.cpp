@@ -10,6 +10,7 @@
 #include "capi/capi_record_types.h"
 #include "capi/capi_root_job.h"
 #include "capi/capi_server_job.h"
+#include "capi/chat_job.h"
 #include "capi/job_capi_server.h"
 #include "capi/job_dial.h"
 #include "data/record_factory.h"
@@ -76,6 +77,7 @@ void VyRegisterCapiJobRecords() {
     VyRegisterChatListenRecordOps(listenOps);
     VyRegisterDataType(K_VYJBDT_TP_DIAL, FrameworkJobOps<CVyIMSGJobDataDial>());
     VyRegisterDataType(K_VYJBDT_TP_CAPISERVER, FrameworkJobOps<CVyIMSGJobDataCAPIServer>());
+    VyRegisterDataType(K_VYJBDT_TP_CHAT, FrameworkJobOps<CVyIMSGJobDataChat>());
     // The dial request reads the number rules from the general settings of the table's root.
     VySetRootGeneralAccess(&VyRootGeneralOf);
 }

@@ -13,6 +13,14 @@
 // What the dialog does outside (boxes, firewall, the provider's callback, the rights test)
 // goes through IVyConfigSystem; the real form is CVyConfigSystem.
 //
+// With a distributor, the thread is a client of the notify pipe of the client program
+// ("\\.\pipe\VOSKARI_NOTIFY") while the dialog shows: through the pipe manager (2135) that
+// runs in the process, else through one of its own that it stops when it ends. Once the pipe
+// is connected it asks for the client program's applications ("APP_NAMES_GET"), and the
+// answer fills the dialog's application list; the dialog's commands ("APP_LOAD\xA7...",
+// "APP_DIALOG_CONFIG\xA7...") go out on the same pipe. Without a client program the dialog
+// works without the list, and its commands are dropped.
+//
 // Windows-only header.
 #pragma once
 
@@ -28,6 +36,8 @@
 #include "config/config_apply.h"
 #include "data/app_defaults.h"
 #include "net/firewall.h"
+#include "pipes/pipe_data.h"
+#include "pipes/pipe_manager.h"
 #include "platform/handle.h"
 #include "threads/win_thread.h"
 #include "tsp/provider_dialog_win32.h"
@@ -61,9 +71,8 @@ public:
     void ShowMessage(const std::string& text, bool error) override;
     bool OpenFirewallPort(std::int32_t port, std::int32_t protocol, const std::string& name) override;
     void NotifyProvider() override;
-    // Hands the command to the notify-pipe sender when one is set; else nothing is sent.
-    void SendNotifyCommand(const std::string& command) override;
-    void SetNotifySender(std::function<void(const std::string&)> sender) { m_notifySender = std::move(sender); }
+    // Nothing more: the dialog thread writes the commands to the notify pipe itself.
+    void SendNotifyCommand(const std::string&) override {}
     bool IsUserAdmin() override;
 
 private:
@@ -71,7 +80,6 @@ private:
     VyUIDLLCallback m_callback;
     DWORD m_providerId;
     CVyFirewall m_firewall;
-    std::function<void(const std::string&)> m_notifySender;
 };
 
 class CVyWThrdDialogConfig : public CVyWinThread {
@@ -89,6 +97,13 @@ public:
     void SetCatalog(CVyUIObjectCatalog* catalog) { m_catalog = catalog; }
     // system null: CVyConfigSystem of the owner, callback and provider id.
     void SetSystem(IVyConfigSystem* system) { m_system = system; }
+    // The notify pipe's name; K_VYPIPE_NOTIFY_NAME unless set before the start.
+    void SetNotifyPipeName(const std::string& name) { m_pipeName = name; }
+
+    // The notify pipe's client thread once connected (0 before and after).
+    std::uint16_t GetPipeThreadId() const { return m_pipeThreadId.load(); }
+    // Sends the text on the notify pipe (the dialog's thread): K_VYRES_FAIL when not connected.
+    VyResult SendPipeText(const std::string& text);
 
     // Set once the dialog shows (or the thread ends without one).
     BOOL WaitDialogShown(DWORD milliseconds) const;
@@ -106,6 +121,10 @@ protected:
     BOOL VyInitInstance() override;
     void VyExitInstance() override;
     BOOL OnThreadMessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The pipe manager's answer to the connection request.
+    VyResult OnVyMsgConf(CVyMessage* message) override;
+    // A text the client program sent on the pipe.
+    VyResult OnVyMsgInfo(CVyMessage* message) override;
 
 private:
     BOOL OpenDialog();
@@ -113,6 +132,8 @@ private:
     BOOL ShowDialog(const CVyAPPsnomDefault& settings, bool profilesChanged);
     void Rebuild();
     void TakeNotifyTexts();
+    // Asks the pipe manager (the process's, else a new one of the thread's) for the pipe.
+    void ConnectNotifyPipe();
 
     const CVyAPPsnomDefault* m_providerSettings = nullptr;
     std::string m_configFolder;
@@ -129,6 +150,10 @@ private:
     std::mutex m_textsLock;
     std::vector<std::string> m_notifyTexts;
     CVyHandle m_shown;
+    std::string m_pipeName = K_VYPIPE_NOTIFY_NAME;
+    std::unique_ptr<IVyConfigActions> m_dialogActions;
+    std::unique_ptr<CVyWThrdPIPEManager> m_ownPipeManager;
+    std::atomic<std::uint16_t> m_pipeThreadId{0};
 };
 
 // The dialog thread as the provider's configuration entry point starts it: the distributor

@@ -46,3 +46,14 @@ std::string VyToLowerCopy(const std::string& text) {
     std::string copy(text);
     return VyToLower(copy);
 }
+
+std::vector<std::string> VySplitFields(const std::string& text, char separator) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t mark = text.find(separator, start);
+        fields.push_back(text.substr(start, mark == std::string::npos ? std::string::npos : mark - start));
+        if (mark == std::string::npos) return fields;
+        start = mark + 1;
+    }
+}

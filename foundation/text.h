@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The characters VyTrim removes.
 constexpr const char* K_VY_WHITESPACE = " \t\r\n\v\f";
@@ -25,3 +26,7 @@ std::string& VyToLower(std::string& text);
 // ASCII-only case mapping of a copy.
 std::string VyToUpperCopy(const std::string& text);
 std::string VyToLowerCopy(const std::string& text);
+
+// text split at every separator: n separators give n + 1 fields, empty ones included (an
+// empty text gives one empty field).
+std::vector<std::string> VySplitFields(const std::string& text, char separator);

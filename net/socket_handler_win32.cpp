@@ -134,8 +134,13 @@ VyResult CVyWThrdSocketHandler::FindThread(CVyWThrdSocket*& thread, const CVyCom
 }
 
 VyResult CVyWThrdSocketHandler::FindThreadFor(CVyWThrdSocket*& thread, const CVySocketData& record) const {
-    return FindThread(thread, record.GetLocal(), record.GetRemote(),
-                      record.IsDatagram() != 0 ? K_VYTRANSPORT_UDP : K_VYTRANSPORT_TCP);
+    if (record.IsDatagram() == 0) return FindThread(thread, record.GetLocal(), record.GetRemote(), K_VYTRANSPORT_TCP);
+    // A UDP port is filed under its local end alone and sends to whichever remote a record
+    // names: a later datagram from the same port goes through it (opening the port again
+    // would fail, the port is taken).
+    const VyResult found = FindThread(thread, record.GetLocal(), record.GetRemote(), K_VYTRANSPORT_UDP);
+    if (found == K_VYRES_OK) return found;
+    return FindThread(thread, record.GetLocal(), CVyComputerIdent(), K_VYTRANSPORT_UDP);
 }
 
 int CVyWThrdSocketHandler::HasThread(const CVyComputerIdent& local, const CVyComputerIdent& remote,

@@ -113,8 +113,13 @@ void CVyWThrdAPPsnomVOXphone::DropStaleCallbacks() {
 void CVyWThrdAPPsnomVOXphone::HandleActionUrlRequest(const std::string& rawTarget) {
     CVyActionCallback callback;
     VyReadActionCallback(rawTarget, callback);
-    // Forwarding events carry no call id; they are not taken here.
-    if (!callback.hasCallId) return;
+    if (!callback.hasCallId) {
+        // Forwarding events carry no call id; they are taken in the idle state only.
+        if (m_state == K_VYPHONE_STATE_IDLE && (callback.path == "/ForwardOn" || callback.path == "/ForwardOff")) {
+            TakeForwardingCallback(callback);
+        }
+        return;
+    }
     const std::string& path = callback.path;
     const auto report = [&](bool newCall, bool outgoing, std::uint32_t state, std::uint16_t receiver) {
         ReportCall(callback.localUri, callback.remoteUri, callback.callId, callback.cstaId, newCall, outgoing, state,
@@ -129,7 +134,10 @@ void CVyWThrdAPPsnomVOXphone::HandleActionUrlRequest(const std::string& rawTarge
             report(false, false, K_VYPHONESTATE_IDLE, K_VYTHREAD_TSP_SERVER_ID);
         } else if (path == "/OutgoingCall") {
             m_lastOutgoingCallId = callback.callId;
-            report(true, true, K_VYPHONESTATE_UNSPECIFIED, K_VYTHREAD_TSP_SERVER_ID);
+            // The call a make call placed answers that make call; any other is new.
+            if (!CompletePendingMakeCall(callback.callId, callback.cstaId)) {
+                report(true, true, K_VYPHONESTATE_UNSPECIFIED, K_VYTHREAD_TSP_SERVER_ID);
+            }
         } else if (path == "/IncomingCall") {
             report(true, false, K_VYPHONESTATE_UNSPECIFIED, K_VYTHREAD_TSP_SERVER_ID);
         }
@@ -138,7 +146,10 @@ void CVyWThrdAPPsnomVOXphone::HandleActionUrlRequest(const std::string& rawTarge
     // The trace page tells the call states: the SIP-trace manager gets the call's ids.
     const auto traceManager = static_cast<std::uint16_t>(GetMessageId() + kSipTraceOffset);
     report(false, path == "/OutgoingCall", K_VYPHONESTATE_UNSPECIFIED, traceManager);
-    if (path == "/OutgoingCall") m_lastOutgoingCallId = callback.callId;
+    if (path == "/OutgoingCall") {
+        m_lastOutgoingCallId = callback.callId;
+        CompletePendingMakeCall(callback.callId, callback.cstaId);
+    }
     if (path == "/IncomingCall") SendSipTrigger();
 }
 

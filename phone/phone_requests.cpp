@@ -31,9 +31,16 @@ std::string VyBuildPhoneGetText(const std::string& path, const std::string& phon
 
 std::string VyBuildPhonePostHead(const std::string& path, const std::string& phoneAddress,
                                  const std::string& authValue, std::size_t bodyLength, const std::string& referer) {
+    return VyBuildPhonePostHeadAs(path, phoneAddress, authValue, bodyLength, referer,
+                                  "application/x-www-form-urlencoded", "\n");
+}
+
+std::string VyBuildPhonePostHeadAs(const std::string& path, const std::string& phoneAddress,
+                                   const std::string& authValue, std::size_t bodyLength, const std::string& referer,
+                                   const char* contentType, const char* tailEnd) {
     return "POST " + path + " HTTP/1.1\nHost:" + phoneAddress + "\n" + VyBuildPhoneCommonLines("\n") + "Referer: http://" +
-           phoneAddress + (referer.empty() ? path : referer) + "\nContent-Type: application/x-www-form-urlencoded\nContent-Length: " +
-           std::to_string(bodyLength) + "\n" + AuthorizationLine(authValue) + "\n";
+           phoneAddress + (referer.empty() ? path : referer) + "\nContent-Type: " + contentType +
+           "\nContent-Length: " + std::to_string(bodyLength) + tailEnd + AuthorizationLine(authValue) + tailEnd;
 }
 
 std::string VyBuildPhonePostText(const std::string& path, const std::string& phoneAddress,

@@ -42,6 +42,12 @@ std::string VyBuildPhonePostHead(const std::string& path, const std::string& pho
                                  const std::string& authValue, std::size_t bodyLength,
                                  const std::string& referer = std::string());
 
+// The same head with another Content-Type, and tailEnd ending the Content-Length line and
+// the head (the prefs form is posted with CR LF there).
+std::string VyBuildPhonePostHeadAs(const std::string& path, const std::string& phoneAddress,
+                                   const std::string& authValue, std::size_t bodyLength, const std::string& referer,
+                                   const char* contentType, const char* tailEnd);
+
 // The POST head for body followed by the body.
 std::string VyBuildPhonePostText(const std::string& path, const std::string& phoneAddress,
                                  const std::string& authValue, const std::string& body,

@@ -239,6 +239,7 @@ void CVyWThrdAPPsnomVOXphone::RunPhoneStateMachine() {
     if (m_tickTimer.HasExpired() == 0) return;
     m_tickTimer.Restart(0, K_VYPHONE_TICK_MS);
     DropStaleCallbacks();
+    CheckPendingMakeCall();
     using W = CVyWThrdAPPsnomVOXphone;
     using F = CVyPhonePageFlags;
     switch (m_state) {
@@ -471,17 +472,23 @@ void CVyWThrdAPPsnomVOXphone::ServeOneCallback() {
 }
 
 void CVyWThrdAPPsnomVOXphone::StepIdle() {
+    CheckPageWait();
     ServeOneCallback();
-    // The settings page is read again on the pool's grid: identities and flags stay current.
-    if (VyNowMs() < m_nextRefresh) return;
+    SendDeferredHangUps();
+    RunRequestQueueStep();
+    // The settings page is read again on the pool's grid: identities and flags stay current
+    // (once the reply of a request sent is in).
+    if (VyNowMs() < m_nextRefresh || IsReplyAwaited()) return;
     AdvanceRefresh();
     SendPage(&CVyWThrdAPPsnomVOXphone::GetSettingsPage, &CVyPhonePageFlags::settings, K_VYPHONE_PAGE_WAIT_S,
              K_VYPHONE_STATE_SETTINGS_REREAD);
 }
 
 void CVyWThrdAPPsnomVOXphone::StepSettingsReread() {
-    // Callbacks are served while the page is read; an unanswered read waits for the next turn.
+    // Callbacks are served while the page is read (and text-screen commands, which wait
+    // for no reply); an unanswered read waits for the next turn.
     ServeOneCallback();
+    RunRequestQueueStep();
     if (PageRead(m_pageFlags.settings, K_VYPHONE_STATE_IDLE)) {
         TakeSettingsRead();
         ReportSpecialFlags();

@@ -10,6 +10,7 @@
 #include "foundation/text.h"
 #include "phone/page_readers.h"
 #include "phone/sip/sip_trace_mgr_win32.h"
+#include "threads/record_types.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ void CVyWThrdAPPsnomVOXphone::VyExitInstance() {
         ::KillTimer(nullptr, GetTimerId());
         SetTimerId(0);
     }
+    // A make call still waiting hears that it will not be placed.
+    AnswerPendingMakeCall(K_VYMSG_CODE_FAILED);
     Release(m_pendingRequest);
     Release(m_preparedRequest);
     // The SIP-trace manager goes with the worker; one that does not end is kept.
@@ -159,6 +162,18 @@ VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfoKillThread(CVyMessage* message) {
 
 VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfo(CVyMessage* message) {
     const bool stopping = m_state == K_VYPHONE_STATE_STOP || m_state == K_VYPHONE_STATE_ENDED;
+    if (!stopping && message->GetCommand() == kSocketDataCommand) {
+        if (message->GetDataType() == K_VYDT_TP_DTHDLR_DATACALL) {
+            HangUpAtOnce(message);
+            return SetLastResult(K_VYRES_OK);
+        }
+        if (message->GetDataType() == K_VYDT_VYCSTRING) {
+            // A string command waits in the request queue for at most its own 5 s.
+            message->GetTimer().Restart(K_VYPHONE_COMMAND_WAIT_S, 0);
+            if (VyFailed(m_requestQueue.Add(message, false))) CVyMessage::ReleaseMessage(message);
+            return SetLastResult(K_VYRES_OK);
+        }
+    }
     if (stopping || message->GetCommand() != kSocketDataCommand ||
         message->GetDataType() != K_VYDT_CONMGR_SOCKETDATA) {
         CVyMessage::ReleaseMessage(message);
@@ -172,6 +187,8 @@ VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgInfo(CVyMessage* message) {
 
 void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
     if (piece.GetOperation() != K_VYSOCKOP_SEND && piece.GetOperation() != K_VYSOCKOP_RECEIVED) return;
+    // What the phone's SIP stack answers to a text-screen message is not read.
+    if (piece.IsDatagram() != 0) return;
     // Data that reached the listening port is a request of the phone, not a reply.
     if (m_listenerOpen && piece.GetLocalPort() == m_advertisedEndpoint.GetPort()) {
         TakeCallbackPiece(piece);
@@ -189,6 +206,9 @@ void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
         return;
     }
     if (m_replyReader.IsComplete() == 0) return;
+    // The phone answers again: a new silence is traced again; the next request may go.
+    m_traceWarningTraced = false;
+    m_replyAwaited = false;
     // Reading may send the next request, which sets its own flag.
     const int closing = m_closeAfterReply;
     m_closeAfterReply = 0;
@@ -223,6 +243,11 @@ void CVyWThrdAPPsnomVOXphone::ParsePhoneReply(const CVySocketData& piece) {
     if (m_sendPreparedAfterReply) {
         m_sendPreparedAfterReply = false;
         SendPreparedRequest();
+    }
+    // So does the request that waited for the page just read.
+    if (m_carryOutAfterReply) {
+        m_carryOutAfterReply = false;
+        CarryOutPageWaiter();
     }
 }
 
@@ -267,6 +292,10 @@ void CVyWThrdAPPsnomVOXphone::ReadPageReply() {
     // In the idle state a refused prefs or index page goes to the idle rule below.
     if (in(K_VYPHONE_STATE_PREFS_WAIT, K_VYPHONE_STATE_IDLE) && flags.prefs == 0 &&
         read(!idle, K_VYPHONE_STATE_PREFS_AGAIN, flags.prefs, VyReadPrefsPage)) {
+        if (flags.prefs != 0) {
+            ReadForwardingFromPrefs();
+            NoteWaitedPageRead(true);
+        }
         return;
     }
     if (in(K_VYPHONE_STATE_ADVANCED_WAIT, K_VYPHONE_STATE_ADVANCED_REREAD) && flags.advanced == 0 &&
@@ -275,6 +304,7 @@ void CVyWThrdAPPsnomVOXphone::ReadPageReply() {
     }
     if (in(K_VYPHONE_STATE_INDEX_WAIT, K_VYPHONE_STATE_IDLE) && flags.index == 0 &&
         read(!idle, K_VYPHONE_STATE_INDEX_AGAIN, flags.index, VyReadIndexPage)) {
+        if (flags.index != 0) NoteWaitedPageRead(false);
         return;
     }
     // The trace page is read whatever the status.
@@ -296,6 +326,7 @@ VyResult CVyWThrdAPPsnomVOXphone::SendPreparedRequest() {
     m_preparedRequest = nullptr;
     if (message == nullptr) return K_VYRES_POINTER;
     m_closeAfterReply = 1;
+    AwaitReply();
     const auto sequence = static_cast<std::uint32_t>(IncrementSequenceCounter());
     return message->Post(m_connMgrId, GetMessageId(), GetDistributor(), sequence, true, false);
 }
@@ -303,6 +334,13 @@ VyResult CVyWThrdAPPsnomVOXphone::SendPreparedRequest() {
 void CVyWThrdAPPsnomVOXphone::KeepPreparedRequest(CVyMessage* message) {
     Release(m_preparedRequest);
     m_preparedRequest = message;
+    m_preparedTimer.Restart(K_VYPHONE_PREPARED_KEEP_S, 0);
+}
+
+void CVyWThrdAPPsnomVOXphone::NoteWaitedPageRead(bool prefs) {
+    if (m_pendingKind != K_VYPHONE_PENDING_PAGE || m_pageWaiter == nullptr) return;
+    const bool waitsForPrefs = m_pageWaiter->GetDataType() == K_VYDT_CTI_PHONENUMBER_HANDLER;
+    if (waitsForPrefs == prefs) m_carryOutAfterReply = true;
 }
 
 void CVyWThrdAPPsnomVOXphone::CloseReplyConnection(const CVySocketData& piece) {

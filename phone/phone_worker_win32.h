@@ -51,6 +51,7 @@
 
 class CVyMessage;
 class CVySocketData;
+struct CVyActionCallback;
 class CVyWThrdAPPsnomVphoneSIPTraceMgr;
 
 // States of the phone state machine: the start, the listener and the probe, the waits for
@@ -125,6 +126,29 @@ constexpr const char* K_VYPHONE_SPECIAL_BOOLS_NAME = "SNOM_BITFIELD_SPECIAL_BOOL
 // The string command that tells the SIP-trace manager a call is coming in.
 constexpr const char* K_VYPHONE_SIP_TRIGGER = "SIP_Trigger";
 
+// The request queue: a page wait (pending kind 3) lasts this long and is tried twice; a
+// request sent is kept for a 401 this long; a string command waits at most this long; key
+// presses go at least this far apart; a make call waits this long for the phone's outgoing
+// call before it is answered FAILED.
+constexpr std::int32_t K_VYPHONE_PENDING_NONE = 0;
+constexpr std::int32_t K_VYPHONE_PENDING_PAGE = 3;
+constexpr std::uint32_t K_VYPHONE_PENDING_WAIT_S = 4;
+constexpr std::uint32_t K_VYPHONE_PREPARED_KEEP_S = 4;
+constexpr std::uint32_t K_VYPHONE_COMMAND_WAIT_S = 5;
+constexpr std::uint64_t K_VYPHONE_KEY_PACING_MS = 200;
+constexpr std::uint32_t K_VYPHONE_MAKECALL_WAIT_S = 10;
+// How long the request queue waits for the reply of the request it sent last before it
+// sends the next one (the connection manager gives up on a reply after 2000 ms).
+constexpr std::uint32_t K_VYPHONE_REPLY_WAIT_MS = 2500;
+// The wait before a refused request is answered.
+constexpr DWORD K_VYPHONE_REFUSE_DELAY_MS = 40;
+// Results of the text-screen message: not in an idle state, no phone endpoint, not posted.
+constexpr VyResult K_VYPHONE_RES_WRONG_STATE = 0x8000001B;
+constexpr VyResult K_VYPHONE_RES_NO_ENDPOINT = 0x8000000C;
+constexpr VyResult K_VYPHONE_RES_POST_FAILED = 0x80000021;
+// The text-screen message's identity: the identity with this index (the phone's first).
+constexpr std::uint32_t K_VYPHONE_TEXTSCREEN_IDENTITY = 1;
+
 
 class CVyWThrdAPPsnomVOXphone : public CVyWinThread {
 public:
@@ -193,6 +217,12 @@ public:
     const CVyPhonePageFlags& GetPageFlags() const { return m_pageFlags; }
     const CVyPhonePageValues& GetPageValues() const { return m_pageValues; }
     bool HasPreparedRequest() const { return m_preparedRequest != nullptr; }
+    // The request queue and its page wait, the make call waiting for the phone's outgoing
+    // call, the forwarding last read or written.
+    std::size_t CountQueuedRequests() const { return m_requestQueue.GetCount(); }
+    std::int32_t GetPendingKind() const { return m_pendingKind; }
+    bool HasPendingMakeCall() const { return m_makeCallPending; }
+    const CVyCTIPhoneNumberHandler& GetForwarding() const { return m_forwarding; }
     const CVyHTMLGetHeaderAndBody& GetReplyReader() const { return m_replyReader; }
     const CVyComputerIdent& GetAdvertisedEndpoint() const { return m_advertisedEndpoint; }
     const CVyComputerIdent& GetLocalEndpoint() const { return m_localEndpoint; }
@@ -208,9 +238,12 @@ public:
 protected:
     BOOL VyInitInstance() override;
     void VyExitInstance() override;
+    // Call records (make call, drop) and forwarding requests; anything else is released.
+    VyResult OnVyMsgRequest(CVyMessage* message) override;
     // The framework's quit: the machine goes to its stop state (once).
     VyResult OnVyMsgInfoKillThread(CVyMessage* message) override;
-    // Socket data goes to the reply road; other information is released. Nothing is read
+    // Socket data goes to the reply road, a call record that drops its call is hung up at
+    // once, a string command is queued; other information is released. Nothing is read
     // while the worker stops or has stopped, nor for a command other than 1.
     VyResult OnVyMsgInfo(CVyMessage* message) override;
     // The answers of the connection manager (probe, listen, close) and of the address
@@ -237,8 +270,44 @@ protected:
     // Sends the prepared request (it is consumed): the post's result.
     VyResult SendPreparedRequest();
 
+    // ---- call control (phone_commands_win32.cpp).
+    // The dial and hang-up posts of the start page for a number and a line (0: none): the
+    // message, or K_VYRES_FAIL outside the states 10 and 28, without the phone endpoint, an
+    // empty number or the button's value unknown; K_VYRES_POINTER without a distributor.
+    VyResult PostIndexRequest(CVyMessage*& message, const std::string& number, std::uint32_t line, bool hangUp);
+    VyResult PostDialRequest(CVyMessage*& message, const std::string& number, std::uint32_t line) {
+        return PostIndexRequest(message, number, line, false);
+    }
+    VyResult PostHangupRequest(CVyMessage*& message, const std::string& number, std::uint32_t line) {
+        return PostIndexRequest(message, number, line, true);
+    }
+    // The key press and CSTA posts of a payload (Build... results, message null on failure).
+    VyResult PostKeyRequest(CVyMessage*& message, const std::string& key);
+    VyResult PostCstaRequest(CVyMessage*& message, const std::string& payload);
+    // The text-screen message ("target§text") as a datagram to the phone's SIP port, from the
+    // identity's address: K_VYPHONE_RES_WRONG_STATE outside 10 and 28, K_VYPHONE_RES_NO_ENDPOINT
+    // without the phone endpoint, K_VYRES_POINTER without a distributor, K_VYRES_FAIL for a
+    // target that may not stand in the start line, K_VYRES_NOMEMORY, K_VYPHONE_RES_POST_FAILED.
+    VyResult SendTextScreen(const std::string& payload, const std::string& identityAddress);
+    // The sending step: posts a request made for the connection manager with the next sequence
+    // number, keeping a copy as the prepared request when asked. K_VYRES_FAIL outside the
+    // states 10 and 28 or without a distributor (the message is released), else the post's.
+    VyResult SendRequestStep(CVyMessage* message, bool keepCopy);
+    // One pass of the request queue (states 10 and 28): expired commands and the expired
+    // prepared request are dropped, then the head is looked at. 0 when the queue is empty.
+    int RunRequestQueueStep();
+    // 1 when the string command was handled (an unknown one is dropped), 0 when it must wait.
+    int DispatchPhonePostCommand(CVyMessage* message);
+    // A page wait whose time is over: the page is asked for once more, then the waiting
+    // request is answered (REFUSED, FAILED for forwarding) and removed.
+    void CheckPageWait();
+    // A make call waiting too long for the phone's outgoing call is answered FAILED.
+    void CheckPendingMakeCall();
+    // Hang-up notices that came while a reply was awaited go once it is in.
+    void SendDeferredHangUps();
+
     // For the state machine and the request handling: the state and the prepared request
-    // (owned from here; one held before is released).
+    // (owned from here, kept 4 s; one held before is released).
     void EnterState(std::int32_t state) { m_state = state; }
     // The page flags, which a new request for a page clears.
     CVyPhonePageFlags& MutablePageFlags() { return m_pageFlags; }
@@ -259,6 +328,10 @@ protected:
     bool StopSipTraceManager(DWORD milliseconds);
     // The handling of one whole callback request of the phone (its raw target).
     void HandleActionUrlRequest(const std::string& rawTarget);
+    // The phone's outgoing call answers the make call waiting for it: its record takes the
+    // call id, the CSTA id and whether the callbacks tell the states, and goes back ACCEPTED.
+    // FALSE when no make call waits.
+    bool CompletePendingMakeCall(const std::string& callId, const std::string& cstaId);
 
 private:
     // One reader per callback connection, by its ends, with the time it came.
@@ -328,6 +401,52 @@ private:
     void ForgetCallbackConnection(std::map<std::string, CCallbackConnection>::iterator found);
     // Closes a connection of the phone's by its ends.
     void CloseConnection(const CVyComputerIdent& remote, const CVyComputerIdent& local);
+
+    // ---- call control (phone_commands_win32.cpp).
+    void OnCallRecordRequest(CVyMessage* message);
+    void OnForwardingRequest(CVyMessage* message);
+    // A call record that drops its call, hung up at once without a prepared request.
+    void HangUpAtOnce(CVyMessage* message);
+    // The queue step of make call / drop or of forwarding, given a message or none (the
+    // head): carried out at once without hidden tags, else after a read of the index or prefs
+    // page; it waits in the queue while another request waits for its page or reply.
+    VyResult PageQueueStep(CVyMessage* given, bool forwarding);
+    // Starts the page wait for the queued message: the page's read flag saved and cleared,
+    // its GET sent. FALSE when the GET could not go (the flag is restored).
+    bool StartPageWait(CVyMessage* waiter);
+    VyResult SendWaitPageGet();
+    // A page read in the idle state: when it is the page the waiting request needs, that
+    // request goes after the reply (its connection closed first).
+    void NoteWaitedPageRead(bool prefs);
+    // The page the waiting request needed has been read: it is carried out.
+    void CarryOutPageWaiter();
+    void CarryOutCallRecord(CVyMessage* message);
+    void CarryOutForwarding(CVyMessage* message);
+    // The forwarding written into the prefs values and posted: the sending step's result.
+    VyResult WriteForwarding();
+    // After a prefs page: the forwarding read from the prefs values.
+    void ReadForwardingFromPrefs();
+    // "/ForwardOn" and "/ForwardOff": the query over the prefs and settings values, the
+    // forwarding read from them and reported.
+    void TakeForwardingCallback(const CVyActionCallback& callback);
+    void ReportForwarding();
+    // Answers a message to its sender with the code (a request; anything else is released);
+    // the refusal waits a moment first.
+    void AnswerRequest(CVyMessage* message, std::int32_t code);
+    void RefuseRequest(CVyMessage* message);
+    // Answers the make call waiting for the phone with the code and forgets it.
+    void AnswerPendingMakeCall(std::int32_t code);
+    // A request text for the phone in a new message, sent from localEndpoint with reply
+    // tag 0; the reply reader is reset and the reply's connection closed after it.
+    VyResult BuildPostMessage(CVyMessage*& message, const std::string& text);
+    // Whether the reply to the last request sent is still awaited (within its wait): the next
+    // request then waits, so that the reply's connection, closed once it is read, takes no
+    // later request with it.
+    bool IsReplyAwaited();
+    void AwaitReply();
+    bool IsIdleState() const {
+        return m_state == K_VYPHONE_STATE_IDLE || m_state == K_VYPHONE_STATE_SETTINGS_REREAD;
+    }
 
     // Reports to the server thread (INFO, command 1, value 5).
     VyResult PostReport(CVyMessage* message, std::uint16_t receiver);
@@ -406,6 +525,28 @@ private:
     // Set once the set-up has ended: callbacks before it are dropped.
     bool m_setupDone = false;
     std::string m_lastOutgoingCallId;
+
+    // Call control: the page wait (pending kind, its timer, whether the page was asked for
+    // again, the read flag before the wait, the queued message that waits), the prepared
+    // request's timer, the make call waiting for the phone's outgoing call and its timer,
+    // the time of the last key, CSTA or text-screen request, the text-screen messages sent,
+    // whether the SIP-trace manager's warning was traced since the phone last answered.
+    std::int32_t m_pendingKind = K_VYPHONE_PENDING_NONE;
+    CVyTimer m_pendingTimer;
+    bool m_pendingRetried = false;
+    int m_savedPageRead = 0;
+    CVyMessage* m_pageWaiter = nullptr;
+    bool m_carryOutAfterReply = false;
+    CVyTimer m_preparedTimer;
+    bool m_makeCallPending = false;
+    CVyTimer m_makeCallTimer;
+    bool m_hasLastPost = false;
+    std::uint64_t m_lastPostMs = 0;
+    std::uint64_t m_textScreenCount = 0;
+    bool m_traceWarningTraced = false;
+    bool m_replyAwaited = false;
+    CVyTimer m_replyTimer;
+    CVyMessageList m_deferredHangUps;
 
     std::map<std::string, CCallbackConnection> m_callbackReaders;
     // Connections whose request was taken or given up: what else arrives on them is passed

@@ -20,6 +20,10 @@ class CVyWinThread;
 // Registers the record types of every layer, bottom to top, once per process.
 void VyRegisterProviderLayers();
 
+// Registers the product's makers of the phone-worker pool and the provider server thread
+// with the application object (the other creators stay as they are).
+void VyRegisterProductThreadCreators();
+
 // Whether TAPI's provider list holds a provider with the file name (after the last
 // backslash, any letter case): 1 when it does, 0 when not; LINEERR_OPERATIONFAILED when
 // tapi32 or its lineGetProviderList is missing or the list does not hold together;

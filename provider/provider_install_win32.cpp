@@ -12,6 +12,7 @@
 #include "tsp/call_constants.h"
 #include "tsp/provider_answers.h"
 #include "tsp/provider_app_win32.h"
+#include "tsp/tapi_line_client_win32.h"
 #include "tsp/tapi_buffer.h"
 #include "tsp/tsp_record_types.h"
 
@@ -58,6 +59,7 @@ void VyRegisterProviderLayers() {
         VyRegisterPipeRecords();
         VyRegisterSocketDataType();
         VyRegisterTspLayerTypes();
+        VyRegisterTapiLineType();
         VyRegisterJobRecords();
         VyRegisterCapiLayerTypes();
     });

@@ -90,6 +90,8 @@ BOOL CVyWThrdSNOMtspSERVER::VyInitInstance() {
         m_userProfileFolder = profile;
     }
     m_initialised = true;
+    // Each configured phone gets its worker: the pool makes one of every profile it is sent.
+    PushProfiles();
     SetTimerId(::SetTimer(nullptr, 0, K_VYSERVER_TIMER_MS, nullptr));
     if (!m_notifyOff) {
         ConnectNotifyPipe();
@@ -666,14 +668,30 @@ void CVyWThrdSNOMtspSERVER::JobSettings() {
         }
         // The worker of the reloaded profile: refused while the old one is still there, and
         // sent again then (OnVyMsgConf, RetryProfiles).
-        CVyMessage* start = nullptr;
-        if (!CVyMessage::NewMessageWithData(start, static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE))) continue;
-        VyRecordAs<CVySnomPhoneProfile>(start->GetData())->CopyFrom(*profile);
-        start->Init(K_VYMSG_KIND_REQUEST, start->GetData(), static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE),
-                    kCommand, kSubCommand, 0);
-        start->SetExtraValue(K_VYSERVER_PROFILE_TRIES);
-        start->Post(m_poolId, GetMessageId(), GetDistributor(), Sequence(), true, false);
+        PostProfileToPool(*profile);
     }
+}
+
+void CVyWThrdSNOMtspSERVER::PushProfiles() {
+    CVySnomPhoneProfileHandler::Position position;
+    CVySnomPhoneProfile* profile = nullptr;
+    for (int more = m_lines.Profiles().GetFirst(position, profile); more != 0;
+         more = m_lines.Profiles().GetNext(position, profile)) {
+        PostProfileToPool(*profile);
+    }
+}
+
+void CVyWThrdSNOMtspSERVER::PostProfileToPool(const CVySnomPhoneProfile& profile) {
+    CVyMessage* start = nullptr;
+    if (!CVyMessage::NewMessageWithData(start, static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE))) {
+        SetLastResult(K_VYRES_NOMEMORY);
+        return;
+    }
+    VyRecordAs<CVySnomPhoneProfile>(start->GetData())->CopyFrom(profile);
+    start->Init(K_VYMSG_KIND_REQUEST, start->GetData(), static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE),
+                kCommand, kSubCommand, 0);
+    start->SetExtraValue(K_VYSERVER_PROFILE_TRIES);
+    start->Post(m_poolId, GetMessageId(), GetDistributor(), Sequence(), true, false);
 }
 
 void CVyWThrdSNOMtspSERVER::RetryProfiles() {

@@ -145,6 +145,10 @@ private:
     void ServeUrgentRequests();
     // Retries the profiles the pool refused while an old worker of the name was still there.
     void RetryProfiles();
+    // Sends every profile of the map to the pool, which makes each phone's worker.
+    void PushProfiles();
+    // One profile to the pool as a worker's start request (retried while refused).
+    void PostProfileToPool(const CVySnomPhoneProfile& profile);
 
     // ---- queue.
     void Queue(CVyMessage* message);

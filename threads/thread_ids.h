@@ -40,6 +40,10 @@ constexpr std::uint16_t K_VYTHREAD_CONFIG_SOURCE_ID = K_VYTHREAD_DATA_SERVER_ID;
 constexpr std::uint16_t K_VYTHREAD_APPLICATION_ID = 2049;
 constexpr std::uint16_t K_VYTHREAD_SERVICE_WORKER_ID = 2049;
 constexpr std::uint16_t K_VYTHREAD_SERVICE_DIALOG_ID = 2050;
+// The chat job's display receiver (its display lines) and the sender id of its record
+// change notices; no thread of this system has them.
+constexpr std::uint16_t K_VYTHREAD_CHAT_DISPLAY_ID = 2054;
+constexpr std::uint16_t K_VYTHREAD_RECORD_NOTICE_ID = 2055;
 constexpr std::uint16_t K_VYTHREAD_CAPI_JOB_RECEIVER_ID = 2061;
 constexpr std::uint16_t K_VYTHREAD_CONMGR_ID = 2062;
 constexpr std::uint16_t K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID = 2063;

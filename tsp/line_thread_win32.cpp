@@ -377,12 +377,16 @@ void CVyTSPLineSNOM::StartIncomingCall(const CVyTAPICall& record) {
     if (serverHandle == 0 || VySucceeded(m_calls->FindCallById(serverHandle, known))) {
         return;
     }
-    std::unique_ptr<CVyTSPCallSNOM> call = NewCall(K_VYCALLKIND_INCOMING, nullptr, nullptr, record.callingNumber);
+    // The provider server thread names the far end of a phone's call in the called number,
+    // whichever way the call goes: for a call coming in, that is the caller.
+    const bool farEndOnly = record.callingNumber.empty();
+    const std::string& caller = farEndOnly ? record.calledNumber : record.callingNumber;
+    std::unique_ptr<CVyTSPCallSNOM> call = NewCall(K_VYCALLKIND_INCOMING, nullptr, nullptr, caller);
     if (!call) {
         return;
     }
     call->SetCallId(serverHandle);
-    call->SetNumbers(record.callingNumber, record.calledNumber);
+    call->SetNumbers(caller, farEndOnly ? std::string() : record.calledNumber);
     call->SetOrigin(record.origin.GetStyleValue());
     call->SetPhoneCallText(record.cstaHandle);
     call->SetTapiState(record.state == K_VYLINECALLSTATE_UNKNOWN ? K_VYLINECALLSTATE_OFFERING : record.state);

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr std::int32_t kCommand = 1;
+constexpr DWORD kStartPollMs = 2;
 
 std::mutex g_creatorsLock;
 CVyProviderThreadCreators g_creators;
@@ -165,7 +166,13 @@ VyResult CVyCTItspSNOM_00App::StartCreated(std::unique_ptr<CVyWinThread>& slot, 
         slot.reset();
         return K_VYRES_FAIL;
     }
-    return K_VYRES_OK;
+    // The threads started after it may post to it at once (the server sends the pool its
+    // phones): it counts as started once it has registered its id and runs.
+    const ULONGLONG deadline = ::GetTickCount64() + K_CREATED_START_WAIT_MS;
+    while (slot->GetRunState() < K_VYRUNSTATE_RUNNING && !slot->HasEnded() && ::GetTickCount64() < deadline) {
+        ::Sleep(kStartPollMs);
+    }
+    return slot->GetRunState() >= K_VYRUNSTATE_RUNNING && !slot->HasEnded() ? K_VYRES_OK : K_VYRES_FAIL;
 }
 
 VyResult CVyCTItspSNOM_00App::StartPhoneThreadPool() {

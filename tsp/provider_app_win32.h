@@ -56,6 +56,8 @@ const CVyProviderThreadCreators& VyProviderThreadCreatorsInUse();
 class CVyCTItspSNOM_00App : public CVyWinApp {
 public:
     static constexpr DWORD K_MANAGER_START_WAIT_MS = 1000;
+    // How long a start waits for a thread of a creator to register and run.
+    static constexpr DWORD K_CREATED_START_WAIT_MS = 10000;
     static constexpr DWORD K_PIPE_STOP_WAIT_MS = 10000;
     // How long the stop waits for the TSP manager: above the calls' 40 s stop timer.
     static constexpr DWORD K_MANAGER_STOP_WAIT_MS = 45000;

@@ -2,12 +2,16 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
+#include <utility>
 
 #include "foundation/clock.h"
 #include "foundation/small_records.h"
 #include "threads/message.h"
+#include "threads/data_types.h"
 #include "threads/record_types.h"
 #include "threads/thread_stop.h"
+#include "threads/trace.h"
 #include "tsp/call_constants.h"
 #include "tsp/line_error_names.h"
 #include "tsp/tapi_buffer.h"
@@ -64,6 +68,41 @@ enum : std::uint32_t {
 constexpr const char* kMakeCallCommand = "TAPI_MAKE_CALL";
 constexpr const char* kMakeConferenceCommand = "TAPI_MAKE_CONFERENCE";
 
+// The name of a call state for the trace lines.
+const char* CallStateName(std::uint32_t state) {
+    static const std::pair<std::uint32_t, const char*> kNames[] = {
+        {0x1, "LINECALLSTATE_IDLE"},          {0x2, "LINECALLSTATE_OFFERING"},
+        {0x4, "LINECALLSTATE_ACCEPTED"},      {0x8, "LINECALLSTATE_DIALTONE"},
+        {0x10, "LINECALLSTATE_DIALING"},      {0x20, "LINECALLSTATE_RINGBACK"},
+        {0x40, "LINECALLSTATE_BUSY"},         {0x80, "LINECALLSTATE_SPECIALINFO"},
+        {0x100, "LINECALLSTATE_CONNECTED"},   {0x200, "LINECALLSTATE_PROCEEDING"},
+        {0x400, "LINECALLSTATE_ONHOLD"},      {0x800, "LINECALLSTATE_CONFERENCED"},
+        {0x1000, "LINECALLSTATE_ONHOLDPENDCONF"}, {0x2000, "LINECALLSTATE_ONHOLDPENDTRANSFER"},
+        {0x4000, "LINECALLSTATE_DISCONNECTED"}, {0x8000, "LINECALLSTATE_UNKNOWN"},
+    };
+    for (const auto& name : kNames) {
+        if (name.first == state) return name.second;
+    }
+    return "LINECALLSTATE_?";
+}
+
+// The name of a TAPI_CALL function code for the trace lines; the number for others.
+std::string FunctionName(std::uint32_t function) {
+    switch (function) {
+        case 1: return "HOLD";
+        case 3: return "MAKECALL";
+        case 4: return "ADDTOCONFERENCE";
+        case 5: return "DROP";
+        case 6: return "COMPLETETRANSFER";
+        case 7: return "REDIRECT";
+        case 8: return "BLINDTRANSFER";
+        case 10: return "ANSWER";
+        case 11: return "SWAPHOLD";
+        case 12: return "REMOVEFROMCONFERENCE";
+        default: return std::to_string(function);
+    }
+}
+
 template <typename T>
 T* RecordOf(CVyMessage* message) {
     return message != nullptr && message->GetData() != nullptr ? VyRecordAs<T>(message->GetData()) : nullptr;
@@ -106,6 +145,7 @@ CVyTAPILine::~CVyTAPILine() {
 BOOL CVyTAPILine::VyInitInstance() {
     if (m_context == nullptr || m_context->app == 0) {
         ConfirmStart(false);
+        Trace("CVyTAPILine::VyInitInstance", Who() + "FAILED");
         return FALSE;
     }
     m_app = m_context->app;
@@ -113,6 +153,7 @@ BOOL CVyTAPILine::VyInitInstance() {
     m_apiVersion = m_context->apiVersion;
     const bool opened = FindDevice() && VySucceeded(ReadAddressCaps()) && OpenLine();
     ConfirmStart(opened);
+    Trace("CVyTAPILine::VyInitInstance", Who() + (opened ? "OK" : "FAILED"));
     if (!opened) {
         return FALSE;
     }
@@ -355,6 +396,8 @@ void CVyTAPILine::ManageCalls() {
                 call->calledNumber = !state->callerNumber.empty() ? state->callerNumber : state->calledNumber;
                 call->callingNumber = state->calledNumber;
                 call->lineName = GetName();
+                TraceCallState("%s\tNEUER CALL\tPC[%p]: ClldNmb[%s] CllngNmb[%s]\n\rORG[%s]\tCH[%X] NCH[%X]\n\rCllSt[%s]",
+                               *call, "CVyTAPILine::ManageCalls");
             } else {
                 SetLastResult(K_VYRES_FAIL);
                 m_operation = K_VYLINEOP_IDLE;
@@ -369,6 +412,8 @@ void CVyTAPILine::ManageCalls() {
         }
         if (m_ownCalls.count(call->hCall) != 0) {
             call->skip = 1;
+            TraceCallState("%s\tCALL is from APP !\tPC[%p]: ClldNmb[%s] CllngNmb[%s]\n\rOrg[%s]\tCH[%X] NCH[%X]\n\rCllSt[%s]",
+                           *call, "CVyTAPILine::ManageCalls");
         }
         const auto last = m_lastChange.find(call->hCall);
         if (last != m_lastChange.end() && now - last->second < K_STATE_SPACING_MS) {
@@ -378,6 +423,10 @@ void CVyTAPILine::ManageCalls() {
         m_lastChange[call->hCall] = now;
         call->SetState(state->state);
         call->features.SetStyleValue(state->features);
+        Trace("CVyTAPILine::ManageCalls",
+              VyTraceFormat("%s\tLINE_CALLSTATE: ClldNmb[%s] CllngNmb[%s]\n\rORG[%s]\tCH[%X]\n\rCllSt[%s]",
+                            GetName().c_str(), call->calledNumber.c_str(), call->callingNumber.c_str(),
+                            call->origin.GetStyleText().c_str(), call->hCall, CallStateName(call->state)));
         NotifyCall(*call);
         NotifyCallsManager();
         const std::uint32_t handle = call->hCall;
@@ -427,7 +476,13 @@ void CVyTAPILine::TakeCommands() {
         if (message->GetDataType() == K_VYDT_TAPI_LINE_MESSAGE) {
             auto* state = RecordOf<CVyTAPILineMessage>(message);
             if (state != nullptr && state->message == K_VYLINE_MSG_CALLSTATE) {
-                return;  // held back by the 200 ms rule; it is applied on a later pass
+                // Held back by the 200 ms rule: applied on a later pass, or, for a ringing
+                // call, taken by the offering operation.
+                if (state->state == K_VYLINECALLSTATE_OFFERING) {
+                    m_operation = K_VYLINEOP_OFFERING;
+                    m_step = 0;
+                }
+                return;
             }
         }
         m_inbound.pop_front();
@@ -476,9 +531,14 @@ void CVyTAPILine::TakeCallCommand(CVyMessage*& message) {
     // Redirect and blind transfer go where the command's called number says.
     const std::string destination = record->calledNumber;
     CVyTAPICall* call = nullptr;
-    if (VyFailed(m_calls.FindCall(call, record->hCall))) {
+    const bool known = VySucceeded(m_calls.FindCall(call, record->hCall));
+    const char* const method = "CVyTAPILine::RunDoSomething";
+    Trace(method, Who() + "Handle Msg TAPI_CALL Func(" + FunctionName(record->function) + ") - Call " +
+                      (known ? "known" : "not known"));
+    if (!known) {
         // Only a make call may name a call the client does not know.
         if (record->function == kFuncMakeCall && !record->calledNumber.empty()) {
+            Trace(method, Who() + "#####  MAKE CALL (" + record->calledNumber + ")");
             m_number = record->calledNumber;
             m_notifyMessageId = message->GetSenderId();
             m_notifyTargetId = message->GetSourceRef();
@@ -494,41 +554,68 @@ void CVyTAPILine::TakeCallCommand(CVyMessage*& message) {
     m_command = *call;
     m_command.function = function;
     m_step = 0;
+    const std::string number = call->calledNumber;
+    const auto says = [&](const char* what) { Trace(method, Who() + "###  " + what + " (" + number + ")"); };
     switch (function) {
         case kFuncHold:
+            says("HOLD");
             m_operation = K_VYLINEOP_HOLD;
             break;
         case kFuncMakeCall:
+            says("MAKE CALL");
             m_number = !call->calledNumber.empty() ? call->calledNumber : call->callingNumber;
             m_operation = K_VYLINEOP_MAKECALL;
             break;
         case kFuncConference:
-            if (m_addressFeatures.IsStyleSet(kFeatureCompleteTransfer)) m_operation = K_VYLINEOP_CONFERENCE;
+            if (m_addressFeatures.IsStyleSet(kFeatureCompleteTransfer)) {
+                says("ADD TO CONFERENCE");
+                m_operation = K_VYLINEOP_CONFERENCE;
+            }
             break;
         case kFuncDrop:
+            says("DROP CALL");
             m_api->Drop(call->hCall);
             break;
         case kFuncTransfer:
-            if (m_addressFeatures.IsStyleSet(kFeatureCompleteTransfer)) m_operation = K_VYLINEOP_TRANSFER;
+            if (m_addressFeatures.IsStyleSet(kFeatureCompleteTransfer)) {
+                says("COMPLETE TRANSFER");
+                m_operation = K_VYLINEOP_TRANSFER;
+            } else {
+                Trace(method, Who() + "###  COMPLETE TRANSFER (" + number +
+                                  ") not initiated ! Address CallFeature LINECALLFEATURE_COMPLETETRANSF not set");
+            }
             break;
         case kFuncRedirect:
+            says("REDIRECT");
             RedirectOrTransfer(true, destination);
             break;
         case kFuncBlindTransfer:
+            says("BLIND TRANSFER");
             RedirectOrTransfer(false, destination);
             break;
         case kFuncAnswer:
-            if (call->features.IsStyleSet(kFeatureAnswer)) m_operation = K_VYLINEOP_ANSWER;
+            if (call->features.IsStyleSet(kFeatureAnswer)) {
+                says("ANSWER");
+                m_operation = K_VYLINEOP_ANSWER;
+            }
             break;
         case kFuncSwapHold:
             if (FindConnectedCall() != nullptr) {
-                if (m_addressFeatures.IsStyleSet(kFeatureSwapHold)) m_operation = K_VYLINEOP_SWAPHOLD;
+                if (m_addressFeatures.IsStyleSet(kFeatureSwapHold)) {
+                    Trace(method, Who() + "###  SWAP HOLD (" + number + ") - Connected calls exist");
+                    says("SWAP HOLD");
+                    m_operation = K_VYLINEOP_SWAPHOLD;
+                }
             } else if (m_addressFeatures.IsStyleSet(kFeatureUnhold)) {
+                says("UNHOLD");
                 m_operation = K_VYLINEOP_HOLD;
             }
             break;
         case kFuncRemoveFromConf:
-            if (m_addressFeatures.IsStyleSet(kFeatureRemoveFromConf)) m_operation = K_VYLINEOP_REMOVEFROMCONF;
+            if (m_addressFeatures.IsStyleSet(kFeatureRemoveFromConf)) {
+                says("REMOVE FROM CONFERENCE");
+                m_operation = K_VYLINEOP_REMOVEFROMCONF;
+            }
             break;
         default:
             break;
@@ -536,6 +623,10 @@ void CVyTAPILine::TakeCallCommand(CVyMessage*& message) {
 }
 
 void CVyTAPILine::RunOperation() {
+    if (m_operation == K_VYLINEOP_OFFERING) {
+        StepOffering();
+        return;
+    }
     if (m_step == 1 && m_operation != K_VYLINEOP_MAKECALL) {
         StepAwaitReplies();
         return;
@@ -553,6 +644,15 @@ void CVyTAPILine::RunOperation() {
         case K_VYLINEOP_SWAPHOLD:
             StepSwapHold();
             break;
+        case K_VYLINEOP_REDIRECT:
+            // No command starts it: the redirect of the current command, waited for as the others.
+            if (VySucceeded(RedirectOrTransfer(true, m_command.calledNumber))) {
+                GetTimers().Start(kTimerReply);
+                m_step = 1;
+            } else {
+                EndOperation();
+            }
+            break;
         case K_VYLINEOP_REMOVEFROMCONF: {
             CVyTAPICall* call = nullptr;
             if (VySucceeded(m_calls.FindCall(call, m_command.hCall)) && !m_requests.HasRequestForCall(call->hCall) &&
@@ -565,30 +665,95 @@ void CVyTAPILine::RunOperation() {
             break;
         }
         case K_VYLINEOP_CONFERENCE:
-        case K_VYLINEOP_TRANSFER: {
-            // The held call of the command joins (or is transferred to) the first connected call.
-            CVyTAPICall* held = nullptr;
-            CVyTAPICall* active = FindConnectedCall();
-            const bool conference = m_operation == K_VYLINEOP_CONFERENCE;
-            if (m_calls.GetCallCount() > 1 && VySucceeded(m_calls.FindCall(held, m_command.hCall)) && IsHeld(*held) &&
-                active != nullptr && (conference || !active->origin.IsStyleSet(0x40)) &&
-                (!conference || !m_requests.HasRequestForCall(held->hCall))) {
-                std::uint32_t joined = 0;
-                const LONG answer = m_api->CompleteTransfer(active->hCall, held->hCall, &joined,
-                                                            conference ? kTransferModeConference : kTransferModeTransfer);
-                if (Request(answer, held->hCall, conference ? K_VYTAPIOP_ADDTOCONFERENCE : K_VYTAPIOP_COMPLETETRANSFER)) {
-                    GetTimers().Start(kTimerReply);
-                    m_step = 1;
-                    break;
-                }
-            }
-            EndOperation();
+        case K_VYLINEOP_TRANSFER:
+            StepCompleteTransfer();
             break;
-        }
         default:
             SetLastResult(K_VYRES_FAIL);
             EndOperation();
             break;
+    }
+}
+
+void CVyTAPILine::StepCompleteTransfer() {
+    // The held call of the command joins (or is transferred to) the first connected call.
+    CVyTAPICall* held = nullptr;
+    CVyTAPICall* active = FindConnectedCall();
+    const bool conference = m_operation == K_VYLINEOP_CONFERENCE;
+    const char* const method = conference ? "CVyTAPILine::RunDoSomething" : "CVyTAPILine::StateMachine_CompleteTransfer";
+    if (m_calls.GetCallCount() > 1 && VySucceeded(m_calls.FindCall(held, m_command.hCall)) && IsHeld(*held) &&
+        active != nullptr && (conference || !active->origin.IsStyleSet(0x40)) &&
+        (!conference || !m_requests.HasRequestForCall(held->hCall))) {
+        if (!conference) Trace(method, Who() + "###  COMPLETE TRANSFER calls exists");
+        std::uint32_t joined = 0;
+        const LONG answer = m_api->CompleteTransfer(active->hCall, held->hCall, &joined,
+                                                    conference ? kTransferModeConference : kTransferModeTransfer);
+        if (!conference) {
+            Trace(method, Who() + (answer >= 0 ? std::string("###  COMPLETE TRANSFER lineCompleteTransfer() OK")
+                                               : VyTraceFormat("###  COMPLETE TRANSFER lineCompleteTransfer() ERROR(%X)",
+                                                               static_cast<unsigned>(answer))));
+        }
+        if (Request(answer, held->hCall, conference ? K_VYTAPIOP_ADDTOCONFERENCE : K_VYTAPIOP_COMPLETETRANSFER)) {
+            GetTimers().Start(kTimerReply);
+            m_step = 1;
+            return;
+        }
+    }
+    EndOperation();
+}
+
+void CVyTAPILine::StepOffering() {
+    if (m_step != 0) {
+        SetLastResult(K_VYRES_FAIL);
+        EndOperation();
+        return;
+    }
+    m_step = 1;
+    const std::uint64_t now = VyNowMs();
+    while (!m_inbound.empty()) {
+        CVyMessage* message = m_inbound.front();
+        m_inbound.pop_front();
+        auto* state = message->GetDataType() == K_VYDT_TAPI_LINE_MESSAGE ? RecordOf<CVyTAPILineMessage>(message)
+                                                                           : nullptr;
+        if (state != nullptr && state->message == K_VYLINE_MSG_CALLSTATE && state->deviceHandle != 0 &&
+            m_operation == K_VYLINEOP_OFFERING) {
+            CVyTAPICall* call = nullptr;
+            if (VyFailed(m_calls.FindCall(call, state->deviceHandle))) {
+                if (VyFailed(m_calls.CreateCall(call, state->deviceHandle))) {
+                    SetLastResult(K_VYRES_FAIL);
+                    EndOperation();
+                    call = nullptr;
+                } else {
+                    Trace("CVyTAPILine::StateMachine_OfferingCall",
+                          VyTraceFormat("%s\tCreate NEW Call\tCLLHNDL[%X]", GetName().c_str(), state->deviceHandle));
+                    call->hLine = m_line;
+                    call->lineName = GetName();
+                    call->origin.SetStyleValue(state->origin);
+                    call->features.SetStyleValue(state->features);
+                    call->calledNumber =
+                        state->state == K_VYLINECALLSTATE_OFFERING ? state->calledNumber : state->callerNumber;
+                }
+            }
+            if (call != nullptr) {
+                // The state without the 200 ms rule and without notifications.
+                const std::uint32_t handle = call->hCall;
+                call->SetState(state->state);
+                m_lastChange[handle] = now;
+                if (state->state == K_VYLINECALLSTATE_IDLE) {
+                    ForgetCall(handle);
+                    EndOperation();
+                } else if (state->state == K_VYLINECALLSTATE_DISCONNECTED) {
+                    m_api->Drop(handle);
+                }
+            }
+        }
+        // Every message goes; a request among them is answered, not left waiting.
+        if (message->GetKind() == K_VYMSG_KIND_REQUEST && message != m_kept) {
+            message->SetCode(K_VYMSG_CODE_REFUSED);
+            message->Confirm(GetMessageId(), GetDistributor(), true);
+        } else {
+            CVyMessage::ReleaseMessage(message);
+        }
     }
 }
 
@@ -615,11 +780,14 @@ void CVyTAPILine::EndOperation() {
     GetTimers().Stop(kTimerReply);
 }
 
-void CVyTAPILine::HoldConnectedCalls() {
+void CVyTAPILine::HoldConnectedCalls(bool making) {
     CVyTAPICallsManager::Position position = m_calls.GetFirstPosition();
     while (CVyTAPICall* call = m_calls.GetNextCall(position)) {
         if (call->state == K_VYLINECALLSTATE_CONNECTED && call->calledNumber != m_number &&
             !m_requests.HasRequestForCall(call->hCall)) {
+            if (making) {
+                Trace("CVyTAPILine::StateMachine_MakingCall", Who() + "STATE IDLE - HOLD Call (" + call->calledNumber + ")");
+            }
             Request(m_api->Hold(call->hCall), call->hCall, K_VYTAPIOP_HOLD);
         }
     }
@@ -627,13 +795,14 @@ void CVyTAPILine::HoldConnectedCalls() {
 
 void CVyTAPILine::StepMakeCall() {
     if (m_step == 0) {
-        HoldConnectedCalls();
+        HoldConnectedCalls(true);
         if (!m_requests.AllAnswered()) {
             return;
         }
         m_requests.DeleteAllRequests();
         CVyTAPICall* command = nullptr;
         if (VySucceeded(m_calls.FindCall(command, m_command.hCall)) && IsHeld(*command)) {
+            Trace("CVyTAPILine::StateMachine_MakingCall", Who() + "(" + m_number + ") STATE IDLE - UNHOLD Call");
             Request(m_api->Unhold(command->hCall), command->hCall, K_VYTAPIOP_UNHOLD);
         }
         m_step = 2;
@@ -669,6 +838,9 @@ void CVyTAPILine::StepMakeCall() {
     if (succeeded) {
         m_ownCalls.insert(m_newCall);
     }
+    Trace("CVyTAPILine::StateMachine_MakingCall",
+          Who() + VyTraceFormat("(%s) STATE WAITINGFOR_LINE_REPLY : Send Confirmation %s\tE[%X]", m_number.c_str(),
+                                succeeded ? "ACCEPTED" : "REFUSED", made != nullptr ? made->reply : 0u));
     ConfirmKept(succeeded, succeeded ? m_newCall : 0);
     m_requests.DeleteAllRequests();
     EndOperation();
@@ -851,6 +1023,16 @@ VyResult CVyTAPILine::AddSubscription(CVyMessage* message) {
             return K_VYRES_FAIL;
         }
     }
+    const CVyTAPICall* wanted = message->GetDataType() == K_VYDT_TAPI_CALL ? RecordOf<CVyTAPICall>(message) : nullptr;
+    if (wanted != nullptr && wanted->hCall != 0) {
+        Trace("CVyTAPILine::AddSignalNotificationMessage",
+              VyTraceFormat("%s\tAdd SIGNAL from (%d): DTTP[%s]  CLLHNDL[%X]  WMOWNR[%X]", GetName().c_str(),
+                            message->GetSenderId(), message->DataTypeName(), wanted->hCall, message->GetSenderId()));
+    } else {
+        Trace("CVyTAPILine::AddSignalNotificationMessage",
+              VyTraceFormat("%s\tAdd SIGNAL from (%d): DTTP[%s]  WMOWNR[%X]", GetName().c_str(), message->GetSenderId(),
+                            message->DataTypeName(), message->GetSenderId()));
+    }
     message->SetKind(K_VYMSG_KIND_INFO);
     m_subscriptions.push_back(message);
     return K_VYRES_OK;
@@ -860,6 +1042,9 @@ void CVyTAPILine::RemoveSubscription(CVyMessage* message) {
     for (auto held = m_subscriptions.begin(); held != m_subscriptions.end();) {
         if ((*held)->GetSenderId() == message->GetSenderId() && (*held)->GetDataType() == message->GetDataType() &&
             (*held)->GetDestinationRef() == message->GetDestinationRef()) {
+            Trace("CVyTAPILine::RemoveSignalNotificationMessage",
+                  VyTraceFormat("%s\tRemove Notify : DTTP[%s]  WMOWNR[%X]", GetName().c_str(), (*held)->DataTypeName(),
+                                (*held)->GetSenderId()));
             CVyMessage::ReleaseMessage(*held);
             held = m_subscriptions.erase(held);
         } else {
@@ -898,6 +1083,11 @@ void CVyTAPILine::NotifyCall(const CVyTAPICall& call) {
         const CVyTAPICall* wanted = RecordOf<CVyTAPICall>(subscription);
         const bool wants = subscription->GetDataType() == K_VYDT_TAPI_CALL &&
                            (wanted == nullptr || wanted->hCall == 0 || wanted->hCall == call.hCall);
+        if (wants) {
+            Trace("CVyTAPILine::NotifyCall",
+                  VyTraceFormat("%s\tSend Notify : DTTP[%s]  WMOWNR[%X]  CLLSTT[%s]", GetName().c_str(),
+                                subscription->DataTypeName(), subscription->GetSenderId(), CallStateName(call.state)));
+        }
         if (wants && !PostToSubscriber(subscription, K_VYMSG_KIND_INFO, K_VYDT_TAPI_CALL,
                                        [&](CVyData* data) { *VyRecordAs<CVyTAPICall>(data) = call; })) {
             CVyMessage::ReleaseMessage(subscription);
@@ -940,4 +1130,62 @@ void CVyTAPILine::NotifyLineStatus(std::uint32_t status) {
         }
         ++held;
     }
+}
+
+// ---- trace lines
+
+std::string CVyTAPILine::Who() const {
+    return VyTraceFormat("%s\t[%p] : ", GetName().c_str(), static_cast<const void*>(this));
+}
+
+void CVyTAPILine::TraceCallState(const char* format, const CVyTAPICall& call, const char* method) {
+    Trace(method, VyTraceFormat(format, GetName().c_str(), static_cast<const void*>(&call), call.calledNumber.c_str(),
+                                call.callingNumber.c_str(), call.origin.GetStyleText().c_str(), call.hCall, m_newCall,
+                                CallStateName(call.state)));
+}
+
+// ---- the record form
+
+bool CVyTAPILine::CopyFrom(const CVyTAPILine& other) {
+    if (&other == this) {
+        return true;
+    }
+    SetName(other.GetName().c_str());
+    m_context = other.m_context;
+    m_api = other.m_api;
+    m_calls = other.m_calls;
+    m_app = other.m_app;
+    m_deviceCount = other.m_deviceCount;
+    m_apiVersion = other.m_apiVersion;
+    m_deviceId = other.m_deviceId;
+    m_line = other.m_line;
+    m_newCall = other.m_newCall;
+    m_makeCallRequestId = other.m_makeCallRequestId;
+    m_negotiatedVersion = other.m_negotiatedVersion;
+    m_number = other.m_number;
+    m_addressFeatures = other.m_addressFeatures;
+    m_displayName = other.m_displayName;
+    m_monitorOnly = other.m_monitorOnly;
+    for (CVyMessage* message : m_subscriptions) CVyMessage::ReleaseMessage(message);
+    m_subscriptions.clear();
+    for (CVyMessage* message : other.m_subscriptions) {
+        CVyMessage* copy = nullptr;
+        if (VyFailed(message->Clone(copy))) {
+            return false;
+        }
+        m_subscriptions.push_back(copy);
+    }
+    return true;
+}
+
+void VyRegisterTapiLineType() {
+    CVyDataTypeOps ops;
+    ops.create = []() -> CVyData* {
+        return VyRecordAsData(new (std::nothrow) CVyTAPILine(nullptr, 0, std::string(), nullptr, nullptr));
+    };
+    ops.copy = [](const CVyData& source, CVyData& destination) {
+        return VyRecordAs<CVyTAPILine>(&destination)->CopyFrom(*VyRecordAs<CVyTAPILine>(&source));
+    };
+    ops.destroy = [](CVyData* record) { delete VyRecordAs<CVyTAPILine>(record); };
+    VyRegisterDataType(K_VYDT_TAPI_LINE, ops);
 }

@@ -37,6 +37,10 @@
 
 constexpr int K_VYDT_TAPI_LINE = 48;
 
+// Fills the slot of data type 48 with the line client's record operations (create: a client
+// without a context, no auto-delete; copy: CopyFrom). Calling it again changes nothing.
+void VyRegisterTapiLineType();
+
 // What the owner of the TAPI application gives each line client.
 struct CVyTapiAppContext {
     HLINEAPP app = 0;
@@ -56,6 +60,7 @@ enum teVyLineOperation : std::uint32_t {
     K_VYLINEOP_ANSWER = 7,
     K_VYLINEOP_SWAPHOLD = 8,
     K_VYLINEOP_REMOVEFROMCONF = 9,
+    K_VYLINEOP_REDIRECT = 10,
 };
 
 class CVyData;
@@ -74,6 +79,9 @@ public:
     CVyTAPILine(CVyMsgDistributor* distributor, std::uint16_t messageId, const std::string& name,
                 const CVyTapiAppContext* context, IVyTapiLineApi* api = nullptr);
     ~CVyTAPILine() override;
+
+    // The record form (data type 48): what a copy by type takes over of another client.
+    bool CopyFrom(const CVyTAPILine& other);
 
     // Set before the start: the request to confirm once the line is open (11) or not (10);
     // the client owns it.
@@ -117,6 +125,8 @@ private:
     void StepHold();
     void StepAnswer();
     void StepSwapHold();
+    void StepOffering();
+    void StepCompleteTransfer();
     // The common waiting step: ends the operation when every request is answered or timer 2 ran out.
     void StepAwaitReplies();
     void EndOperation();
@@ -128,9 +138,15 @@ private:
     bool Request(LONG answer, std::uint32_t call, std::uint32_t operation);
     CVyTAPICall* FindConnectedCall(const std::string& exceptNumber = std::string());
     bool IsHeld(const CVyTAPICall& call) const;
-    void HoldConnectedCalls();
+    // making: the make call's hold, which writes its trace line.
+    void HoldConnectedCalls(bool making = false);
     void ConfirmKept(bool succeeded, std::uint32_t newCall);
     void ForgetCall(std::uint32_t handle);
+
+    // ---- trace lines: "<name>\t[<address>] : " and the text
+    std::string Who() const;
+    void Trace(const char* method, const std::string& text) { TraceLine(method, text); }
+    void TraceCallState(const char* format, const CVyTAPICall& call, const char* origin);
 
     // ---- notification
     VyResult AddSubscription(CVyMessage* message);

@@ -4,7 +4,6 @@
 // argument; the DLL's path as the second). Goals: below 0.5% of one core and 20 MB.
 #include <windows.h>
 
-#include <psapi.h>
 #include <tapi.h>
 #include <tspi.h>
 
@@ -12,26 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "bench/win/process_figures_win32.h"
 
-double CpuSeconds() {
-    FILETIME created, exited, kernel, user;
-    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const auto seconds = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
+namespace {
 
 void CALLBACK Completion(DRV_REQUESTID, LONG) {}
 void CALLBACK LineEvent(HTAPILINE, HTAPICALL, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
-
-double WorkingSetMb() {
-    PROCESS_MEMORY_COUNTERS memory = {};
-    memory.cb = sizeof(memory);
-    ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
-    return static_cast<double>(memory.WorkingSetSize) / 1048576.0;
-}
 
 template <typename F>
 F Export(HMODULE module, const char* name) {
@@ -52,7 +37,7 @@ int main(int argc, char** argv) {
         path = path.substr(0, path.find_last_of('\\')) + "\\..\\..\\tools\\QuellTAPIvoxTest.tsp";
     }
     // What the process holds before the provider is loaded (under wine: wine's own part).
-    const double baseMb = WorkingSetMb();
+    const double baseMb = VyBenchWorkingSetMb();
     HMODULE module = ::LoadLibraryA(path.c_str());
     if (module == nullptr) {
         std::printf("%s does not load\n", path.c_str());
@@ -74,12 +59,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     ::Sleep(2000);
-    const double cpuBefore = CpuSeconds();
+    const double cpuBefore = VyBenchCpuSeconds();
     const ULONGLONG start = ::GetTickCount64();
     ::Sleep(static_cast<DWORD>(seconds) * 1000);
     const double wall = static_cast<double>(::GetTickCount64() - start) / 1000.0;
-    const double cpu = CpuSeconds() - cpuBefore;
-    const double setMb = WorkingSetMb();
+    const double cpu = VyBenchCpuSeconds() - cpuBefore;
+    const double setMb = VyBenchWorkingSetMb();
     std::printf("idle with two open lines over %.0f s: CPU %.3f%% of a core; working set %.1f MB, %.1f MB of it "
                 "since the provider was loaded\n",
                 wall, 100.0 * cpu / wall, setMb, setMb - baseMb);

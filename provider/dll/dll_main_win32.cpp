@@ -11,6 +11,9 @@ std::unique_ptr<CVyApplicationObject> VyCreateProviderApplication() {
     CVyProviderThreadCreators creators;
     creators.configDialog = &VyCreateConfigDialog;
     VySetProviderThreadCreators(creators);
+    // The threads of the layers above the application object: the phone-worker pool and the
+    // provider server thread.
+    VyRegisterProductThreadCreators();
     return std::unique_ptr<CVyApplicationObject>(new CVyCTItspSNOM_00App());
 }
 

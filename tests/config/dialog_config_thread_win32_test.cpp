@@ -11,6 +11,10 @@
 #include "config/dialog_configuration_win32.h"
 #include "config/profile_fields.h"
 #include "config_fakes.h"
+#include "pipes/pipe_records.h"
+#include "foundation/lock_table.h"
+#include "tests/server/notify_app_win32.h"
+#include "threads/distributor.h"
 #include "data/phone_profile.h"
 
 namespace {
@@ -480,4 +484,109 @@ TEST(ConfigDialogThread, TheButtonsDrawTheirCaptionsAndTheCheckBoxesShow) {
     for (std::size_t i = 0; i < K_VYCONFIG_BEHAVIOUR_SWITCHES; ++i) {
         EXPECT_TRUE(shown(dialog->GetBehaviourPage()->GetCheck(i))) << i;
     }
+}
+
+namespace {
+
+// The dialog thread on a distributor of its own, with the client program's stand-in on a pipe
+// of the test's: no pipe manager runs, so the thread starts its own.
+class CPipedDialogRun {
+public:
+    explicit CPipedDialogRun(CConfigFolder&) : pipeName(PipeName()), app(pipeName) {
+        VyRegisterPipeRecords();
+        distributor.Init(&locks);
+        TwoPhones(settings);
+    }
+    static std::string PipeName() {
+        static int counter = 0;
+        return "\\\\.\\pipe\\vycfg_notify_" + std::to_string(::GetCurrentProcessId()) + "_" +
+               std::to_string(++counter);
+    }
+    bool Start(CConfigFolder& folder) {
+        thread = VyMakeConfigDialogThread(&distributor, &settings, folder.path, nullptr, nullptr, 7);
+        thread->SetSystem(&system);
+        thread->SetNotifyPipeName(pipeName);
+        return thread->CreateThread() && thread->WaitDialogShown(60000) && thread->GetDialog() != nullptr;
+    }
+    bool Ended() { return thread->WaitEnded(600, 100) != FALSE; }
+    ~CPipedDialogRun() {
+        if (thread && !thread->HasEnded()) {
+            ::PostMessageA(thread->GetDialogWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            thread->WaitEnded(600, 100);
+        }
+        app.Stop();
+    }
+    CVyLockTable locks;
+    CVyMsgDistributor distributor;
+    CVyAPPsnomDefault settings;
+    CFakeConfigSystem system;
+    std::string pipeName;
+    CNotifyAppStandIn app;
+    std::unique_ptr<CVyWThrdDialogConfig> thread;
+};
+
+int ListCount(CVyDialogConfiguration* dialog) {
+    return static_cast<int>(::SendMessageA(dialog->GetAppList()->GetSafeHwnd(), CB_GETCOUNT, 0, 0));
+}
+
+}  // namespace
+
+// Connected, the dialog asks the client program for its applications, lists them, and sends
+// the application configuration's and OK's commands on the pipe.
+TEST(ConfigDialogPipe, TheClientProgramsApplicationsFillTheListAndTheCommandsReachIt) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    CPipedDialogRun run(folder);
+    run.settings.SetAppIdentifier("crm.exe");
+    run.app.SetAppNames("APP_NAMES_GET\xA7" "crm.exe;CRM\xA7" "mail.exe;Mail");
+    ASSERT_TRUE(run.app.Start());
+    ASSERT_TRUE(run.Start(folder));
+    ASSERT_TRUE(run.app.WaitTexts("APP_NAMES_GET", 1));
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ASSERT_NE(dialog->GetAppList(), nullptr);
+    for (int i = 0; i < 600 && ListCount(dialog) < 2; ++i) ::Sleep(100);
+    ASSERT_EQ(ListCount(dialog), 2);
+    EXPECT_EQ(dialog->GetAppList()->GetSelectedKey(), "crm.exe");
+
+    ::SendMessageA(dialog->GetAppConfigButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.app.WaitTexts("APP_DIALOG_CONFIG", 1));
+    ASSERT_EQ(dialog->GetAppList()->SelectEntryByKey("mail.exe"), K_VYRES_OK);
+    ::SendMessageA(dialog->GetOkButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.app.WaitTexts("APP_LOAD", 1));
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(run.app.Texts(), (std::vector<std::string>{"APP_NAMES_GET", "APP_DIALOG_CONFIG\xA7" "crm.exe",
+                                                         "APP_LOAD\xA7" "mail.exe"}));
+}
+
+// An identifier holding the field separator would add fields to the command: nothing of it
+// reaches the pipe.
+TEST(ConfigDialogPipe, AnIdentifierWithTheSeparatorSendsNothing) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    CPipedDialogRun run(folder);
+    run.settings.SetAppIdentifier("crm\xA7" "TRUE");
+    ASSERT_TRUE(run.app.Start());
+    ASSERT_TRUE(run.Start(folder));
+    ASSERT_TRUE(run.app.WaitTexts("APP_NAMES_GET", 1));
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    ::SendMessageA(dialog->GetAppConfigButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ::SendMessageA(dialog->GetOkButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.Ended());
+    run.app.Stop();
+    EXPECT_EQ(run.app.Texts(), (std::vector<std::string>{"APP_NAMES_GET"}));
+}
+
+// Without a client program the pipe does not connect: the dialog works without the list.
+TEST(ConfigDialogPipe, WithoutAClientProgramTheDialogStoresAndEnds) {
+    CConfigFolder folder;
+    folder.CopyGui("de");
+    CPipedDialogRun run(folder);
+    run.settings.SetAppIdentifier("crm.exe");
+    ASSERT_TRUE(run.Start(folder));
+    CVyDialogConfiguration* dialog = run.thread->GetDialog();
+    EXPECT_EQ(run.thread->GetPipeThreadId(), 0);
+    ::SendMessageA(dialog->GetOkButton()->GetSafeHwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(run.Ended());
+    CVyAPPsnomDefault reread;
+    EXPECT_EQ(LoadDefaultSettings(reread, folder.SettingsPath()), K_VYRES_OK);
 }

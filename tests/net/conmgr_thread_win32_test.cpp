@@ -367,6 +367,45 @@ TEST_F(ConMgrTest, PhoneRequestReachesAnHttpServerAndTheReplyComesBackInOrder) {
     }
 }
 
+TEST_F(ConMgrTest, DatagramsFromOnePortAllGoOutThroughIt) {
+    StartConMgr();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const SOCKET receiver = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(receiver, INVALID_SOCKET);
+    ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int length = sizeof address;
+    ::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
+    DWORD timeout = 10000;
+    ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    const std::uint32_t localPort = TakeTestPort();
+    for (const char* text : {"FIRST", "SECOND", "THIRD"}) {
+        CVyMessage* send = NewRecordMessage(K_VYSOCKOP_SEND, K_VYMSG_KIND_INFO);
+        CVySocketData* record = VySocketDataOfMessage(send);
+        record->SetRequest("127.0.0.1", ntohs(address.sin_port), text, 2000);
+        record->GetLocal().SetAddressText("127.0.0.1");
+        record->GetLocal().SetPort(localPort);
+        record->SetDatagram(1);
+        ASSERT_EQ(Send(send), K_VYRES_OK);
+    }
+    std::vector<std::string> received;
+    char buffer[64];
+    for (int n = 0; n < 3; ++n) {
+        sockaddr_in from{};
+        int fromLength = sizeof from;
+        const int count = ::recvfrom(receiver, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (count <= 0) break;
+        received.emplace_back(buffer, static_cast<std::size_t>(count));
+        EXPECT_EQ(ntohs(from.sin_port), localPort);
+    }
+    ::closesocket(receiver);
+    // Datagrams keep no order.
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+}
+
 TEST_F(ConMgrTest, ConnectRequestSeesItsConnectionThenTheReplyThenTheClose) {
     StartConMgr();
     CLoopbackHttpServer server(kReplyPieces);

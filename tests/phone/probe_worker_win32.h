@@ -32,6 +32,11 @@ public:
     using CVyWThrdAPPsnomVOXphone::KeepPreparedRequest;
     using CVyWThrdAPPsnomVOXphone::MutablePageFlags;
     using CVyWThrdAPPsnomVOXphone::RunPhoneStateMachine;
+    using CVyWThrdAPPsnomVOXphone::RunRequestQueueStep;
+    using CVyWThrdAPPsnomVOXphone::HandleActionUrlRequest;
+    using CVyWThrdAPPsnomVOXphone::ParsePhoneReply;
+    using CVyWThrdAPPsnomVOXphone::CheckPageWait;
+    using CVyWThrdAPPsnomVOXphone::CheckPendingMakeCall;
 
     // The state machine runs on its own only when asked for (and always once the worker
     // stops); otherwise a test sets the states by hand.

@@ -217,3 +217,5 @@ std::vector<std::string> CSimPhone::Lines(const std::string& line) {
     }
     return lines;
 }
+
+std::string CSimPhone::ProgramPath() { return SimPhonePath(); }

@@ -31,6 +31,9 @@ public:
     CSimPhone(const CSimPhone&) = delete;
     CSimPhone& operator=(const CSimPhone&) = delete;
 
+    // simphone.exe beside the test program.
+    static std::string ProgramPath();
+
     bool IsReady() const { return m_control != INVALID_SOCKET; }
     const std::string& GetAddress() const { return m_address; }
     std::uint32_t GetHttpPort() const { return m_httpPort; }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -352,9 +354,10 @@ TEST_F(SimPhoneCalls, NewerPrefsFormForwardsByItsRadiosAndHasNoRedirectEvent) {
     EXPECT_EQ("/ForwardOff", Paths(m_sink.Wait(2)).at(1));
 }
 
-std::string Message(const std::string& callId, const std::string& branch, const std::string& text) {
-    return "MESSAGE sip:100@127.0.0.41 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:40000;branch=" + branch +
-           ";rport;alias\r\nTo: sip:100@127.0.0.41\r\nCall-ID: " + callId +
+std::string Message(const std::string& address, const std::string& callId, const std::string& branch,
+                    const std::string& text) {
+    return "MESSAGE sip:100@" + address + " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:40000;branch=" + branch +
+           ";rport;alias\r\nTo: sip:100@" + address + "\r\nCall-ID: " + callId +
            "\r\nCSeq: 1 MESSAGE\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
            "\r\n\r\n" + text;
 }
@@ -363,15 +366,17 @@ TEST(SimPhoneSip, MessagesAreLoggedOnceAndRetransmissionsDropped) {
     CSimPhone phone("127.0.0.41");
     ASSERT_TRUE(phone.IsReady());
     ASSERT_TRUE(phone.OpenSipPort());
+    const std::string address = phone.GetAddress();
     const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     DWORD timeout = kWaitMs;
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(5060);
-    ::inet_pton(AF_INET, "127.0.0.41", &remote.sin_addr);
-    const std::vector<std::string> datagrams = {Message("c1", "z9hG4bK1", "one"), Message("c1", "z9hG4bK1", "one"),
-                                                Message("c1", "z9hG4bK2", "two"), Message("c2", "z9hG4bK1", "three")};
+    ::inet_pton(AF_INET, address.c_str(), &remote.sin_addr);
+    const std::vector<std::string> datagrams = {
+        Message(address, "c1", "z9hG4bK1", "one"), Message(address, "c1", "z9hG4bK1", "one"),
+        Message(address, "c1", "z9hG4bK2", "two"), Message(address, "c2", "z9hG4bK1", "three")};
     for (const std::string& datagram : datagrams) {
         ::sendto(s, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<sockaddr*>(&remote),
                  sizeof(remote));
@@ -385,6 +390,146 @@ TEST(SimPhoneSip, MessagesAreLoggedOnceAndRetransmissionsDropped) {
     const std::vector<std::string> messages = phone.Lines("messages");
     ASSERT_EQ(3u, messages.size());
     EXPECT_EQ("OK 1", phone.Command("retransmissions"));
+}
+
+}  // namespace
+
+namespace {
+
+bool Reachable(const std::string& address, std::uint32_t port) {
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<u_short>(port));
+    ::inet_pton(AF_INET, address.c_str(), &remote.sin_addr);
+    const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) == 0;
+    ::closesocket(s);
+    return connected;
+}
+
+bool WaitReachable(const std::string& address, std::uint32_t port) {
+    const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
+    while (!Reachable(address, port)) {
+        if (::GetTickCount64() > deadline) return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+class SimPhoneReboot : public SimPhoneCalls {
+protected:
+    SimPhoneReboot() : SimPhoneCalls("127.0.0.42") {}
+};
+
+TEST_F(SimPhoneReboot, ThePhoneComesBackOnItsAddressWithWhatItStoredAndWithoutItsCalls) {
+    ASSERT_EQ("OK", m_phone.Command("hidden-tags off"));
+    Form(m_phone, "/prefs.htm", "redirect_event=busy&redirect_busy_number=777&Settings=Save");
+    ASSERT_EQ("OK", m_phone.Command("ring a sip:200@pbx"));
+    m_sink.Wait(2);
+
+    ASSERT_EQ("OK", m_phone.Command("power off"));
+    EXPECT_EQ("OK off", m_phone.Command("power"));
+    EXPECT_FALSE(Reachable(m_phone.GetAddress(), m_phone.GetHttpPort()));
+    EXPECT_EQ(0u, m_phone.Command("ring b sip:201@pbx").find("ERR"));  // a phone that is off rings not
+    ASSERT_EQ("OK", m_phone.Command("power on"));
+
+    const std::string prefs =
+        Exchange(m_phone.GetAddress(), m_phone.GetHttpPort(), "GET /prefs.htm HTTP/1.1\n\n");
+    EXPECT_NE(std::string::npos, prefs.find("<option value=\"busy\" selected>"));
+    EXPECT_NE(std::string::npos, prefs.find("value=\"777\""));
+    // The call that rang before the reboot is gone; the action URLs still call back.
+    Form(m_phone, "/index.htm", "NUMBER=0301234&DIAL=Dial\n");
+    const std::vector<std::string> paths = Paths(m_sink.Wait(4));
+    ASSERT_EQ(4u, paths.size());
+    EXPECT_EQ("/OutgoingCall", paths[2]);
+    EXPECT_EQ("/ConnectedCall", paths[3]);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_NE(std::string::npos, calls[0].find(" connected 0301234"));
+
+    // A reboot is answered at once and the phone returns by itself.
+    ASSERT_EQ("OK", m_phone.Command("reboot 300"));
+    EXPECT_TRUE(WaitReachable(m_phone.GetAddress(), m_phone.GetHttpPort()));
+    EXPECT_TRUE(Calls().empty());
+}
+
+// simphone.exe in script mode: its standard output and exit code.
+struct ScriptRun {
+    std::string output;
+    DWORD exitCode = 99;
+};
+
+// Starts the script; once the phone is ready, poke gets its HTTP port.
+template <typename Poke>
+ScriptRun RunScript(const std::string& address, const std::string& script, Poke poke) {
+    ScriptRun run;
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string file = std::string(folder) + "simphone_script_" + std::to_string(::GetCurrentProcessId()) + ".txt";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) return run;
+    std::fputs(script.c_str(), out);
+    std::fclose(out);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ::CreatePipe(&readEnd, &writeEnd, &inherit, 0);
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    std::string commandLine = "\"" + CSimPhone::ProgramPath() + "\" " + address + " 0 --script \"" + file + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION info{};
+    const BOOL started =
+        ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+    ::CloseHandle(writeEnd);
+    if (started) {
+        ::CloseHandle(info.hThread);
+        char buffer[4096];
+        DWORD read = 0;
+        while (run.output.find('\n') == std::string::npos && ::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) &&
+               read > 0) {
+            run.output.append(buffer, read);
+        }
+        const std::size_t at = run.output.find("http=");
+        if (at != std::string::npos) poke(static_cast<std::uint32_t>(std::strtoul(run.output.c_str() + at + 5, nullptr, 10)));
+        while (::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) run.output.append(buffer, read);
+        run.output.erase(std::remove(run.output.begin(), run.output.end(), '\r'), run.output.end());
+        if (::WaitForSingleObject(info.hProcess, kWaitMs) != WAIT_OBJECT_0) ::TerminateProcess(info.hProcess, 98);
+        ::GetExitCodeProcess(info.hProcess, &run.exitCode);
+        ::CloseHandle(info.hProcess);
+    }
+    ::CloseHandle(readEnd);
+    ::DeleteFileA(file.c_str());
+    return run;
+}
+
+TEST(SimPhoneScript, RunsItsLinesWaitingForWhatThePhoneSees) {
+    WSADATA wsa;
+    ASSERT_EQ(0, ::WSAStartup(MAKEWORD(2, 2), &wsa));
+    const std::string address = "127.0.0.43";
+    const ScriptRun run = RunScript(address,
+                                    "# answer the first dial by the far end\n"
+                                    "hidden-tags off\nconnect-delay never\n\n"
+                                    "wait 20000 dial\nfar-answer $call\ncalls\necho done\n",
+                                    [&](std::uint32_t port) {
+                                        Exchange(address, port,
+                                                 "POST /index.htm HTTP/1.1\nContent-Type: "
+                                                 "application/x-www-form-urlencoded\nContent-Length: 25\n\n"
+                                                 "NUMBER=0301234&DIAL=Dial\n");
+                                    });
+    EXPECT_EQ(0u, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("SCRIPT far-answer out1-")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" connected 0301234 line=1 ")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("\ndone\n")) << run.output;
+
+    const ScriptRun timedOut = RunScript(address, "wait 200 key\necho never\n", [](std::uint32_t) {});
+    EXPECT_EQ(6u, timedOut.exitCode) << timedOut.output;
+    EXPECT_NE(std::string::npos, timedOut.output.find("TIMEOUT key"));
+    EXPECT_EQ(std::string::npos, timedOut.output.find("never\n"));
+    ::WSACleanup();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // overlapped so that it can stop at any time) that reads each PIPEDATA text the provider
 // writes, records the message text it carries, and answers APP_LOAD and APP_CONTACT_GET from
 // its table: APP_LOAD with TRUE, a contact query with the names the table holds for the
-// number. Told to, it holds its answers back until the test lets them go. Not started, it is
+// number, APP_NAMES_GET with the application list it is given. Told to, it holds its answers back until the test lets them go. Not started, it is
 // the absent application.
 //
 // Windows only.
@@ -39,6 +39,11 @@ public:
     void SetContact(const std::string& number, const std::string& fields) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_contacts[number] = fields;
+    }
+    // The answer to "APP_NAMES_GET" (the applications the client program offers); empty: none.
+    void SetAppNames(const std::string& answer) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_appNames = answer;
     }
     // TRUE: answers wait until ReleaseAnswers.
     void HoldAnswers(bool hold) {
@@ -205,6 +210,7 @@ private:
         }
         if (fields[0] == "APP_LOAD" && fields.size() >= 2) return "APP_LOAD" + std::string(1, kMark) + fields[1] +
                                                                   std::string(1, kMark) + "TRUE";
+        if (fields[0] == "APP_NAMES_GET") return m_appNames;
         if (fields[0] == "APP_CONTACT_GET" && fields.size() >= 4) {
             const auto found = m_contacts.find(fields[3]);
             if (found == m_contacts.end()) return std::string();
@@ -256,6 +262,7 @@ private:
     bool m_hold = false;
     bool m_releaseNow = false;
     std::map<std::string, std::string> m_contacts;
+    std::string m_appNames;
     std::vector<std::string> m_texts;
     std::vector<std::string> m_held;
 };

@@ -343,8 +343,14 @@ TEST_F(ServerThreadTest, QuitHangsEachCallUpOnceAndEnds) {
 
     ASSERT_EQ(server->StopThread(0), K_VYRES_OK);
     ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 2, K_VYMSG_KIND_INFO));
-    clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
-    EXPECT_TRUE(server->WaitExit(kPeerWaitMs));
+    // The quit wait starts on the server's own thread, maybe after a first advance of the
+    // clock: the clock goes on until the thread has ended.
+    bool ended = false;
+    for (int i = 0; i < 40 && !ended; ++i) {
+        clock.Advance(K_VYSERVER_QUIT_WAIT_MS);
+        ended = server->WaitExit(kPeerWaitMs / 40);
+    }
+    EXPECT_TRUE(ended);
     const auto hangUps = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO);
     ASSERT_EQ(hangUps.size(), 2u);
     std::vector<std::uint32_t> handles{hangUps[0].linkNumber, hangUps[1].linkNumber};
@@ -358,6 +364,23 @@ TEST_F(ServerThreadTest, QuitHangsEachCallUpOnceAndEnds) {
         EXPECT_EQ(hangUp.number, "0301234");
     }
     server.reset();
+}
+
+TEST_F(ServerThreadTest, AtItsStartEachConfiguredPhoneIsSentToThePool) {
+    for (const char* name : {"P1", "P2"}) {
+        std::unique_ptr<CVySnomPhoneProfile> profile;
+        ASSERT_EQ(profiles.CreateProfile(profile), K_VYRES_OK);
+        profile->SetIdentifier(name);
+        ASSERT_EQ(profiles.AddProfile(std::move(profile)), K_VYRES_OK);
+    }
+    StartServer();
+    ASSERT_TRUE(pool.WaitFor(static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE), 2, K_VYMSG_KIND_REQUEST));
+    std::vector<std::string> started;
+    for (const CSeen& seen : pool.SeenOf(static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE))) {
+        started.push_back(seen.text);
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_TRUE(pool.SeenOf(K_VYDT_VYCSTRING).empty()) << "no worker is stopped at the start";
 }
 
 TEST_F(ServerThreadTest, SettingsChangeRestartsTheWorkersWithTheReloadedProfiles) {

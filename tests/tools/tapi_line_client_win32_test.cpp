@@ -14,8 +14,10 @@
 #include "foundation/lock_table.h"
 #include "foundation/small_records.h"
 #include "tests/net/recording_thread_win32.h"
+#include "tests/tools/tapi_line_owner_win32.h"
 #include "threads/distributor.h"
 #include "threads/message.h"
+#include "threads/trace.h"
 #include "tsp/call_constants.h"
 #include "tsp/tapi_buffer.h"
 #include "tsp/tapi_line_client_win32.h"
@@ -26,17 +28,6 @@ namespace {
 
 constexpr std::uint16_t kLineId = 2700;
 constexpr std::uint16_t kOwnerId = 2701;
-constexpr DWORD kWaitMs = 15000;
-
-template <typename Condition>
-bool Eventually(Condition condition) {
-    const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
-    while (!condition()) {
-        if (::GetTickCount64() >= deadline) return condition();
-        ::Sleep(2);
-    }
-    return true;
-}
 
 class FakeTapi : public IVyTapiLineApi {
 public:
@@ -153,106 +144,12 @@ private:
     LONG m_nextRequest = 100;
 };
 
-class TapiLineClientTest : public ::testing::Test {
+class TapiLineClientTest : public CTapiLineOwnerTest {
 protected:
-    void SetUp() override {
-        VyRegisterTspLayerTypes();
-        ASSERT_EQ(distributor.Init(&locks), K_VYRES_OK);
-        ASSERT_TRUE(owner.Start());
-        context.app = 0x11;
-        context.deviceCount = 2;
-    }
-    void TearDown() override {
-        if (line) line->StopThread(0);
-        clock.Advance(20000);
-        line.reset();
-    }
-    // Starts the client for the name with a start request of the owner's: TRUE when it runs.
-    bool StartLine(const std::string& name) {
-        line = std::make_unique<CVyTAPILine>(&distributor, kLineId, name, &context, &tapi);
-        CVyMessage* request = nullptr;
-        CVyMessage::NewMessage(request);
-        request->Init(K_VYMSG_KIND_REQUEST, nullptr, 0, 1, 5, 0);
-        request->SetSenderId(kOwnerId);
-        line->SetStartRequest(request);
-        if (!line->CreateThread()) return false;
-        return Eventually([&] { return line->GetRunState() >= K_VYRUNSTATE_RUNNING || line->HasEnded(); }) &&
-               line->GetRunState() == K_VYRUNSTATE_RUNNING;
-    }
-    std::int32_t StartConfirmation() {
-        CVyMessage* confirmation = owner.WaitForMessage(
-            [](CVyMessage* m) { return m->GetKind() == K_VYMSG_KIND_CONFIRMATION && m->GetDataType() == 0; });
-        return confirmation != nullptr ? confirmation->GetCode() : -1;
-    }
-    void Post(CVyMessage* message, std::int32_t kind = K_VYMSG_KIND_INFO) {
-        message->Init(kind, message->GetData(), message->GetDataType(), 1, 5, 0);
-        ASSERT_EQ(message->Post(kLineId, kOwnerId, &distributor, ++sequence, true, false), K_VYRES_OK);
-    }
-    void CallState(std::uint32_t hCall, std::uint32_t state, const std::string& caller = "") {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_LINE_MESSAGE));
-        auto* record = VyRecordAs<CVyTAPILineMessage>(message->GetData());
-        record->message = K_VYLINE_MSG_CALLSTATE;
-        record->deviceHandle = hCall;
-        record->state = state;
-        record->callerNumber = caller;
-        record->features = 0xA8 | 0x4;
-        Post(message);
-    }
-    void Reply(LONG requestId, std::uint32_t succeeded = 1) {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_LINE_MESSAGE));
-        auto* record = VyRecordAs<CVyTAPILineMessage>(message->GetData());
-        record->message = K_VYLINE_MSG_REPLY;
-        record->param1 = static_cast<std::uint32_t>(requestId);
-        record->param3 = succeeded;
-        Post(message);
-    }
-    void MakeCallText(const std::string& number) {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_INFODATA));
-        VyRecordAs<INFODATA>(message->GetData())->Set("TAPI_MAKE_CALL", number);
-        Post(message, K_VYMSG_KIND_REQUEST);
-    }
-    void Command(std::uint32_t hCall, std::uint32_t function, const std::string& called = "") {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
-        auto* record = VyRecordAs<CVyTAPICall>(message->GetData());
-        record->hCall = hCall;
-        record->function = function;
-        record->calledNumber = called;
-        Post(message);
-    }
-    void Subscribe(std::int32_t dataType, std::uint32_t target, std::uint32_t hCall = 0) {
-        CVyMessage* message = nullptr;
-        if (dataType == K_VYDT_TAPI_CALL) {
-            ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
-            VyRecordAs<CVyTAPICall>(message->GetData())->hCall = hCall;
-        } else {
-            ASSERT_TRUE(CVyMessage::NewMessage(message));
-        }
-        message->Init(K_VYMSG_KIND_SIGNAL, message->GetData(), dataType, 1, 0, 0);
-        message->SetDestinationRef(target);
-        ASSERT_EQ(message->Post(kLineId, kOwnerId, &distributor, ++sequence, true, false), K_VYRES_OK);
-    }
-    std::int32_t KeptConfirmation(std::int32_t dataType) {
-        CVyMessage* confirmation = owner.WaitForMessage([dataType](CVyMessage* m) {
-            return m->GetKind() == K_VYMSG_KIND_CONFIRMATION && m->GetDataType() == dataType;
-        });
-        return confirmation != nullptr ? confirmation->GetCode() : -1;
-    }
-    // Lets the client's 200 ms spacing pass.
-    void Later() { clock.Advance(CVyTAPILine::K_STATE_SPACING_MS); }
+    TapiLineClientTest() : CTapiLineOwnerTest(kLineId, kOwnerId, 0xA8 | 0x4) {}
+    bool StartLine(const std::string& name) { return CTapiLineOwnerTest::StartLine(name, &tapi); }
 
-    CVyManualClock clock{1000};
-    CVyScopedClock scopedClock{clock};
-    CVyLockTable locks;
-    CVyMsgDistributor distributor;
-    CRecordingThread owner{&distributor, kOwnerId};
-    CVyTapiAppContext context;
     FakeTapi tapi;
-    std::unique_ptr<CVyTAPILine> line;
-    std::uint32_t sequence = 0;
 };
 
 TEST_F(TapiLineClientTest, TheLineIsFoundByItsExactNameAndOpenedAsOwnerAndMonitor) {
@@ -423,6 +320,101 @@ TEST_F(TapiLineClientTest, AStopWhoseCallsStayEndsAfterTenSeconds) {
     EXPECT_FALSE(line->HasEnded());
     clock.Advance(200);
     EXPECT_TRUE(Eventually([&] { return line->HasEnded() == TRUE; }));
+}
+
+TEST_F(TapiLineClientTest, ARingingCallHeldBackByTheSpacingIsTakenByTheOfferingWhichRefusesWaitingRequests) {
+    ASSERT_TRUE(StartLine("P1: Office"));
+    Subscribe(K_VYDT_TAPI_CALL, 5);
+    ASSERT_TRUE(Eventually([&] { return line->GetSubscriptionCount() == 1; }));
+    CallState(0xB01, K_VYLINECALLSTATE_OFFERING, "430");
+    // Within the spacing: the ringing state is held back and taken by the offering, which
+    // sets it at once, without notices, and answers the request behind it.
+    CallState(0xB01, K_VYLINECALLSTATE_OFFERING, "430");
+    MakeCallText("777");
+    EXPECT_EQ(KeptConfirmation(K_VYDT_INFODATA), K_VYMSG_CODE_REFUSED);
+    EXPECT_TRUE(Eventually([&] { return line->GetOperation() == K_VYLINEOP_IDLE; }));
+    for (const std::string& c : tapi.Calls()) EXPECT_EQ(c.rfind("MakeCall", 0), std::string::npos) << c;
+    int notices = 0;
+    for (CVyMessage* m : owner.Kept()) notices += m->GetDataType() == K_VYDT_TAPI_CALL ? 1 : 0;
+    EXPECT_EQ(notices, 1);
+    // The call is known and takes commands.
+    Command(0xB01, 5);
+    EXPECT_TRUE(tapi.Saw("Drop B01"));
+}
+
+TEST_F(TapiLineClientTest, TheRecordFormIsCreatedAndCopiedByItsType) {
+    VyRegisterTapiLineType();
+    CVyDataTypeOps ops;
+    ASSERT_TRUE(VyFindDataType(K_VYDT_TAPI_LINE, ops));
+    ASSERT_TRUE(StartLine("P1: Office"));
+    Subscribe(K_VYDT_TAPI_CALLS_MANAGER, 7);
+    ASSERT_TRUE(Eventually([&] { return line->GetSubscriptionCount() == 1; }));
+    CVyData* record = ops.create();
+    ASSERT_NE(record, nullptr);
+    auto* copy = VyRecordAs<CVyTAPILine>(record);
+    EXPECT_TRUE(copy->GetName().empty());
+    EXPECT_EQ(copy->GetThreadHandle(), nullptr);  // made, never started
+    ASSERT_TRUE(ops.copy(*VyRecordAsData(line.get()), *record));
+    EXPECT_EQ(copy->GetName(), "P1: Office");
+    EXPECT_EQ(copy->GetDeviceId(), 1u);
+    EXPECT_EQ(copy->GetLineHandle(), 0x77u);
+    EXPECT_EQ(copy->GetSubscriptionCount(), 1u);
+    ops.destroy(record);
+}
+
+// The trace lines go to a log thread of the test's.
+class TapiLineClientTraceTest : public TapiLineClientTest {
+protected:
+    static constexpr std::uint16_t kLogId = 2702;
+    void SetUp() override {
+        TapiLineClientTest::SetUp();
+        ASSERT_TRUE(log.Start());
+        VySetFrameworkTrace(true);
+    }
+    void TearDown() override {
+        TapiLineClientTest::TearDown();
+        VySetFrameworkTrace(false);
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (CVyMessage* m : log.Kept()) {
+            if (m->GetDataType() == K_VYDT_BUFF_1024 && m->GetData() != nullptr) {
+                const auto* record = VyRecordAs<BUFF_1024>(m->GetData());
+                texts.push_back(std::string(record->GetName()) + "|" + record->GetText());
+            }
+        }
+        return texts;
+    }
+    bool Traced(const std::string& line) {
+        return Eventually([&] {
+            for (const std::string& text : Texts()) {
+                if (text == line) return true;
+            }
+            return false;
+        });
+    }
+    CRecordingThread log{&distributor, kLogId};
+};
+
+TEST_F(TapiLineClientTraceTest, TheStartTheCommandsAndTheCallStatesAreTraced) {
+    line = std::make_unique<CVyTAPILine>(&distributor, kLineId, "P1: Office", &context, &tapi);
+    line->SetLogThreadId(kLogId);
+    ASSERT_TRUE(line->CreateThread());
+    const std::string who = VyTraceFormat("P1: Office\t[%p] : ", static_cast<void*>(line.get()));
+    ASSERT_TRUE(Traced("CVyTAPILine::VyInitInstance|" + who + "OK"));
+    CallState(0xC01, K_VYLINECALLSTATE_CONNECTED, "440");
+    Command(0x999, 5);
+    Command(0xC01, 1);
+    const std::string method = "CVyTAPILine::RunDoSomething|";
+    EXPECT_TRUE(Traced(method + who + "Handle Msg TAPI_CALL Func(HOLD) - Call known"));
+    EXPECT_TRUE(Traced(method + who + "###  HOLD (440)"));
+    EXPECT_TRUE(Traced(method + who + "Handle Msg TAPI_CALL Func(DROP) - Call not known"));
+    EXPECT_TRUE(Traced("CVyTAPILine::ManageCalls|P1: Office\tLINE_CALLSTATE: ClldNmb[440] CllngNmb[]\n\rORG[LINECALLORIGIN_UNKNOWN]\tCH[C01]\n\rCllSt[LINECALLSTATE_CONNECTED]"))
+        << [&] {
+               std::string all;
+               for (const std::string& text : Texts()) all += text + "\n";
+               return all;
+           }();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -105,19 +106,25 @@ bool Authorized(const Request& request, const Settings& settings) {
 
 }  // namespace
 
-bool Phone::Listen(const std::string& address, unsigned port) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (m_listener == INVALID_SOCKET) return false;
+bool Phone::Listen(const std::string& address, unsigned port, bool reuse) {
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (listener == INVALID_SOCKET) return false;
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<u_short>(port));
-    if (::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) return false;
+    BOOL on = TRUE;
+    if (reuse) ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof(on));
+    if (::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1 ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        ::listen(listener, SOMAXCONN) != 0) {
+        ::closesocket(listener);
+        return false;
+    }
     m_address = address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) return false;
-    if (::listen(m_listener, SOMAXCONN) != 0) return false;
     int length = sizeof(local);
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&local), &length);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length);
     m_port = ntohs(local.sin_port);
+    m_listener = listener;
     return true;
 }
 
@@ -126,16 +133,85 @@ void Phone::Serve() {
         m_sending = true;
         std::thread([this] { SendCallbacks(); }).detach();
     }
-    std::thread([this] {
+    m_up = true;
+    const SOCKET listener = m_listener;
+    std::thread([this, listener] {
         for (;;) {
-            const SOCKET peer = ::accept(m_listener, nullptr, nullptr);
+            const SOCKET peer = ::accept(listener, nullptr, nullptr);
             if (peer == INVALID_SOCKET) return;
             // Each write of a split reply leaves as a piece of its own.
             BOOL noDelay = TRUE;
             ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+            {
+                std::lock_guard<std::mutex> lock(m_peerLock);
+                m_peers.insert(peer);
+            }
             std::thread([this, peer] { ServeConnection(peer); }).detach();
         }
     }).detach();
+}
+
+bool Phone::PowerDown() {
+    std::lock_guard<std::mutex> power(m_powerLock);
+    if (!m_up) return false;
+    m_up = false;
+    ::closesocket(m_listener);
+    m_listener = INVALID_SOCKET;
+    {
+        // The connection threads see their sockets end and close them.
+        std::lock_guard<std::mutex> lock(m_peerLock);
+        for (const SOCKET peer : m_peers) ::shutdown(peer, SD_BOTH);
+    }
+    m_sipWanted = m_sip.IsOpen();
+    m_sip.Close();
+    std::lock_guard<std::mutex> lock(m_lock);
+    // Calls, callbacks on their way, hidden tags and the admin session go; the settings stay.
+    m_book.Reset();
+    m_due.clear();
+    m_recentTags.clear();
+    m_traceIds.clear();
+    m_settings.adminLoggedIn = false;
+    Note("power off");
+    return true;
+}
+
+bool Phone::PowerUp() {
+    std::lock_guard<std::mutex> power(m_powerLock);
+    if (m_up) return false;
+    // The port may stay taken for a moment after the close.
+    constexpr int kBindAttempts = 50;
+    constexpr DWORD kBindPauseMs = 100;
+    for (int attempt = 0; attempt < kBindAttempts && !Listen(m_address, m_port, true); ++attempt) {
+        ::Sleep(kBindPauseMs);
+    }
+    if (m_listener == INVALID_SOCKET) return false;
+    if (m_sipWanted) m_sip.Open(m_address);
+    Serve();
+    std::lock_guard<std::mutex> lock(m_lock);
+    Note("power on");
+    return true;
+}
+
+bool Phone::WaitForEvent(const std::string& prefix, std::size_t& from, unsigned long milliseconds) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        for (; from < m_events.size(); ++from) {
+            if (m_events[from].compare(0, prefix.size(), prefix) == 0) {
+                ++from;
+                return true;
+            }
+        }
+        if (m_eventAdded.wait_until(lock, deadline) == std::cv_status::timeout && from >= m_events.size()) return false;
+    }
+}
+
+std::string Phone::NewestCallId() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto& calls = m_book.Calls();
+    const auto newest = std::max_element(calls.begin(), calls.end(),
+                                         [](const SimCall& a, const SimCall& b) { return a.order < b.order; });
+    return newest == calls.end() ? std::string() : newest->id;
 }
 
 std::vector<LogEntry> Phone::GetLog() {
@@ -284,6 +360,8 @@ void Phone::TraceEvent(const Effect& effect) {
 void Phone::Schedule(const std::vector<Effect>& effects) {
     if (effects.empty()) return;
     std::lock_guard<std::mutex> lock(m_lock);
+    // A phone that is off calls nobody back.
+    if (!m_up) return;
     for (const Effect& effect : effects) m_due.emplace(effect.dueMs, effect);
     m_dueChanged.notify_all();
 }
@@ -338,6 +416,8 @@ bool Phone::ObeyCallCommand(const std::string& command, const std::string& rest,
             m_settings.connectDelayMs = delay;
             m_book.SetConnectDelay(delay);
         }
+    } else if ((command == "ring" || command == "far-answer" || command == "far-hangup") && !m_up) {
+        error = "the phone is off";
     } else if (command == "ring") {
         if (words.size() < 2) {
             error = "ring <call id> <remote> [line]";
@@ -391,6 +471,30 @@ bool Phone::ObeyCallCommand(const std::string& command, const std::string& rest,
     } else if (command == "retransmissions") {
         lines.push_back("OK " + std::to_string(m_sip.CountRetransmissions()));
         return true;
+    } else if (command == "power") {
+        if (rest.empty()) {
+            lines.push_back(m_up ? "OK on" : "OK off");
+            return true;
+        }
+        if (rest == "off") {
+            if (!PowerDown()) error = "already off";
+        } else if (rest == "on") {
+            if (!PowerUp()) error = m_up ? "already on" : "cannot listen again";
+        } else {
+            error = "power [on|off]";
+        }
+    } else if (command == "reboot") {
+        const long long down = rest.empty() ? 2000 : std::strtoll(rest.c_str(), nullptr, 10);
+        if (down < 0 || !m_up) {
+            error = "reboot [<ms off>], while on";
+        } else {
+            // Answered at once; the phone goes off now and comes back after the pause.
+            PowerDown();
+            std::thread([this, down] {
+                ::Sleep(static_cast<DWORD>(down));
+                PowerUp();
+            }).detach();
+        }
     } else {
         return false;
     }
@@ -401,6 +505,14 @@ bool Phone::ObeyCallCommand(const std::string& command, const std::string& rest,
 
 void Phone::ServeConnection(SOCKET peer) {
     ++m_open;
+    struct Forget {
+        Phone& phone;
+        SOCKET peer;
+        ~Forget() {
+            std::lock_guard<std::mutex> lock(phone.m_peerLock);
+            phone.m_peers.erase(peer);
+        }
+    } forget{*this, peer};
     std::string pending;
     for (;;) {
         Request request;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +60,7 @@ struct CstaParse {
 class Phone {
 public:
     // Listens on the address and port (0: any free); false when the socket cannot be made.
-    bool Listen(const std::string& address, unsigned port);
+    bool Listen(const std::string& address, unsigned port, bool reuse = false);
     unsigned GetPort() const { return m_port; }
     // Accepts connections on a thread of its own until the process ends.
     void Serve();
@@ -81,6 +82,17 @@ public:
     bool ObeyCallCommand(const std::string& command, const std::string& rest, std::vector<std::string>& lines);
     // Empties the request log, the event list and the SIP message list.
     void ClearAll();
+    // The phone goes off: its HTTP and SIP ports close, its connections end, its calls and
+    // pending callbacks are gone; everything it stored (settings, action URLs, prefs, the
+    // logs) stays. On again: it listens on the same address and port. FALSE when it already
+    // was off (on) or cannot listen again.
+    bool PowerDown();
+    bool PowerUp();
+    // Waits until an event that begins with prefix stands at or after position from: TRUE
+    // with from just past it; FALSE when none came within the time.
+    bool WaitForEvent(const std::string& prefix, std::size_t& from, unsigned long milliseconds);
+    // The id of the newest call, or empty.
+    std::string NewestCallId();
 
 private:
     void ServeConnection(SOCKET peer);
@@ -99,7 +111,10 @@ private:
                         const CstaParse& csta, Outcome& outcome, std::vector<Effect>& effects);
     bool IsCurrentTag(const std::string& tag) const;
     // Under the lock: one line of the event list.
-    void Note(const std::string& text) { m_events.push_back(text); }
+    void Note(const std::string& text) {
+        m_events.push_back(text);
+        m_eventAdded.notify_all();
+    }
     // Queues callbacks for their due times; a thread of their own sends them in that order.
     void Schedule(const std::vector<Effect>& effects);
     void SendCallbacks();
@@ -121,6 +136,12 @@ private:
     std::condition_variable m_dueChanged;
     bool m_sending = false;
     SipPort m_sip;
+    bool m_sipWanted = false;
+    std::atomic<bool> m_up{false};
+    std::mutex m_powerLock;
+    std::mutex m_peerLock;
+    std::set<SOCKET> m_peers;
+    std::condition_variable m_eventAdded;
     std::map<std::string, std::string> m_traceIds;  // call id -> the trace's Call-ID
 };
 

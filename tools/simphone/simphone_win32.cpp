@@ -1,6 +1,6 @@
 // simphone: a simulated snom phone for the tests.
 //
-//   simphone.exe <phone address> <http port> [<control port>]
+//   simphone.exe <phone address> <http port> [<control port>] [--script <file>]
 //
 // It serves the phone's web interface on the phone address (127.0.0.0/8 only; port 0: any
 // free), and a line-based control channel on 127.0.0.1 (port 0 or none: any free). Once
@@ -74,6 +74,22 @@
 //                               datagram, then END <count>
 //   retransmissions             "OK <n>": the MESSAGE datagrams dropped as retransmissions
 //   clear                       (above) also empties the events and the MESSAGE list
+//   power [on|off]              "OK on|off"; or the phone goes off (its ports close, its
+//                               connections end, its calls and pending callbacks vanish) or
+//                               comes back on the same address and ports with all it stored
+//   reboot [<ms>]               off now, on again after ms (default 2000); answered at once
+//
+// Script mode (--script): no control connection is awaited; the file's lines run in order as
+// control lines, each echoed as "SCRIPT <line>" on the standard output with its answers, and
+// the program ends after the last line with 0 (a control connection may look on meanwhile).
+// Blank lines and lines starting with "#" are passed over; "$call" stands for the newest
+// call's id. Script lines of their own:
+//   sleep <ms>
+//   wait <ms> <event prefix>    until an event of "events" that begins with the prefix comes
+//                               after the one waited for last; none within ms: "TIMEOUT
+//                               <prefix>" and the program ends with 6
+//   echo <text>                 prints the text
+//   exit [<code>]               ends the program with the code
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -81,6 +97,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -113,6 +132,9 @@ bool IsLoopback(const std::string& address) {
     in_addr parsed{};
     return ::inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
 }
+
+// Where the answers of a control line go.
+using Out = std::function<bool(const std::string&)>;
 
 bool SendLine(SOCKET control, const std::string& line) {
     const std::string bytes = line + "\n";
@@ -179,37 +201,37 @@ std::vector<std::string> SplitCommas(const std::string& text) {
     return parts;
 }
 
-void SendLog(SOCKET control, simphone::Phone& phone) {
+void SendLog(const Out& out, simphone::Phone& phone) {
     const auto log = phone.GetLog();
     for (std::size_t i = 0; i < log.size(); ++i) {
         const simphone::LogEntry& entry = log[i];
-        SendLine(control, "REQ " + std::to_string(i) + " t=" + std::to_string(entry.arrivalMs) +
+        out("REQ " + std::to_string(i) + " t=" + std::to_string(entry.arrivalMs) +
                               " src=" + entry.sourceAddress + ":" + std::to_string(entry.sourcePort) +
                               " unexpected_auth=" + (entry.unexpectedAuthorization ? "1" : "0") +
                               " head=" + simphone::Hex(entry.head) + " body=" + simphone::Hex(entry.body));
         for (const auto& field : entry.form) {
-            SendLine(control, "FIELD " + simphone::Hex(field.first) + " " + simphone::Hex(field.second));
+            out("FIELD " + simphone::Hex(field.first) + " " + simphone::Hex(field.second));
         }
     }
-    SendLine(control, "END " + std::to_string(log.size()));
+    out("END " + std::to_string(log.size()));
 }
 
 // One control line: the answer, "OK" unless the line asks for something else.
-void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
+void Obey(const Out& out, simphone::Phone& phone, const std::string& line) {
     const std::size_t blank = line.find(' ');
     const std::string command = line.substr(0, blank);
     const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     if (command == "log") {
-        SendLog(control, phone);
+        SendLog(out, phone);
         return;
     }
     if (command == "connections") {
-        SendLine(control, "OK " + std::to_string(phone.CountOpenConnections()));
+        out("OK " + std::to_string(phone.CountOpenConnections()));
         return;
     }
     std::vector<std::string> lines;
     if (phone.ObeyCallCommand(command, rest, lines)) {
-        for (const std::string& answer : lines) SendLine(control, answer);
+        for (const std::string& answer : lines) out(answer);
         return;
     }
     std::string error;
@@ -270,7 +292,7 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
         if (answer.compare(0, 3, "ERR") == 0) {
             error = answer.substr(4);
         } else if (answer != "OK") {
-            SendLine(control, answer);
+            out(answer);
             return;
         }
     } else if (command == "clear") {
@@ -278,7 +300,7 @@ void Obey(SOCKET control, simphone::Phone& phone, const std::string& line) {
     } else {
         error = "unknown command";
     }
-    SendLine(control, error.empty() ? "OK" : "ERR " + error);
+    out(error.empty() ? "OK" : "ERR " + error);
 }
 
 void RunControl(SOCKET control, simphone::Phone& phone) {
@@ -290,7 +312,7 @@ void RunControl(SOCKET control, simphone::Phone& phone) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            Obey(control, phone, line);
+            Obey([control](const std::string& answer) { return SendLine(control, answer); }, phone, line);
         }
         const int n = ::recv(control, buffer, sizeof(buffer), 0);
         if (n <= 0) return;
@@ -298,31 +320,101 @@ void RunControl(SOCKET control, simphone::Phone& phone) {
     }
 }
 
+// Script mode: runs the file's lines as control lines, their answers on the standard
+// output; the result is the process's exit code.
+int RunScript(const char* path, simphone::Phone& phone) {
+    std::ifstream file(path);
+    if (!file) {
+        std::printf("SCRIPT cannot read %s\n", path);
+        return 7;
+    }
+    const Out out = [](const std::string& answer) {
+        std::printf("%s\n", answer.c_str());
+        std::fflush(stdout);
+        return true;
+    };
+    std::size_t cursor = 0;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        line = line.substr(start);
+        for (std::size_t at = line.find("$call"); at != std::string::npos; at = line.find("$call", at)) {
+            const std::string id = phone.NewestCallId();
+            line.replace(at, 5, id);
+            at += id.size();
+        }
+        out("SCRIPT " + line);
+        const std::size_t blank = line.find(' ');
+        const std::string command = line.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        if (command == "sleep") {
+            ::Sleep(static_cast<DWORD>(std::strtoul(rest.c_str(), nullptr, 10)));
+        } else if (command == "wait") {
+            // wait <ms> <event prefix>: the next event after the last one waited for.
+            const std::size_t gap = rest.find(' ');
+            const unsigned long ms = std::strtoul(rest.c_str(), nullptr, 10);
+            const std::string prefix = gap == std::string::npos ? std::string() : rest.substr(gap + 1);
+            if (!phone.WaitForEvent(prefix, cursor, ms)) {
+                out("TIMEOUT " + prefix);
+                return 6;
+            }
+        } else if (command == "echo") {
+            out(rest);
+        } else if (command == "exit") {
+            return static_cast<int>(std::strtol(rest.c_str(), nullptr, 10));
+        } else {
+            Obey(out, phone, line);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || !IsLoopback(argv[1])) {
-        std::fprintf(stderr, "usage: simphone <127.x.y.z> <http port> [<control port>]\n");
+    std::vector<const char*> args;
+    const char* script = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--script" && i + 1 < argc) {
+            script = argv[++i];
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    if (args.size() < 2 || !IsLoopback(args[0])) {
+        std::fprintf(stderr, "usage: simphone <127.x.y.z> <http port> [<control port>] [--script <file>]\n");
         return 2;
     }
     WSADATA wsa;
     if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 3;
 
-    simphone::SetPhoneAddress(argv[1]);
+    simphone::SetPhoneAddress(args[0]);
     simphone::Phone phone;
-    if (!phone.Listen(argv[1], static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)))) {
-        std::fprintf(stderr, "simphone: cannot listen on %s:%s\n", argv[1], argv[2]);
+    if (!phone.Listen(args[0], static_cast<unsigned>(std::strtoul(args[1], nullptr, 10)))) {
+        std::fprintf(stderr, "simphone: cannot listen on %s:%s\n", args[0], args[1]);
         return 4;
     }
     unsigned controlPort = 0;
-    const SOCKET controlListener =
-        ListenOn("127.0.0.1", argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0, controlPort);
+    const SOCKET controlListener = ListenOn(
+        "127.0.0.1", args.size() > 2 ? static_cast<unsigned>(std::strtoul(args[2], nullptr, 10)) : 0, controlPort);
     if (controlListener == INVALID_SOCKET) {
         std::fprintf(stderr, "simphone: cannot listen for control\n");
         return 4;
     }
     std::printf("READY http=%u control=%u\n", phone.GetPort(), controlPort);
     std::fflush(stdout);
+
+    if (script != nullptr) {
+        // The script drives the phone; a control connection may still come and look on.
+        phone.Serve();
+        std::thread([controlListener, &phone] {
+            const SOCKET control = ::accept(controlListener, nullptr, nullptr);
+            if (control != INVALID_SOCKET) RunControl(control, phone);
+        }).detach();
+        ::ExitProcess(static_cast<UINT>(RunScript(script, phone)));
+    }
 
     fd_set readable;
     FD_ZERO(&readable);

@@ -1,6 +1,8 @@
 // The TSPI host: drives a provider DLL as the telephony service does, for the tests.
 //
-//   tspi_host <provider file> product   the product: no server thread, no lines
+//   tspi_host <provider file> product [<data folder>]
+//                                       the product; the data folder (made when missing)
+//                                       gets a settings file that names no phone
 //   tspi_host <provider file> lines     the test form: two lines from the server stand-in
 //   tspi_host <provider file> install   TUISPI_providerInstall against the tapi32 stand-in
 //                                       (run with WINEDLLOVERRIDES tapi32=n)
@@ -8,24 +10,26 @@
 // It loads the DLL by full path, resolves every export by name, and runs: negotiation,
 // enumeration, init, capabilities, (lines: open, device id, a call made and dropped, close),
 // shutdown, init again, shutdown, FreeLibrary. It checks one completion for each positive
-// asynchronous answer and none after an error, no event after lineClose or shutdown, and no
-// thread of the provider left after the shutdown (threads counted before the load and after).
+// asynchronous answer and none after an error, LINE_NEWCALL before any other event of a call
+// TAPI did not make, no event after lineClose, lineCloseCall or shutdown, and no thread of
+// the provider left after the shutdown (threads counted before the load and after).
 // Structures sit in buffers with a no-access page right behind dwTotalSize, and are made
 // no-access once the call has returned: an overrun or a late write ends the run with an
-// access violation. Uses Win32 only, none of the project's libraries. Exit code 0 when every
-// check held; each failed check prints a line.
+// access violation. Uses Win32 only, none of the provider's libraries. Exit code 0 when
+// every check held; each failed check prints a line.
 #include <windows.h>
 
 #include <tapi.h>
-#include <tlhelp32.h>
 #include <tspi.h>
 
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "tools/callback_recorder_win32.h"
+#include "tools/tspi_host/tspi_provider_win32.h"
 
 namespace {
 
@@ -45,168 +49,35 @@ void CheckEq(unsigned long long actual, unsigned long long expected, const char*
     }
 }
 
-// A structure of total bytes whose end abuts a no-access page.
-class CGuarded {
-public:
-    explicit CGuarded(DWORD total) : m_total(total) {
-        SYSTEM_INFO info;
-        ::GetSystemInfo(&info);
-        const DWORD page = info.dwPageSize;
-        m_span = ((total + page - 1) / page) * page;
-        m_base = static_cast<unsigned char*>(::VirtualAlloc(nullptr, m_span + page, MEM_COMMIT | MEM_RESERVE,
-                                                            PAGE_READWRITE));
-        DWORD old = 0;
-        ::VirtualProtect(m_base + m_span, page, PAGE_NOACCESS, &old);
-        m_data = m_base + m_span - total;
-        std::memset(m_data, 0xA5, total);
-        std::memset(m_data, 0, total < 12 ? total : 12);
-        *reinterpret_cast<DWORD*>(m_data) = total;
-    }
-    // The buffer stays allocated, no-access, until the process ends: a late write crashes.
-    void Seal() {
-        DWORD old = 0;
-        ::VirtualProtect(m_base, m_span, PAGE_NOACCESS, &old);
-    }
-    template <typename T>
-    T* As() {
-        return reinterpret_cast<T*>(m_data);
-    }
-    DWORD Word(DWORD offset) const {
-        DWORD value = 0;
-        std::memcpy(&value, m_data + offset, sizeof(value));
-        return value;
-    }
-    bool UntouchedFrom(DWORD offset) const {
-        for (DWORD i = offset; i < m_total; ++i) {
-            if (m_data[i] != (i < 12 ? 0 : 0xA5)) return false;
-        }
-        return true;
-    }
+CVyCallbackRecorder* g_record = nullptr;
 
-private:
-    DWORD m_total;
-    DWORD m_span = 0;
-    unsigned char* m_base = nullptr;
-    unsigned char* m_data = nullptr;
-};
+bool WaitCompletion(DRV_REQUESTID requestId) { return g_record->WaitCompletion(requestId, nullptr, 20000); }
 
-// ---- TAPI's side
+std::size_t CompletionsOf(DRV_REQUESTID requestId) { return g_record->CompletionsOf(requestId).size(); }
 
-struct CSeen {
-    bool completion;
-    DRV_REQUESTID requestId;
-    LONG result;
-    DWORD message;
-    HTAPILINE htLine;
-    HTAPICALL htCall;
-    DWORD_PTR param1;
-    DWORD_PTR param2;
-};
-
-std::mutex g_lock;
-std::vector<CSeen> g_seen;
-bool g_quiet = false;  // set after lineClose / shutdown: nothing may come
-int g_late = 0;
-std::uintptr_t g_nextHtCall = 0x7100;
-
-void CALLBACK Completion(DRV_REQUESTID requestId, LONG result) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_quiet) ++g_late;
-    g_seen.push_back({true, requestId, result, 0, nullptr, nullptr, 0, 0});
+// A data folder of the host's own: the provider finds it through the machine's "Common
+// AppData" shell folder, which names %ProgramData%.
+bool UseDataFolder(const std::string& folder) {
+    char full[MAX_PATH] = {};
+    ::GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
+    const std::string product = std::string(full) + "\\QuellTAPIvox";
+    ::CreateDirectoryA(full, nullptr);
+    ::CreateDirectoryA(product.c_str(), nullptr);
+    const std::string settings = product + "\\QuellTAPIvox.xml";
+    HANDLE file = ::CreateFileA(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const char text[] =
+        "<?xml version=\"1.0\"?><SNOMMS_DEFAULT><flagusetsp>TRUE</flagusetsp>"
+        "<flagenablenotify>TRUE</flagenablenotify>"
+        "<SNOM_PHONE_PROFILE_HANDLER identifier=\"\"></SNOM_PHONE_PROFILE_HANDLER></SNOMMS_DEFAULT>";
+    DWORD written = 0;
+    const bool ok = ::WriteFile(file, text, sizeof text - 1, &written, nullptr) && written == sizeof text - 1;
+    ::CloseHandle(file);
+    return ok && ::SetEnvironmentVariableA("ProgramData", full);
 }
 
-void CALLBACK LineEvent(HTAPILINE htLine, HTAPICALL htCall, DWORD message, DWORD_PTR param1, DWORD_PTR param2,
-                        DWORD_PTR) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_quiet) ++g_late;
-    if (message == LINE_NEWCALL && param2 != 0) {
-        *reinterpret_cast<HTAPICALL*>(param2) = reinterpret_cast<HTAPICALL>(++g_nextHtCall);
-    }
-    g_seen.push_back({false, 0, 0, message, htLine, htCall, param1, param2});
-}
-
-std::size_t CompletionsOf(DRV_REQUESTID requestId) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    std::size_t count = 0;
-    for (const CSeen& s : g_seen) count += s.completion && s.requestId == requestId ? 1 : 0;
-    return count;
-}
-
-bool WaitCompletion(DRV_REQUESTID requestId, DWORD milliseconds = 20000) {
-    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
-    while (CompletionsOf(requestId) == 0) {
-        if (::GetTickCount64() >= deadline) return false;
-        ::Sleep(5);
-    }
-    return true;
-}
-
-std::size_t ThreadCount() {
-    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    std::size_t count = 0;
-    if (::Thread32First(snapshot, &entry)) {
-        do {
-            count += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
-        } while (::Thread32Next(snapshot, &entry));
-    }
-    ::CloseHandle(snapshot);
-    return count;
-}
-
-// Waits for the thread count to come back (threads end a moment after they said so).
-bool ThreadsBackTo(std::size_t count) {
-    const ULONGLONG deadline = ::GetTickCount64() + 10000;
-    while (ThreadCount() > count) {
-        if (::GetTickCount64() >= deadline) return false;
-        ::Sleep(20);
-    }
-    return true;
-}
-
-// ---- the provider's side
-
-const char* const kExports[] = {
-    "TSPI_lineAnswer", "TSPI_lineBlindTransfer", "TSPI_lineClose", "TSPI_lineCloseCall", "TSPI_lineCloseMSPInstance",
-    "TSPI_lineCompleteTransfer", "TSPI_lineConditionalMediaDetection", "TSPI_lineCreateMSPInstance", "TSPI_lineDial",
-    "TSPI_lineDrop", "TSPI_lineForward", "TSPI_lineGetAddressCaps", "TSPI_lineGetAddressStatus",
-    "TSPI_lineGetCallAddressID", "TSPI_lineGetCallInfo", "TSPI_lineGetCallStatus", "TSPI_lineGetDevCaps",
-    "TSPI_lineGetID", "TSPI_lineGetLineDevStatus", "TSPI_lineGetNumAddressIDs", "TSPI_lineHold", "TSPI_lineMakeCall",
-    "TSPI_lineMSPIdentify", "TSPI_lineNegotiateExtVersion", "TSPI_lineNegotiateTSPIVersion", "TSPI_lineOpen",
-    "TSPI_lineReceiveMSPData", "TSPI_lineRedirect", "TSPI_lineSetDefaultMediaDetection", "TSPI_lineSetStatusMessages",
-    "TSPI_lineSetupTransfer", "TSPI_lineSwapHold", "TSPI_lineUnhold", "TSPI_providerConfig",
-    "TSPI_providerCreateLineDevice", "TSPI_providerEnumDevices", "TSPI_providerGenericDialogData",
-    "TSPI_providerInit", "TSPI_providerInstall", "TSPI_providerRemove", "TSPI_providerShutdown",
-    "TSPI_providerUIIdentify", "TUISPI_lineConfigDialog", "TUISPI_lineConfigDialogEdit", "TUISPI_providerConfig",
-    "TUISPI_providerGenericDialog", "TUISPI_providerGenericDialogData", "TUISPI_providerInstall",
-    "TUISPI_providerRemove", "VY_TSP_TEST"};
-
-struct CProvider {
-    decltype(&TSPI_lineNegotiateTSPIVersion) negotiate;
-    decltype(&TSPI_lineNegotiateExtVersion) negotiateExt;
-    decltype(&TSPI_providerEnumDevices) enumDevices;
-    decltype(&TSPI_providerInit) init;
-    decltype(&TSPI_providerShutdown) shutdown;
-    decltype(&TSPI_lineGetDevCaps) getDevCaps;
-    decltype(&TSPI_lineGetAddressCaps) getAddressCaps;
-    decltype(&TSPI_lineOpen) open;
-    decltype(&TSPI_lineClose) close;
-    decltype(&TSPI_lineGetID) getId;
-    decltype(&TSPI_lineMakeCall) makeCall;
-    decltype(&TSPI_lineDrop) drop;
-    decltype(&TSPI_lineCloseCall) closeCall;
-    decltype(&TSPI_providerUIIdentify) uiIdentify;
-    decltype(&TSPI_lineMSPIdentify) mspIdentify;
-    LONG(WINAPI* test)();
-};
-
-template <typename F>
-void Resolve(HMODULE module, const char* name, F& function) {
-    function = reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
-void Negotiation(const CProvider& p) {
+void Negotiation(const CTspiProvider& p) {
     struct Case {
         DWORD low, high;
         bool nullOut;
@@ -230,26 +101,26 @@ void Negotiation(const CProvider& p) {
     }
 }
 
-void AddressCaps(const CProvider& p) {
-    CGuarded other(228);
+void AddressCaps(const CTspiProvider& p) {
+    CTspiGuarded other(228);
     CheckEq(static_cast<DWORD>(p.getAddressCaps(0, 1, 0x20002, 0, other.As<LINEADDRESSCAPS>())), LINEERR_INVALADDRESSID,
             "address caps of address 1");
     Check(other.UntouchedFrom(4), "address caps of address 1 write nothing");
     other.Seal();
-    CGuarded caps(228);
+    CTspiGuarded caps(228);
     CheckEq(static_cast<DWORD>(p.getAddressCaps(3, 0, 0x20002, 0, caps.As<LINEADDRESSCAPS>())), 0, "address caps");
     CheckEq(caps.Word(4), 228, "address caps dwNeededSize");
     CheckEq(caps.Word(8), 228, "address caps dwUsedSize");
     CheckEq(caps.Word(108), 0x0C2200A4, "address caps dwCallFeatures");
     caps.Seal();
-    CGuarded small(100);
+    CTspiGuarded small(100);
     CheckEq(static_cast<DWORD>(p.getAddressCaps(3, 0, 0x20002, 0, small.As<LINEADDRESSCAPS>())),
             LINEERR_STRUCTURETOOSMALL, "address caps in 100 bytes");
     Check(small.UntouchedFrom(4), "address caps in 100 bytes write nothing");
     small.Seal();
 }
 
-void Identities(const CProvider& p) {
+void Identities(const CTspiProvider& p) {
     WCHAR name[64] = {};
     CheckEq(static_cast<DWORD>(p.uiIdentify(name)), 0, "UI identify");
     Check(std::wcscmp(name, L"QuellTAPIvox.tsp") == 0, "UI identify names the provider file");
@@ -263,50 +134,56 @@ void Identities(const CProvider& p) {
 // One run of init, lines and shutdown: the lines the enumeration reported.
 using SetServerReply = void(WINAPI*)(DWORD, LONG);
 
-DWORD Session(const CProvider& p, bool withLines, DRV_REQUESTID& requestId, SetServerReply openCallAtShutdown) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_quiet = false;
-    }
+DWORD Session(const CTspiProvider& p, bool withLines, DRV_REQUESTID& requestId, SetServerReply openCallAtShutdown) {
+    CTspiRecordCheck record(g_record->Count());
     DWORD version = 0;
     p.negotiate(INITIALIZE_NEGOTIATION, 0x10004, 0x20002, &version);
     DWORD lines = 0xFFFF, phones = 0xFFFF;
-    CheckEq(static_cast<DWORD>(p.enumDevices(7, &lines, &phones, reinterpret_cast<HPROVIDER>(0x4711), &LineEvent,
-                                             nullptr)),
+    CheckEq(static_cast<DWORD>(p.enumDevices(7, &lines, &phones, reinterpret_cast<HPROVIDER>(0x4711),
+                                             &CVyCallbackRecorder::LineEvent, nullptr)),
             0, "enumeration");
     CheckEq(lines, withLines ? 2 : 0, "lines enumerated");
     CheckEq(phones, 0, "phones enumerated");
     DWORD options = 0xFFFF;
-    CheckEq(static_cast<DWORD>(p.init(0x20002, 7, 0, 0, lines, 0, &Completion, &options)), 0, "init");
+    CheckEq(static_cast<DWORD>(p.init(0x20002, 7, 0, 0, lines, 0, &CVyCallbackRecorder::Completion, &options)), 0,
+            "init");
     CheckEq(options, 0, "TSPI options");
     CheckEq(static_cast<DWORD>(p.init(0x20002, 7, 0, 0, lines, 0, nullptr, &options)), LINEERR_OPERATIONFAILED,
             "init without a completion procedure");
     for (DWORD id = 0; id < lines; ++id) {
-        CGuarded caps(396);
+        CTspiGuarded caps(396);
         CheckEq(static_cast<DWORD>(p.getDevCaps(id, 0x20002, 0, caps.As<LINEDEVCAPS>())), 0, "device caps");
         CheckEq(caps.Word(8), 396, "device caps dwUsedSize");
         caps.Seal();
     }
     if (withLines) {
         HDRVLINE hdLine = nullptr;
-        CheckEq(static_cast<DWORD>(p.open(0, reinterpret_cast<HTAPILINE>(0x5100), &hdLine, 0x20002, &LineEvent)), 0,
+        const HTAPILINE htLine = reinterpret_cast<HTAPILINE>(0x5100 + requestId);
+        CheckEq(static_cast<DWORD>(p.open(0, htLine, &hdLine, 0x20002, &CVyCallbackRecorder::LineEvent)), 0,
                 "line open");
-        CGuarded deviceId(28);
+        CTspiGuarded deviceId(28);
         CheckEq(static_cast<DWORD>(p.getId(hdLine, 0, nullptr, LINECALLSELECT_LINE, deviceId.As<VARSTRING>(),
                                            L"tapi/line", nullptr)),
                 0, "device id of the line");
         CheckEq(deviceId.Word(24), 0, "the line's device id");
         deviceId.Seal();
         HDRVCALL hdCall = nullptr;
+        const HTAPICALL htCall = reinterpret_cast<HTAPICALL>(0x6100 + requestId);
+        record.NoteMadeCall(htCall);
         const DRV_REQUESTID make = ++requestId;
-        const LONG made = p.makeCall(make, hdLine, reinterpret_cast<HTAPICALL>(0x6100), &hdCall, L"0301", 0, nullptr);
+        const LONG made = p.makeCall(make, hdLine, htCall, &hdCall, L"0301", 0, nullptr);
+        record.NoteAsync(make, made);
         CheckEq(static_cast<DWORD>(made), make, "make call returns its request id");
         Check(WaitCompletion(make), "the make call completes");
         const DRV_REQUESTID drop = ++requestId;
-        CheckEq(static_cast<DWORD>(p.drop(drop, hdCall, nullptr, 0)), drop, "drop returns its request id");
+        const LONG dropped = p.drop(drop, hdCall, nullptr, 0);
+        record.NoteAsync(drop, dropped);
+        CheckEq(static_cast<DWORD>(dropped), drop, "drop returns its request id");
         Check(WaitCompletion(drop), "the drop completes");
         p.closeCall(hdCall);
+        record.NoteCallClosed(htCall, g_record->Count());
         CheckEq(static_cast<DWORD>(p.close(hdLine)), 0, "line close");
+        record.NoteLineClosed(htLine, g_record->Count());
         CheckEq(CompletionsOf(make), 1, "one completion of the make call");
         CheckEq(CompletionsOf(drop), 1, "one completion of the drop");
     }
@@ -315,36 +192,35 @@ DWORD Session(const CProvider& p, bool withLines, DRV_REQUESTID& requestId, SetS
     DRV_REQUESTID openMake = 0;
     if (withLines && openCallAtShutdown != nullptr) {
         HDRVLINE hdLine = nullptr;
-        CheckEq(static_cast<DWORD>(p.open(1, reinterpret_cast<HTAPILINE>(0x5200), &hdLine, 0x20002, &LineEvent)), 0,
-                "line open for the open make call");
+        CheckEq(static_cast<DWORD>(p.open(1, reinterpret_cast<HTAPILINE>(0x5200), &hdLine, 0x20002,
+                                          &CVyCallbackRecorder::LineEvent)),
+                0, "line open for the open make call");
         openCallAtShutdown(3, -1);
         HDRVCALL hdCall = nullptr;
+        const HTAPICALL htCall = reinterpret_cast<HTAPICALL>(0x6200);
+        record.NoteMadeCall(htCall);
         openMake = ++requestId;
-        CheckEq(static_cast<DWORD>(p.makeCall(openMake, hdLine, reinterpret_cast<HTAPICALL>(0x6200), &hdCall, L"0302",
-                                              0, nullptr)),
-                openMake, "the open make call returns its request id");
+        const LONG made = p.makeCall(openMake, hdLine, htCall, &hdCall, L"0302", 0, nullptr);
+        record.NoteAsync(openMake, made);
+        CheckEq(static_cast<DWORD>(made), openMake, "the open make call returns its request id");
     }
     const ULONGLONG shutdownStart = ::GetTickCount64();
     CheckEq(static_cast<DWORD>(p.shutdown(0x20002, 7)), 0, "shutdown");
+    record.NoteShutdown(g_record->Count());
     std::printf("shutdown took %llu ms\n", ::GetTickCount64() - shutdownStart);
     if (openMake != 0) {
-        std::lock_guard<std::mutex> lock(g_lock);
-        std::size_t completions = 0;
-        LONG result = 0;
-        for (const CSeen& s : g_seen) {
-            if (s.completion && s.requestId == openMake) {
-                ++completions;
-                result = s.result;
-            }
-        }
-        CheckEq(completions, 1, "the open make call is completed once before the shutdown returns");
-        Check(result < 0, "the open make call is completed with an error");
+        const std::vector<CVyCallbackSeen> completions = g_record->CompletionsOf(openMake);
+        CheckEq(completions.size(), 1, "the open make call is completed once before the shutdown returns");
+        Check(!completions.empty() && completions.front().result < 0, "the open make call is completed with an error");
     }
-    std::lock_guard<std::mutex> lock(g_lock);
-    g_quiet = true;
+    // Waits a moment for anything late, then checks the session's whole record.
+    ::Sleep(200);
+    for (const std::string& fault : record.Faults(g_record->Seen())) {
+        std::printf("FAILED: %s\n", fault.c_str());
+        ++g_failures;
+    }
     return lines;
 }
-
 
 // ---- TUISPI_providerInstall against the tapi32 stand-in
 
@@ -374,13 +250,13 @@ std::vector<unsigned char> ProviderList(const std::vector<std::string>& names) {
 
 int Install(HMODULE provider) {
     decltype(&TUISPI_providerInstall) install = nullptr;
-    Resolve(provider, "TUISPI_providerInstall", install);
+    install = reinterpret_cast<decltype(&TUISPI_providerInstall)>(reinterpret_cast<void*>(::GetProcAddress(provider, "TUISPI_providerInstall")));
     HMODULE tapi = ::GetModuleHandleA("tapi32.dll");
     SetProviderList setList = nullptr;
     AskedSizes asked = nullptr;
     if (tapi != nullptr) {
-        Resolve(tapi, "VyTapiStandInSetProviderList", setList);
-        Resolve(tapi, "VyTapiStandInAskedSizes", asked);
+        setList = reinterpret_cast<SetProviderList>(reinterpret_cast<void*>(::GetProcAddress(tapi, "VyTapiStandInSetProviderList")));
+        asked = reinterpret_cast<AskedSizes>(reinterpret_cast<void*>(::GetProcAddress(tapi, "VyTapiStandInAskedSizes")));
     }
     if (install == nullptr || setList == nullptr || asked == nullptr) {
         std::printf("FAILED: the tapi32 stand-in is not the tapi32 in use\n");
@@ -433,47 +309,28 @@ int Install(HMODULE provider) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::printf("usage: tspi_host <provider file> product|lines|install\n");
+        std::printf("usage: tspi_host <provider file> product [<data folder>]|lines|install\n");
         return 2;
     }
     const bool withLines = std::strcmp(argv[2], "lines") == 0;
-    char path[MAX_PATH] = {};
-    ::GetFullPathNameA(argv[1], MAX_PATH, path, nullptr);
-    const std::size_t threadsBefore = ThreadCount();
-    HMODULE module = ::LoadLibraryA(path);
-    if (module == nullptr) {
-        std::printf("FAILED: %s does not load (%lu)\n", path, ::GetLastError());
+    if (argc > 3 && !UseDataFolder(argv[3])) {
+        std::printf("FAILED: the data folder %s cannot be set up\n", argv[3]);
         return 1;
     }
-    for (const char* name : kExports) {
-        if (::GetProcAddress(module, name) == nullptr) {
-            std::printf("FAILED: %s is not exported\n", name);
-            ++g_failures;
-        }
+    CVyCallbackRecorder recorder;
+    g_record = &recorder;
+    const std::size_t threadsBefore = VyTspiThreadCount();
+    CTspiProvider p;
+    for (const std::string& name : p.Load(argv[1])) {
+        std::printf("FAILED: %s is not exported\n", name.c_str());
+        ++g_failures;
     }
-    CProvider p = {};
-    Resolve(module, "TSPI_lineNegotiateTSPIVersion", p.negotiate);
-    Resolve(module, "TSPI_lineNegotiateExtVersion", p.negotiateExt);
-    Resolve(module, "TSPI_providerEnumDevices", p.enumDevices);
-    Resolve(module, "TSPI_providerInit", p.init);
-    Resolve(module, "TSPI_providerShutdown", p.shutdown);
-    Resolve(module, "TSPI_lineGetDevCaps", p.getDevCaps);
-    Resolve(module, "TSPI_lineGetAddressCaps", p.getAddressCaps);
-    Resolve(module, "TSPI_lineOpen", p.open);
-    Resolve(module, "TSPI_lineClose", p.close);
-    Resolve(module, "TSPI_lineGetID", p.getId);
-    Resolve(module, "TSPI_lineMakeCall", p.makeCall);
-    Resolve(module, "TSPI_lineDrop", p.drop);
-    Resolve(module, "TSPI_lineCloseCall", p.closeCall);
-    Resolve(module, "TSPI_providerUIIdentify", p.uiIdentify);
-    Resolve(module, "TSPI_lineMSPIdentify", p.mspIdentify);
-    Resolve(module, "VY_TSP_TEST", p.test);
     if (g_failures != 0) {
         return 1;
     }
     if (std::strcmp(argv[2], "install") == 0) {
-        const int exitCode = Install(module);
-        ::FreeLibrary(module);
+        const int exitCode = Install(p.module);
+        p.Unload();
         return exitCode;
     }
     Negotiation(p);
@@ -482,16 +339,14 @@ int main(int argc, char** argv) {
     DRV_REQUESTID requestId = 100;
     Session(p, withLines, requestId, nullptr);
     // The telephony service may shut a provider down and start it again in one process.
-    SetServerReply setReply = nullptr;
-    Resolve(module, "VyTestServerSetReply", setReply);
+    const auto setReply = reinterpret_cast<SetServerReply>(
+        reinterpret_cast<void*>(::GetProcAddress(p.module, "VyTestServerSetReply")));
     Session(p, withLines, requestId, setReply);
-    ::FreeLibrary(module);
-    Check(ThreadsBackTo(threadsBefore), "no thread of the provider is left after the shutdown");
+    const std::size_t before = recorder.Count();
+    p.Unload();
+    Check(VyTspiThreadsBackTo(threadsBefore), "no thread of the provider is left after the shutdown");
     ::Sleep(200);
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        CheckEq(static_cast<unsigned long long>(g_late), 0, "callbacks after the shutdown or close");
-    }
+    CheckEq(recorder.Count(), before, "callbacks after the shutdown");
     std::printf("%s: %d failed checks\n", withLines ? "lines" : "product", g_failures);
     return g_failures == 0 ? 0 : 1;
 }
