@@ -53,23 +53,16 @@ VyResult CVyCAPIJobDataChat2Handler::Step() {
 VyResult CVyCAPIJobDataChat2Handler::StateMachine() {
     SetResult(K_VYRES_OK);
     switch (GetState()) {
-        case K_CAPIJOB_STATE_START: return StepStart();
+        case K_CAPIJOB_STATE_START: return StartUnderParent(K_CAPICHAT_STATE_LISTEN);
         case K_CAPICHAT_STATE_LISTEN: return StepListen();
         case K_CAPICHAT_STATE_CONFIRM: return StepConfirm();
         case K_CAPICHAT_STATE_RUNNING: return StepRunning();
-        case K_CAPIJOB_STATE_REFUSED: return StepRefused();
+        case K_CAPIJOB_STATE_REFUSED: return RefuseRequestAndClose();
         case K_CAPIJOB_STATE_ENDING: return StepEnding();
         case K_CAPIJOB_STATE_CLOSING: return StepClosing();
         case K_CAPIJOB_STATE_ENDED: return GetResult();
         default: return SetResult(K_VYRES_NONEFOUND);
     }
-}
-
-VyResult CVyCAPIJobDataChat2Handler::StepStart() {
-    if (GetParent() == nullptr) return SetResult(K_VYRES_POINTER);
-    SetApplId(GetParent()->applId);
-    SetState(K_CAPICHAT_STATE_LISTEN);
-    return GetResult();
 }
 
 VyResult CVyCAPIJobDataChat2Handler::StepListen() {
@@ -123,12 +116,6 @@ VyResult CVyCAPIJobDataChat2Handler::StepRunning() {
     return GetResult();
 }
 
-VyResult CVyCAPIJobDataChat2Handler::StepRefused() {
-    if (GetRequestMessage() != nullptr) ConfirmRequest(GetRequestMessage(), K_VYMSG_CODE_REFUSED, false);
-    SetState(K_CAPIJOB_STATE_CLOSING);
-    return GetResult();
-}
-
 VyResult CVyCAPIJobDataChat2Handler::StepEnding() {
     if (CheckConnections() == 1) SetState(K_CAPIJOB_STATE_CLOSING);
     return GetResult();
@@ -173,6 +160,12 @@ void CVyCAPIJobDataChat2Handler::BackToIdle(bool stopGuard) {
     SetSubState(K_CAPICHAT_SUB_IDLE);
 }
 
+void CVyCAPIJobDataChat2Handler::StartClearing() {
+    SecondTimers().Stop(K_CAPICHAT_TIMER_HOLD);
+    SecondTimers().SetTimeoutAndStart(K_CAPICHAT_TIMER_GUARD, 0, K_CAPICHAT_GUARD_MS);
+    SetSubState(K_CAPICHAT_SUB_CLEARING);
+}
+
 void CVyCAPIJobDataChat2Handler::SubIdle() {
     if (StopFlag() != 0) {
         AnswerRequest(TakeRequestMessage(), K_VYMSG_CODE_ENDED, false);
@@ -207,11 +200,7 @@ void CVyCAPIJobDataChat2Handler::SubCallUp() {
             SetSubState(K_CAPICHAT_SUB_RECEIVING);
         }
     }
-    if (TimerRanOut()) {
-        SecondTimers().Stop(K_CAPICHAT_TIMER_HOLD);
-        SecondTimers().SetTimeoutAndStart(K_CAPICHAT_TIMER_GUARD, 0, K_CAPICHAT_GUARD_MS);
-        SetSubState(K_CAPICHAT_SUB_CLEARING);
-    }
+    if (TimerRanOut()) StartClearing();
 }
 
 void CVyCAPIJobDataChat2Handler::SubReceiving() {
@@ -226,17 +215,11 @@ void CVyCAPIJobDataChat2Handler::SubReceiving() {
         SecondTimers().SetTimeoutAndStart(K_CAPICHAT_TIMER_GUARD, 0, K_CAPICHAT_GUARD_MS);
         SetSubState(K_CAPICHAT_SUB_CLEARED);
     } else if (!b3Up) {
-        SecondTimers().Stop(K_CAPICHAT_TIMER_HOLD);
-        SecondTimers().SetTimeoutAndStart(K_CAPICHAT_TIMER_GUARD, 0, K_CAPICHAT_GUARD_MS);
-        SetSubState(K_CAPICHAT_SUB_CLEARING);
+        StartClearing();
     } else {
         ReadPackets(b3);
     }
-    if (TimerRanOut()) {
-        SecondTimers().Stop(K_CAPICHAT_TIMER_HOLD);
-        SecondTimers().SetTimeoutAndStart(K_CAPICHAT_TIMER_GUARD, 0, K_CAPICHAT_GUARD_MS);
-        SetSubState(K_CAPICHAT_SUB_CLEARING);
-    }
+    if (TimerRanOut()) StartClearing();
 }
 
 void CVyCAPIJobDataChat2Handler::SubClearing() {

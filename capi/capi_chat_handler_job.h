@@ -75,11 +75,9 @@ protected:
     VyResult HandleConfirmation(CVyCAPIMessage* received) override { return HandleConnectionConfirmation(received); }
 
 private:
-    VyResult StepStart();
     VyResult StepListen();
     VyResult StepConfirm();
     VyResult StepRunning();
-    VyResult StepRefused();
     VyResult StepEnding();
     VyResult StepClosing();
     void SubIdle();
@@ -94,6 +92,8 @@ private:
     bool TimerRanOut();
     // Timers 3 and 2 stopped, connection objects back to the manager, sub-state 2.
     void BackToIdle(bool stopGuard);
+    // The call is to be cleared: hold timer stopped, guard timer restarted, sub-state CLEARING.
+    void StartClearing();
     void ReadPackets(CLChNCCI* b3);
 
     std::string m_texts[2];

@@ -182,7 +182,7 @@ VyResult CVyCAPIJobDataChatSend::StateMachine() {
         case K_CAPIJOB_STATE_START: return StepStart();
         case K_CAPICHATSEND_STATE_RUNNING: return StepRunning();
         case K_CAPICHATSEND_STATE_HOLDING: return StepHolding();
-        case K_CAPIJOB_STATE_REFUSED: return StepRefused();
+        case K_CAPIJOB_STATE_REFUSED: return RefuseRequestAndClose();
         case K_CAPIJOB_STATE_ENDING: return StepEnding();
         case K_CAPIJOB_STATE_CLOSING: return StepClosing();
         case K_CAPIJOB_STATE_ENDED: return GetResult();
@@ -319,12 +319,6 @@ VyResult CVyCAPIJobDataChatSend::StepHolding() {
     }
     GiveBack(connection);
     SetState(K_CAPICHATSEND_STATE_RUNNING);
-    return GetResult();
-}
-
-VyResult CVyCAPIJobDataChatSend::StepRefused() {
-    if (GetRequestMessage() != nullptr) ConfirmRequest(GetRequestMessage(), K_VYMSG_CODE_REFUSED, false);
-    SetState(K_CAPIJOB_STATE_CLOSING);
     return GetResult();
 }
 

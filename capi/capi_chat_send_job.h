@@ -104,7 +104,6 @@ private:
     VyResult StepStart();
     VyResult StepRunning();
     VyResult StepHolding();
-    VyResult StepRefused();
     VyResult StepEnding();
     VyResult StepClosing();
     // Takes the framework messages: the chat messages into the queue, ENDED or SHUTDOWN to

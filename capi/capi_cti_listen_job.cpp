@@ -96,11 +96,11 @@ VyResult CVyCAPIJobDataCTIClientListen::OnIndication(CVyCAPIMessage* received) {
 VyResult CVyCAPIJobDataCTIClientListen::StateMachine() {
     SetResult(K_VYRES_OK);
     switch (GetState()) {
-        case K_CAPIJOB_STATE_START: return StepStart();
+        case K_CAPIJOB_STATE_START: return StartUnderParent(K_CAPICTI_STATE_LISTEN);
         case K_CAPICTI_STATE_LISTEN: return StepListen();
         case K_CAPICTI_STATE_CONFIRM: return StepConfirm();
         case K_CAPICTI_STATE_WATCHING: return StepWatching();
-        case K_CAPIJOB_STATE_REFUSED: return StepRefused();
+        case K_CAPIJOB_STATE_REFUSED: return RefuseRequestAndClose();
         case K_CAPIJOB_STATE_ENDING:
             SetState(K_CAPIJOB_STATE_CLOSING);
             return GetResult();
@@ -110,13 +110,6 @@ VyResult CVyCAPIJobDataCTIClientListen::StateMachine() {
         case K_CAPIJOB_STATE_ENDED: return GetResult();
         default: return SetResult(K_VYRES_NONEFOUND);
     }
-}
-
-VyResult CVyCAPIJobDataCTIClientListen::StepStart() {
-    if (GetParent() == nullptr) return SetResult(K_VYRES_POINTER);
-    SetApplId(GetParent()->applId);
-    SetState(K_CAPICTI_STATE_LISTEN);
-    return GetResult();
 }
 
 VyResult CVyCAPIJobDataCTIClientListen::StepListen() {
@@ -170,11 +163,5 @@ VyResult CVyCAPIJobDataCTIClientListen::StepWatching() {
         SetState(K_CAPIJOB_STATE_CLOSING);
         break;
     }
-    return GetResult();
-}
-
-VyResult CVyCAPIJobDataCTIClientListen::StepRefused() {
-    if (GetRequestMessage() != nullptr) ConfirmRequest(GetRequestMessage(), K_VYMSG_CODE_REFUSED, false);
-    SetState(K_CAPIJOB_STATE_CLOSING);
     return GetResult();
 }

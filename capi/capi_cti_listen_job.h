@@ -57,11 +57,9 @@ protected:
     VyResult OnIndication(CVyCAPIMessage* received) override;
 
 private:
-    VyResult StepStart();
     VyResult StepListen();
     VyResult StepConfirm();
     VyResult StepWatching();
-    VyResult StepRefused();
     // A watched call: the number of the watched entry whose digits equal called, or empty.
     bool FindWatched(const std::string& calledDigits, std::string& entryNumber) const;
     bool IsControllerNumber(const std::string& callingDigits) const;

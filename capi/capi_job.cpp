@@ -175,6 +175,19 @@ CVyData* CVyCAPIJobData::CopyOfThisJob() const {
     return copy;
 }
 
+VyResult CVyCAPIJobData::StartUnderParent(std::int32_t next) {
+    if (GetParent() == nullptr) return SetResult(K_VYRES_POINTER);
+    SetApplId(GetParent()->applId);
+    SetState(next);
+    return GetResult();
+}
+
+VyResult CVyCAPIJobData::RefuseRequestAndClose() {
+    if (GetRequestMessage() != nullptr) ConfirmRequest(GetRequestMessage(), K_VYMSG_CODE_REFUSED, false);
+    SetState(K_CAPIJOB_STATE_CLOSING);
+    return GetResult();
+}
+
 VyResult CVyCAPIJobData::PostStatusText(const std::string& text) {
     if (m_owner == nullptr) return K_VYRES_OK;
     CVyMessagePtr message = VyNewMessageWithData(K_VYDT_LOGDATA);

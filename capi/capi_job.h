@@ -216,6 +216,15 @@ public:
     VyResult PostRequestInfo(const CVyMessage* request, std::uint16_t receiverId, std::int32_t code,
                              std::uint32_t* counter, bool withJobData);
 
+    // ---- steps several jobs share.
+
+    // A start that needs only the parent: K_VYRES_POINTER without one; else the job takes the
+    // parent's ApplID and goes to next.
+    VyResult StartUnderParent(std::int32_t next);
+    // The REFUSED step: the REQUEST that started the job, when there is one, is confirmed
+    // REFUSED; the job goes to CLOSING.
+    VyResult RefuseRequestAndClose();
+
     // ---- CAPI requests and responses. Each builds its message and hands it to the parent's
     // PUT_MESSAGE with the job's ApplID: the return becomes the last Info; non-zero gives
     // K_VYRES_CAPIFAILED; K_VYRES_POINTER without parent, entry point or object. Requests

@@ -208,11 +208,19 @@ VyResult CVyIMSGJobDataDial::ClientWaitForConfirmation() {
     } else {
         SetWaiting(true);
     }
+    return EndConfirmationWait();
+}
+
+VyResult CVyIMSGJobDataDial::EndConfirmationWait() {
     MessageQueue().ReleaseAll();
     if (GetState() == K_VYJOBSTATE_WAITFORCONFIRMATION && TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY)) {
         SetState(K_VYJOBSTATE_CLEANUP);
     }
     return GetLastResult();
+}
+
+bool CVyIMSGJobDataDial::EndsTheCall(std::int32_t code) {
+    return code == K_VYMSG_CODE_REFUSED || code == K_VYMSG_CODE_ENDED || code == K_VYMSG_CODE_SHUTDOWN;
 }
 
 VyResult CVyIMSGJobDataDial::ClientRun() {
@@ -222,7 +230,7 @@ VyResult CVyIMSGJobDataDial::ClientRun() {
         if (message->GetDataType() == K_VYDT_TP_DTHDLR_DATACALL && code == K_VYMSG_CODE_SHUTDOWN) {
             SetState(K_VYJOBSTATE_SHUTDOWN);
         } else if (message->GetDataType() == K_VYJBDT_TP_DIAL) {
-            if (code == K_VYMSG_CODE_REFUSED || code == K_VYMSG_CODE_ENDED || code == K_VYMSG_CODE_SHUTDOWN) {
+            if (EndsTheCall(code)) {
                 SetSecondWord(0);
                 SetState(K_VYJOBSTATE_CLEANUP);
                 break;
@@ -435,11 +443,7 @@ VyResult CVyIMSGJobDataDial::ServerWaitForConfirmation() {
     } else {
         SetWaiting(true);
     }
-    MessageQueue().ReleaseAll();
-    if (GetState() == K_VYJOBSTATE_WAITFORCONFIRMATION && TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY)) {
-        SetState(K_VYJOBSTATE_CLEANUP);
-    }
-    return GetLastResult();
+    return EndConfirmationWait();
 }
 
 VyResult CVyIMSGJobDataDial::ServerRun() {
@@ -449,7 +453,7 @@ VyResult CVyIMSGJobDataDial::ServerRun() {
         if (message->GetDataType() == K_VYJBDT_TP_DIAL && code == K_VYMSG_CODE_SHUTDOWN) {
             SetState(K_VYJOBSTATE_SHUTDOWN);
         } else if (message->GetDataType() == K_VYDT_CAPI_JOBDATA_DIAL) {
-            if (code == K_VYMSG_CODE_REFUSED || code == K_VYMSG_CODE_ENDED || code == K_VYMSG_CODE_SHUTDOWN) {
+            if (EndsTheCall(code)) {
                 Answer(code);
                 SetSecondWord(0);
                 SetState(K_VYJOBSTATE_CLEANUP);

@@ -97,6 +97,11 @@ private:
     // The message code of a queued message: the carried job's attribute for a job that came
     // over the wire, else the message's own code.
     static std::int32_t CodeOf(const CVyMessage& message);
+    // The end of a step that waits for the peer's confirmation: queue emptied; still waiting
+    // once timer 1 has run out: CLEANUP. The last result.
+    VyResult EndConfirmationWait();
+    // Whether a peer's code ends the call: REFUSED, ENDED or SHUTDOWN.
+    static bool EndsTheCall(std::int32_t code);
 
     bool m_automaticLine = false;
     std::string m_internPrefix, m_internSuffix, m_externPrefix, m_externSuffix;

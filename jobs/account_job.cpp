@@ -126,6 +126,18 @@ CVyDataServerUser* CVyIMSGJobDataAccount::FoundUser(const CVyMessage* answer) {
     return VyRecordAs<CVyDataServerUser>(answer->GetData());
 }
 
+void CVyIMSGJobDataAccount::EndReplyWait(std::int32_t state, std::int32_t runOutState) {
+    MessageQueue().ReleaseAll();
+    if (GetState() != state) {
+        return;
+    }
+    if (TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY) != 0) {
+        SetState(runOutState);
+    } else {
+        SetWaiting(true);
+    }
+}
+
 VyResult CVyIMSGJobDataAccount::RequestUserAndWait(std::int32_t notifyCalls, std::int32_t state) {
     const VyResult result = RequestUser(K_VYMSG_CODE_LOCK, notifyCalls, GetPeerReference());
     if (VyFailed(result)) {
@@ -152,8 +164,10 @@ bool CVyIMSGJobDataAccount::UserWaitRunsOut(std::int32_t state, std::int32_t not
     return false;
 }
 
-void CVyIMSGJobDataAccount::WaitForLogOffRecord(std::int32_t notifyCalls,
-                                                const std::function<void(CVyDataServerUser&)>& change) {
+bool CVyIMSGJobDataAccount::WaitForLockedUser(std::int32_t state, std::int32_t notifyCalls,
+                                              const std::function<bool(CVyDataServerUser&)>& admit,
+                                              const std::function<void()>& admitted) {
+    bool over = false;
     CVyMessage* answer = MessageQueue().FindByDataType(K_VYDT_TP_DTHDLR_DATASERVERUSER, false);
     if (answer == nullptr) {
         SetWaiting(true);
@@ -161,18 +175,35 @@ void CVyIMSGJobDataAccount::WaitForLogOffRecord(std::int32_t notifyCalls,
         TimerSet1().Stop(K_VYJOB_TIMER_REPLY);
         TimerSet1().Stop(K_VYJOB_TIMER_LOCKRETRY);
         CVyMessagePtr owned = TakeFromQueue(answer);
-        if (change) {
-            change(*user);
-        }
+        const bool goOn = admit(*user);
+        // Back in every case: the record was asked for with LOCK.
         WriteBack(std::move(owned));
-        SetState(K_VYJOBSTATE_CLEANUP);
+        if (!goOn) {
+            over = true;
+        } else if (admitted) {
+            admitted();
+        }
     } else if (answer->GetCode() == K_VYMSG_CODE_DATA_FOUND_LOCKED) {
         TimerSet1().Start(K_VYJOB_TIMER_LOCKRETRY);
     } else {
-        SetState(K_VYJOBSTATE_CLEANUP);
+        over = true;
     }
     MessageQueue().ReleaseAll();
-    if (UserWaitRunsOut(K_VYJOBSTATE_WAITFORDATAUSER_2, notifyCalls)) {
+    return over || UserWaitRunsOut(state, notifyCalls);
+}
+
+void CVyIMSGJobDataAccount::WaitForLogOffRecord(std::int32_t notifyCalls,
+                                                const std::function<void(CVyDataServerUser&)>& change) {
+    const bool ended = WaitForLockedUser(
+        K_VYJOBSTATE_WAITFORDATAUSER_2, notifyCalls,
+        [&change](CVyDataServerUser& user) {
+            if (change) {
+                change(user);
+            }
+            return false;
+        },
+        nullptr);
+    if (ended) {
         SetState(K_VYJOBSTATE_CLEANUP);
     }
 }

@@ -68,6 +68,10 @@ protected:
     // Takes the message out of the job's queue into an owner (null for null).
     CVyMessagePtr TakeFromQueue(CVyMessage* message);
 
+    // The end of a step that waits for a reply under timer 1: the queue is released; then,
+    // still in state, the job waits on or, once timer 1 has run out, goes to runOutState.
+    void EndReplyWait(std::int32_t state, std::int32_t runOutState);
+
     // ---- the log-on jobs' steps around a locked user record (code LOCK, peer reference).
 
     // The user request with LOCK and, posted, the wait for its answer in state (waiting,
@@ -77,6 +81,15 @@ protected:
     // timer 1 has run out true; else, when timer 7 has run out, the user is asked again and
     // the job waits. False while the job waits on, or left the state.
     bool UserWaitRunsOut(std::int32_t state, std::int32_t notifyCalls);
+    // One step of a wait in state for a user record asked for with LOCK, the queue handled:
+    // DATA_FOUND stops timers 1 and 7 and lets admit judge the record (it may change it) and
+    // say whether the job goes on with it; the record then goes back to the data server,
+    // releasing the lock, and admitted (may be null) runs when admit said yes.
+    // DATA_FOUND_LOCKED restarts timer 7; timer 7 run out asks again. True when the wait is
+    // over without the record: admit said no, another answer came, or timer 1 ran out.
+    bool WaitForLockedUser(std::int32_t state, std::int32_t notifyCalls,
+                           const std::function<bool(CVyDataServerUser&)>& admit,
+                           const std::function<void()>& admitted);
     // One step of the wait for the log-off's user record: DATA_FOUND lets change alter the
     // record, which goes back to the data server (releasing the lock): CLEANUP.
     // DATA_FOUND_LOCKED restarts timer 7; another answer or timer 1 run out: CLEANUP.

@@ -253,14 +253,7 @@ VyResult CVyIMSGJobDataClient::ClientWaitForConfirmation() {
             SetState(K_VYJOBSTATE_CLEANUP);
         }
     }
-    MessageQueue().ReleaseAll();
-    if (GetState() == K_VYJOBSTATE_WAITFORCONFIRMATION) {
-        if (TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY) != 0) {
-            SetState(K_VYJOBSTATE_CLEANUP);
-        } else {
-            SetWaiting(true);
-        }
-    }
+    EndReplyWait(K_VYJOBSTATE_WAITFORCONFIRMATION, K_VYJOBSTATE_CLEANUP);
     if (GetState() == K_VYJOBSTATE_CLEANUP && !statusPosted) {
         PostStatusText(K_VYSTATUS_SERVER_NOTCONNECTED);
     }
@@ -505,40 +498,30 @@ VyResult CVyIMSGJobDataClient::ServerWaitForComputer() {
 }
 
 VyResult CVyIMSGJobDataClient::ServerWaitForUser() {
-    bool refuse = false;
-    CVyMessage* answer = MessageQueue().FindByDataType(K_VYDT_TP_DTHDLR_DATASERVERUSER, false);
-    if (answer == nullptr) {
-        SetWaiting(true);
-    } else if (CVyDataServerUser* user = FoundUser(answer)) {
-        TimerSet1().Stop(K_VYJOB_TIMER_REPLY);
-        TimerSet1().Stop(K_VYJOB_TIMER_LOCKRETRY);
-        m_notifyCalls = user->GetNotifyCalls() != 0;
-        const std::uint32_t address = GetPeerAddress();
-        const std::uint32_t port = ClientEndpoint().GetPort();
-        CVyMessagePtr owned = TakeFromQueue(answer);
-        const bool loggedOn = VyIdentListHasAddress(user->LoggedOnIdents(), address, port, true);
-        if (!loggedOn && VyIdentListHasAddress(user->ComputerIdents(), address, 0, false)) {
+    const bool refuse = WaitForLockedUser(
+        K_VYJOBSTATE_WAITFORDATAUSER, NotifyFlag(),
+        [this](CVyDataServerUser& user) {
+            m_notifyCalls = user.GetNotifyCalls() != 0;
+            const std::uint32_t address = GetPeerAddress();
+            const std::uint32_t port = ClientEndpoint().GetPort();
+            const bool loggedOn = VyIdentListHasAddress(user.LoggedOnIdents(), address, port, true);
+            if (loggedOn || !VyIdentListHasAddress(user.ComputerIdents(), address, 0, false)) {
+                return false;
+            }
             std::unique_ptr<CVyData> copy;
-            user->Clone(copy);
+            user.Clone(copy);
             m_user.reset(static_cast<CVyDataServerUser*>(copy.release()));
             Answer(K_VYMSG_CODE_ACCEPTED);
             SetIds(GetIdSource(), GetIdTarget());
+            // The record goes back with this log-on in it.
             CVyComputerIdent* added = nullptr;
-            user->LoggedOnIdents().Add(added, ClientEndpoint().GetName(), address, port);
+            user.LoggedOnIdents().Add(added, ClientEndpoint().GetName(), address, port);
             TimerSet1().Start(K_VYJOB_TIMER_ALIVEWATCH);
             SetState(K_VYJOBSTATE_RUN);
-        } else {
-            refuse = true;
-        }
-        // Back in every case: the record was asked for with LOCK.
-        WriteBack(std::move(owned));
-    } else if (answer->GetCode() == K_VYMSG_CODE_DATA_FOUND_LOCKED) {
-        TimerSet1().Start(K_VYJOB_TIMER_LOCKRETRY);
-    } else {
-        refuse = true;
-    }
-    MessageQueue().ReleaseAll();
-    if (refuse || UserWaitRunsOut(K_VYJOBSTATE_WAITFORDATAUSER, NotifyFlag())) {
+            return true;
+        },
+        nullptr);
+    if (refuse) {
         Refuse();
     }
     return K_VYRES_OK;

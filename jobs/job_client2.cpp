@@ -190,7 +190,6 @@ VyResult CVyIMSGJobDataClient2::ClientPending() {
 
 VyResult CVyIMSGJobDataClient2::ClientWaitForConfirmation() {
     VyResult result = K_VYRES_OK;
-    CVyMessageList& queue = MessageQueue();
     bool withoutJob = false;
     const CVyIMSGJobData* reply = FindQueuedJob(
         K_VYJBDT_TP_CLIENT2, [this](const CVyIMSGJobData& job) { return IsFromServer(job); }, withoutJob);
@@ -217,14 +216,7 @@ VyResult CVyIMSGJobDataClient2::ClientWaitForConfirmation() {
             }
         }
     }
-    queue.ReleaseAll();
-    if (GetState() == K_VYJOBSTATE_WAITFORCONFIRMATION) {
-        if (TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY) != 0) {
-            SetState(K_VYJOBSTATE_CLEANUP);
-        } else {
-            SetWaiting(true);
-        }
-    }
+    EndReplyWait(K_VYJOBSTATE_WAITFORCONFIRMATION, K_VYJOBSTATE_CLEANUP);
     return result;
 }
 
@@ -360,30 +352,17 @@ VyResult CVyIMSGJobDataClient2::ServerWaitForComputer() {
 }
 
 VyResult CVyIMSGJobDataClient2::ServerWaitForUser() {
-    bool refuse = false;
-    CVyMessage* answer = MessageQueue().FindByDataType(K_VYDT_TP_DTHDLR_DATASERVERUSER, false);
-    if (answer == nullptr) {
-        SetWaiting(true);
-    } else if (const CVyDataServerUser* user = FoundUser(answer)) {
-        TimerSet1().Stop(K_VYJOB_TIMER_REPLY);
-        TimerSet1().Stop(K_VYJOB_TIMER_LOCKRETRY);
-        const bool allowed = user->GetLoginName() == GetLoginName() &&
-                             VyIdentListHasAddress(user->ComputerIdents(), GetPeerAddress(), 0, false);
-        // The record goes back either way: it was asked for with LOCK.
-        WriteBack(TakeFromQueue(answer));
-        if (allowed) {
+    const bool refuse = WaitForLockedUser(
+        K_VYJOBSTATE_WAITFORDATAUSER, NotifyFlag(),
+        [this](const CVyDataServerUser& user) {
+            return user.GetLoginName() == GetLoginName() &&
+                   VyIdentListHasAddress(user.ComputerIdents(), GetPeerAddress(), 0, false);
+        },
+        [this] {
             Answer(K_VYMSG_CODE_ACCEPTED);
             EnterRun();
-        } else {
-            refuse = true;
-        }
-    } else if (answer->GetCode() == K_VYMSG_CODE_DATA_FOUND_LOCKED) {
-        TimerSet1().Start(K_VYJOB_TIMER_LOCKRETRY);
-    } else {
-        refuse = true;
-    }
-    MessageQueue().ReleaseAll();
-    if (refuse || UserWaitRunsOut(K_VYJOBSTATE_WAITFORDATAUSER, NotifyFlag())) {
+        });
+    if (refuse) {
         Refuse();
     }
     return K_VYRES_OK;

@@ -131,28 +131,19 @@ VyResult CVyIMSGJobDataRoot::StartClientListenJob() {
     if (!tapi && m_contact == nullptr) {
         return K_VYRES_OK;
     }
-    CVyMessagePtr message = NewJobMessage(K_VYMSG_KIND_REQUEST, tapi ? K_VYJBDT_TP_TAPI_LISTEN : K_VYJBDT_TP_LISTEN2,
-                                          kJobSubtype, kSecondWord, 0, 0, 0);
-    CVyIMSGJobData* job = VyJobOfMessage(message.get());
-    if (job == nullptr) {
-        return K_VYRES_NOMEMORY;
-    }
-    CVyListenNumbers& numbers = tapi ? static_cast<CVyIMSGJobDataTAPIListen*>(job)->Numbers()
-                                     : static_cast<CVyIMSGJobDataListen2*>(job)->Numbers();
-    numbers.firstNumber = numbers.secondNumber = m_preferences->GetPhoneNumberIn();
-    numbers.ctiSourceNumber = m_preferences->GetPhoneNumberCtiSource();
-    if (m_contact != nullptr) {
-        CVyCTIPhoneNumberHandler::Position position;
-        CVyCTIPhoneNumber* number = nullptr;
-        if (m_contact->PhoneNumbers().GetStartPosition(position) != 0) {
-            while (m_contact->PhoneNumbers().GetNext(position, number) != 0) {
-                if (number != nullptr) numbers.contactNumbers.push_back(number->GetNumber());
+    return PostListenJob(tapi, [this](CVyListenNumbers& numbers) {
+        numbers.firstNumber = numbers.secondNumber = m_preferences->GetPhoneNumberIn();
+        numbers.ctiSourceNumber = m_preferences->GetPhoneNumberCtiSource();
+        if (m_contact != nullptr) {
+            CVyCTIPhoneNumberHandler::Position position;
+            CVyCTIPhoneNumber* number = nullptr;
+            if (m_contact->PhoneNumbers().GetStartPosition(position) != 0) {
+                while (m_contact->PhoneNumbers().GetNext(position, number) != 0) {
+                    if (number != nullptr) numbers.contactNumbers.push_back(number->GetNumber());
+                }
             }
         }
-    }
-    job->SetConnectionMode(GetConnectionMode());
-    job->SetOwnerThread(GetOwnerThread(), GetOwnerId());
-    return Post(std::move(message), K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);
+    });
 }
 
 VyResult CVyIMSGJobDataRoot::CreateClientJob() {
@@ -176,6 +167,10 @@ VyResult CVyIMSGJobDataRoot::StartListenJob() {
         return K_VYRES_OK;
     }
     const bool tapi = m_general->GetUseTapi();
+    return PostListenJob(tapi, [](CVyListenNumbers& numbers) { numbers.startedByServer = true; });
+}
+
+VyResult CVyIMSGJobDataRoot::PostListenJob(bool tapi, const std::function<void(CVyListenNumbers&)>& fill) {
     CVyMessagePtr message = NewJobMessage(K_VYMSG_KIND_REQUEST, tapi ? K_VYJBDT_TP_TAPI_LISTEN : K_VYJBDT_TP_LISTEN2,
                                           kJobSubtype, kSecondWord, 0, 0, 0);
     CVyIMSGJobData* job = VyJobOfMessage(message.get());
@@ -184,7 +179,7 @@ VyResult CVyIMSGJobDataRoot::StartListenJob() {
     }
     CVyListenNumbers& numbers = tapi ? static_cast<CVyIMSGJobDataTAPIListen*>(job)->Numbers()
                                      : static_cast<CVyIMSGJobDataListen2*>(job)->Numbers();
-    numbers.startedByServer = true;
+    fill(numbers);
     job->SetConnectionMode(GetConnectionMode());
     job->SetOwnerThread(GetOwnerThread(), GetOwnerId());
     return Post(std::move(message), K_VYTHREAD_DEFAULT_DATA_RECEIVER_ID);

@@ -80,6 +80,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,8 @@ void VySetClientJobFactory(VyClientJobFactory factory);
 using VySetTapiLineNameFn = bool (*)(CVyData* record, const std::string& name);
 using VyGetTapiLineNameFn = std::string (*)(const CVyData* record);
 void VySetTapiLineNaming(VySetTapiLineNameFn setName, VyGetTapiLineNameFn getName);
+
+struct CVyListenNumbers;
 
 class CVyIMSGJobDataRoot;
 // The general settings a root holds (server side); null for any other job or before they
@@ -183,6 +186,10 @@ public:
     VyResult StopTapiLines();
 
 private:
+    // The listen job of the TAPI setting (TAPI listen or listen2) as REQUEST (1, 5) to 2063,
+    // its numbers given by fill, with this job's mode and owner. K_VYRES_NOMEMORY when the
+    // job or message cannot be made; else the post's result.
+    VyResult PostListenJob(bool tapi, const std::function<void(CVyListenNumbers&)>& fill);
     VyResult PendingStep(std::int32_t dataType);
     VyResult ClientGeneralStep();
     VyResult ClientPreferencesStep();

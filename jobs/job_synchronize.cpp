@@ -220,14 +220,7 @@ VyResult CVyIMSGJobDataSynchronize::RequestWaitForAcceptance() {
             SetState(K_VYJOBSTATE_CLEANUP);
         }
     }
-    MessageQueue().ReleaseAll();
-    if (GetState() == K_VYJOBSTATE_WAITFORCONFIRMATION) {
-        if (TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY) != 0) {
-            SetState(K_VYJOBSTATE_CLEANUP);
-        } else {
-            SetWaiting(true);
-        }
-    }
+    EndReplyWait(K_VYJOBSTATE_WAITFORCONFIRMATION, K_VYJOBSTATE_CLEANUP);
     return K_VYRES_OK;
 }
 
@@ -278,14 +271,7 @@ VyResult CVyIMSGJobDataSynchronize::RequestWaitForSet() {
             }
         }
     }
-    MessageQueue().ReleaseAll();
-    if (GetState() == K_VYJOBSTATE_WAITFORCONFIRMATION_2) {
-        if (TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY) != 0) {
-            SetState(K_VYJOBSTATE_SHUTDOWN);
-        } else {
-            SetWaiting(true);
-        }
-    }
+    EndReplyWait(K_VYJOBSTATE_WAITFORCONFIRMATION_2, K_VYJOBSTATE_SHUTDOWN);
     return result;
 }
 
@@ -312,14 +298,7 @@ VyResult CVyIMSGJobDataSynchronize::RequestWaitForLookUp() {
             SetState(K_VYJOBSTATE_INITIATE);
         }
     }
-    MessageQueue().ReleaseAll();
-    if (GetState() == K_VYJOBSTATE_WAITFORDATA) {
-        if (TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY) != 0) {
-            SetState(K_VYJOBSTATE_CLEANUP);
-        } else {
-            SetWaiting(true);
-        }
-    }
+    EndReplyWait(K_VYJOBSTATE_WAITFORDATA, K_VYJOBSTATE_CLEANUP);
     return result;
 }
 
@@ -468,14 +447,7 @@ VyResult CVyIMSGJobDataSynchronize::ServeWaitForList() {
         SetStates(m_callList.empty() ? K_VYJOBSTATE_CLEANUP : K_VYJOBSTATE_RUN, K_VYJOBSUBSTATE_UNSPECIFIED);
         answered = true;
     }
-    queue.ReleaseAll();
-    if (GetState() == K_VYJOBSTATE_WAITFORDATA) {
-        if (TimerSet1().HasExpired(K_VYJOB_TIMER_REPLY) != 0) {
-            SetState(K_VYJOBSTATE_SHUTDOWN);
-        } else {
-            SetWaiting(true);
-        }
-    }
+    EndReplyWait(K_VYJOBSTATE_WAITFORDATA, K_VYJOBSTATE_SHUTDOWN);
     return result;
 }
 

@@ -232,6 +232,14 @@ void CVyIMSGJobDataTAPIDial::StopTimeRule(const CVyTAPICall& call) {
     if (!m_jobCall.StartTime().IsZero() && m_jobCall.EndTime().IsZero()) m_jobCall.EndTime() = call.stateTime;
 }
 
+CVyMessagePtr CVyIMSGJobDataTAPIDial::CopyOfRequestHeader() const {
+    CVyMessage* header = nullptr;
+    if (m_request == nullptr || VyFailed(m_request->CloneHeader(header)) || header == nullptr) {
+        return CVyMessagePtr();
+    }
+    return CVyMessagePtr(header);
+}
+
 void CVyIMSGJobDataTAPIDial::ReportCallState(std::uint32_t state) {
     if (m_originatingCall == nullptr) {
         return;
@@ -239,16 +247,9 @@ void CVyIMSGJobDataTAPIDial::ReportCallState(std::uint32_t state) {
     m_originatingCall->RemoteNumber().SetState(state);
     m_originatingCall->StartTime() = m_jobCall.StartTime();
     m_originatingCall->EndTime() = m_jobCall.EndTime();
-    if (m_request == nullptr) {
-        return;
-    }
-    CVyMessage* header = nullptr;
+    CVyMessagePtr report = CopyOfRequestHeader();
     std::unique_ptr<CVyData> record;
-    if (VyFailed(m_request->CloneHeader(header)) || header == nullptr) {
-        return;
-    }
-    CVyMessagePtr report(header);
-    if (m_originatingCall->Clone(record) == 0) {
+    if (report == nullptr || m_originatingCall->Clone(record) == 0) {
         return;
     }
     report->SetKindCommand(K_VYMSG_KIND_INFO, kInfoSubtype, kSecondWord);
@@ -260,14 +261,10 @@ void CVyIMSGJobDataTAPIDial::ReportCallState(std::uint32_t state) {
 }
 
 void CVyIMSGJobDataTAPIDial::ConfirmRequest(std::unique_ptr<CVyDataCall> record) {
-    if (m_request == nullptr) {
+    CVyMessagePtr confirmation = CopyOfRequestHeader();
+    if (confirmation == nullptr) {
         return;
     }
-    CVyMessage* header = nullptr;
-    if (VyFailed(m_request->CloneHeader(header)) || header == nullptr) {
-        return;
-    }
-    CVyMessagePtr confirmation(header);
     if (record == nullptr) {
         record = std::make_unique<CVyDataCall>();
     }
@@ -511,13 +508,17 @@ VyResult CVyIMSGJobDataTAPIDial::LocalStep() {
             return result;
         }
         case K_VYJOBSTATE_CLEANUP:
-            MessageQueue().ReleaseAll();
-            ReportCallState(K_VYJOBTAPIDIAL_REPORT_DISCONNECTED);
-            SetState(K_VYJOBSTATE_ENDED);
-            return K_VYRES_OK;
+            return EndReportingDisconnected();
         default:
             return K_VYRES_BADSTATE;
     }
+}
+
+VyResult CVyIMSGJobDataTAPIDial::EndReportingDisconnected() {
+    MessageQueue().ReleaseAll();
+    ReportCallState(K_VYJOBTAPIDIAL_REPORT_DISCONNECTED);
+    SetState(K_VYJOBSTATE_ENDED);
+    return K_VYRES_OK;
 }
 
 VyResult CVyIMSGJobDataTAPIDial::StateMachineClientStandAlone() {
@@ -588,10 +589,7 @@ VyResult CVyIMSGJobDataTAPIDial::ClientStep(Side side) {
             return result;
         }
         case K_VYJOBSTATE_CLEANUP:
-            MessageQueue().ReleaseAll();
-            ReportCallState(K_VYJOBTAPIDIAL_REPORT_DISCONNECTED);
-            SetState(K_VYJOBSTATE_ENDED);
-            return K_VYRES_OK;
+            return EndReportingDisconnected();
         default:
             return K_VYRES_BADSTATE;
     }

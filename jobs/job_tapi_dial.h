@@ -163,6 +163,11 @@ private:
     // Call-state handling; true when the update ended the walk (IDLE).
     bool HandleCallState(const CVyTAPICall& call, Side side);
     void ReportCallState(std::uint32_t state);
+    // A copy of the request's header (null without request or when it cannot be made).
+    CVyMessagePtr CopyOfRequestHeader() const;
+    // The last step of the local and client machines: queue emptied, DISCONNECTED reported,
+    // ENDED.
+    VyResult EndReportingDisconnected();
     // Confirms the request to its sender: kind CONFIRMATION, code ACCEPTED, with record (data
     // type 9; a new empty one when null).
     void ConfirmRequest(std::unique_ptr<CVyDataCall> record);

@@ -24,3 +24,17 @@ inline double VyBenchWorkingSetMb() {
     ::K32GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
     return static_cast<double>(memory.WorkingSetSize) / 1048576.0;
 }
+
+// The performance counter in microseconds. Under wine it is the machine's monotonic clock
+// (CLOCK_MONOTONIC), the same in every process; GetTickCount64 shares its origin but steps
+// by 16 ms there.
+inline double VyBenchNowUs() {
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1e6 / static_cast<double>(frequency);
+}

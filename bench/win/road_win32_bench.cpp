@@ -1,18 +1,23 @@
 // The main road measured: the product's provider DLL in a TSPI host against simulated phones
 // (the road tests' bed). Run by hand (scripts/bench.sh win), never by ctest; figures go to
 // standard output.
-//   - a TSPI request to the HTTP request the phone sees (lineMakeCall to the dial post): the
-//     phone stamps each arrival with GetTickCount64, the system's monotonic clock, which wine
-//     serves to every process alike (checked against a stamp of this process first);
+//   - the phone's clock against the host's: the phone stamps each request's arrival on the
+//     performance counter (microseconds) and on GetTickCount64; both are checked against a
+//     bracket of this process's own stamps around plain HTTP requests sent to the phone;
+//   - a TSPI request to the HTTP request the phone sees (lineMakeCall to the first request
+//     of the dial, and to the dial post, whose index read before it is paced by the road);
 //   - a phone's callback to its LINE_CALLSTATE at the host (the server's 200 ms gate
 //     included);
 //   - idle CPU with two phones over a minute, with callbacks and from the SIP trace;
-//   - the host's memory after 100 calls, and its growth from call 20 to call 100.
+//   - the host's memory along 100 calls, and its growth from call 20 to call 100.
+#include <winsock2.h>
 #include <windows.h>
 
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,8 @@
 
 namespace {
 
+// The median, 99th percentile and largest of the times in ms, against the goal (none when
+// negative).
 void Report(const char* what, std::vector<double> values, double goal) {
     if (values.empty()) {
         std::printf("%-44s no samples\n", what);
@@ -29,9 +36,55 @@ void Report(const char* what, std::vector<double> values, double goal) {
     std::sort(values.begin(), values.end());
     const double p50 = values[values.size() / 2];
     const double p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
-    std::printf("%-44s n=%zu median %.1f ms  p99 %.1f ms  max %.1f ms  (goal p99 <= %.0f ms: %s)\n", what,
-                values.size(), p50, p99, values.back(), goal, p99 <= goal ? "met" : "missed");
+    std::printf("%-44s n=%zu median %.2f ms  p99 %.2f ms  max %.2f ms", what, values.size(), p50, p99, values.back());
+    if (goal >= 0) std::printf("  (goal p99 <= %.0f ms: %s)", goal, p99 <= goal ? "met" : "missed");
+    std::printf("\n");
     std::fflush(stdout);
+}
+
+// Sends one plain GET to the phone's web port and reads the first bytes of the answer: false
+// when the phone did not answer.
+bool PlainGet(const CSimPhone& phone) {
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return false;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<u_short>(phone.GetHttpPort()));
+    to.sin_addr.s_addr = ::inet_addr(phone.GetAddress().c_str());
+    bool answered = false;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
+        const std::string request = "GET /clock-check HTTP/1.1\r\nHost: " + phone.GetAddress() +
+                                    "\r\nConnection: close\r\n\r\n";
+        char reply[256];
+        answered = ::send(s, request.data(), static_cast<int>(request.size()), 0) == static_cast<int>(request.size()) &&
+                   ::recv(s, reply, sizeof(reply), 0) > 0;
+    }
+    ::closesocket(s);
+    return answered;
+}
+
+// CPU time (kernel and user, seconds) of each thread of this process, by thread id.
+std::map<DWORD, double> ThreadCpuSeconds() {
+    std::map<DWORD, double> times;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return times;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != ::GetCurrentProcessId()) continue;
+        HANDLE thread = ::OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) continue;
+        FILETIME created, exited, kernel, user;
+        if (::GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+            const auto seconds = [](const FILETIME& t) {
+                return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+            };
+            times[entry.th32ThreadID] = seconds(kernel) + seconds(user);
+        }
+        ::CloseHandle(thread);
+    }
+    ::CloseHandle(snapshot);
+    return times;
 }
 
 // A ring's time to OFFERING and a hang-up's time to IDLE, n calls.
@@ -56,46 +109,109 @@ protected:
         const std::string id = "bench-" + std::to_string(n);
         const std::string remote = "sip:03012" + std::to_string(n) + "@" + phone.sim->GetAddress();
         const std::size_t before = recorder.Count();
-        const ULONGLONG rung = ::GetTickCount64();
-        if (!PhoneCallback(phone, "IncomingCall", id, remote)) return false;
-        CRoadCall call;
-        if (!WaitNewCall(line, before, call) || !WaitCallState(call, LINECALLSTATE_OFFERING)) return false;
-        toOffering = static_cast<double>(::GetTickCount64() - rung);
-        const ULONGLONG hung = ::GetTickCount64();
-        if (!PhoneCallback(phone, "DisConnectedCall", id, remote) || !WaitCallState(call, LINECALLSTATE_IDLE)) {
+        const double rung = VyBenchNowUs();
+        const auto lost = [n](const char* what) {
+            std::printf("call %d: %s did not come\n", n, what);
             return false;
+        };
+        if (!PhoneCallback(phone, "IncomingCall", id, remote)) return lost("the phone's IncomingCall");
+        CRoadCall call;
+        if (!WaitNewCall(line, before, call)) {
+            PhoneCallback(phone, "DisConnectedCall", id, remote);
+            return lost("LINE_NEWCALL");
         }
-        toIdle = static_cast<double>(::GetTickCount64() - hung);
+        // A call that never offered is still hung up and closed, then told as lost.
+        const bool offered = WaitCallState(call, LINECALLSTATE_OFFERING) || lost("OFFERING");
+        toOffering = (VyBenchNowUs() - rung) / 1000.0;
+        const double hung = VyBenchNowUs();
+        if (!PhoneCallback(phone, "DisConnectedCall", id, remote)) return lost("the phone's DisConnectedCall");
+        if (!WaitCallState(call, LINECALLSTATE_IDLE)) {
+            provider.closeCall(call.hdCall);
+            check.NoteCallClosed(call.htCall, recorder.Count());
+            return lost("IDLE");
+        }
+        toIdle = (VyBenchNowUs() - hung) / 1000.0;
         provider.closeCall(call.hdCall);
         check.NoteCallClosed(call.htCall, recorder.Count());
-        return true;
+        return offered;
     }
 };
 
 }  // namespace
 
+TEST_F(RoadBench, ThePhonesClockAgainstTheHosts) {
+    StartWithPhones(false, 1);
+    CRoadPhone& phone = *phones.front();
+    // Each request is sent after one stamp of this process and answered before the next: the
+    // phone's stamp of its arrival must lie between them when the clocks are one.
+    int inside = 0, rounds = 0;
+    double widest = 0, tickBehind = 1e18, tickAhead = -1e18;
+    for (int n = 0; n < 50; ++n) {
+        const std::size_t logged = phone.sim->Log().size();
+        const double before = VyBenchNowUs();
+        const bool answered = PlainGet(*phone.sim);
+        const double after = VyBenchNowUs();
+        const int seen = WaitPhoneRequest(phone, "/clock-check", logged, 5000);
+        if (!answered || seen < 0) continue;
+        const CSimRequest request = phone.sim->Log()[static_cast<std::size_t>(seen)];
+        ++rounds;
+        const double at = static_cast<double>(request.arrivalUs);
+        if (before <= at && at <= after) ++inside;
+        widest = std::max(widest, after - before);
+        // GetTickCount64 against the counter at the same moment, in the phone's process.
+        const double tick = static_cast<double>(request.arrivalMs) * 1000.0 - at;
+        tickBehind = std::min(tickBehind, tick);
+        tickAhead = std::max(tickAhead, tick);
+    }
+    std::printf("clock check: %d of %d arrivals stamped by the phone (performance counter) lie within this "
+                "process's bracket (widest %.2f ms): %s\n",
+                inside, rounds, widest / 1000.0, rounds > 0 && inside == rounds ? "comparable" : "NOT comparable");
+    std::printf("clock check: the phone's GetTickCount64 against its counter: %+.1f ms to %+.1f ms\n",
+                tickBehind / 1000.0, tickAhead / 1000.0);
+    // The steps of GetTickCount64 in this process: its resolution.
+    std::map<ULONGLONG, int> steps;
+    ULONGLONG last = ::GetTickCount64();
+    const double until = VyBenchNowUs() + 2e6;
+    while (VyBenchNowUs() < until) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now != last) ++steps[now - last];
+        last = now;
+    }
+    std::string stepText;
+    for (const auto& step : steps) stepText += " " + std::to_string(step.first) + " ms x" + std::to_string(step.second);
+    std::printf("clock check: GetTickCount64's steps over 2 s:%s\n", stepText.c_str());
+}
+
 TEST_F(RoadBench, TspiRequestToTheHttpRequestThePhoneSees) {
     StartWithPhones(false, 1);
     CRoadPhone& phone = *phones.front();
     CRoadLine& line = lines.begin()->second;
-    // The phone's clock against this process's: a request stamped by both.
-    const ULONGLONG sent = ::GetTickCount64();
-    phone.sim->Command("clear");
-    std::vector<double> samples;
-    for (int n = 0; n < 30; ++n) {
+    std::vector<double> toFirst, toPost;
+    std::map<std::string, int> firstRequests;
+    int failed = 0;
+    for (int n = 0; n < 50 && failed < 3; ++n) {
         const std::size_t logged = phone.sim->Log().size();
         HDRVCALL hdCall = nullptr;
         const HTAPICALL htCall = reinterpret_cast<HTAPICALL>(0x7000 + n);
         check.NoteMadeCall(htCall);
         const DRV_REQUESTID id = NextRequest();
-        const ULONGLONG asked = ::GetTickCount64();
+        const double asked = VyBenchNowUs();
         const LONG answer = provider.makeCall(id, line.hdLine, htCall, &hdCall, L"0301234", 0, nullptr);
-        const int post = WaitPhoneRequest(phone, "POST /index.htm", logged, 15000);
-        Async(id, answer);
+        // A make call the road refuses never reaches the phone: no figure then.
+        const LONG result = Async(id, answer);
+        const int post = result == 0 ? WaitPhoneRequest(phone, "POST /index.htm", logged, 15000) : -1;
+        if (post < 0) ++failed;
         if (post >= 0) {
             const std::vector<CSimRequest> log = phone.sim->Log();
-            samples.push_back(static_cast<double>(log[static_cast<std::size_t>(post)].arrivalMs) -
-                              static_cast<double>(asked));
+            // The first request after the TSPI request (the dial's index read when the post
+            // needs the page's hidden tags), then the post itself.
+            for (std::size_t i = logged; i <= static_cast<std::size_t>(post); ++i) {
+                if (static_cast<double>(log[i].arrivalUs) < asked) continue;
+                toFirst.push_back((static_cast<double>(log[i].arrivalUs) - asked) / 1000.0);
+                ++firstRequests[log[i].head.substr(0, log[i].head.find_first_of("?\r\n"))];
+                break;
+            }
+            toPost.push_back((static_cast<double>(log[static_cast<std::size_t>(post)].arrivalUs) - asked) / 1000.0);
         }
         if (hdCall != nullptr) {
             const DRV_REQUESTID drop = NextRequest();
@@ -104,9 +220,11 @@ TEST_F(RoadBench, TspiRequestToTheHttpRequestThePhoneSees) {
             check.NoteCallClosed(htCall, recorder.Count());
         }
     }
-    std::printf("clock check: this process %llu, the phone's log uses the same GetTickCount64\n",
-                static_cast<unsigned long long>(sent));
-    Report("lineMakeCall to the phone's dial post", samples, 5);
+    if (failed > 0) std::printf("%d make calls did not reach the phone's dial post\n", failed);
+    for (const auto& first : firstRequests) std::printf("first request after lineMakeCall: %s (%d)\n", first.first.c_str(), first.second);
+    Report("lineMakeCall to the phone's first request", toFirst, 5);
+    // The post comes after the index read the road paces before it: no goal of its own.
+    Report("lineMakeCall to the phone's dial post", toPost, -1);
 }
 
 TEST_F(RoadBench, CallbackToLineCallState) {
@@ -128,10 +246,27 @@ TEST_P(RoadIdleBench, IdleCpuWithTwoPhonesOverAMinute) {
     StartWithPhones(GetParam(), 2);
     // Set-up done: the phones' pages are read; what follows is the provider at rest.
     ::Sleep(10000);
+    const std::map<DWORD, double> threadsBefore = ThreadCpuSeconds();
     const double cpu = VyBenchCpuSeconds();
-    const ULONGLONG start = ::GetTickCount64();
+    const double start = VyBenchNowUs();
     ::Sleep(60000);
-    const double share = (VyBenchCpuSeconds() - cpu) / (static_cast<double>(::GetTickCount64() - start) / 1000.0) * 100.0;
+    const double wall = (VyBenchNowUs() - start) / 1e6;
+    const double share = (VyBenchCpuSeconds() - cpu) / wall * 100.0;
+    // Which threads spend it: the busiest first.
+    std::vector<std::pair<double, DWORD>> busiest;
+    for (const auto& thread : ThreadCpuSeconds()) {
+        const auto before = threadsBefore.find(thread.first);
+        const double spent = thread.second - (before == threadsBefore.end() ? 0 : before->second);
+        if (spent > 0) busiest.emplace_back(spent / wall * 100.0, thread.first);
+    }
+    std::sort(busiest.rbegin(), busiest.rend());
+    std::string byThread;
+    for (const auto& thread : busiest) {
+        char figure[48];
+        std::snprintf(figure, sizeof(figure), " %lu:%.2f%%", static_cast<unsigned long>(thread.second), thread.first);
+        byThread += figure;
+    }
+    std::printf("idle CPU by thread (id:share of a core):%s\n", byThread.c_str());
     std::printf("idle CPU with two phones (%s): %.2f%% of a core (goal < 0.5%%: %s)\n",
                 GetParam() ? "SIP trace" : "callbacks", share, share < 0.5 ? "met" : "missed");
 }
@@ -141,13 +276,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoadIdleBench, ::testing::Values(false, true));
 TEST_F(RoadBench, MemoryAfterAHundredCalls) {
     const double base = VyBenchWorkingSetMb();
     StartWithPhones(false, 2);
+    const double started = VyBenchWorkingSetMb();
     double at20 = 0;
+    int lostCalls = 0;
+    std::string along;
     for (int n = 0; n < 100; ++n) {
         double a = 0, b = 0;
-        ASSERT_TRUE(OneCall(n, a, b)) << "call " << n;
+        // A lost call is told and counted; the load goes on.
+        if (!OneCall(n, a, b)) ++lostCalls;
         if (n == 19) at20 = VyBenchWorkingSetMb();
+        if (n % 10 == 9) {
+            char figure[32];
+            std::snprintf(figure, sizeof(figure), " %d:%.1f", n + 1, VyBenchWorkingSetMb());
+            along += figure;
+        }
     }
     const double at100 = VyBenchWorkingSetMb();
+    std::printf("calls lost: %d of 100\n", lostCalls);
+    std::printf("working set with the provider and two phones before the first call: %.1f MB; along the calls "
+                "(call:MB):%s\n",
+                started, along.c_str());
     std::printf("working set: %.1f MB before the load, %.1f MB after 20 calls, %.1f MB after 100 calls\n", base, at20,
                 at100);
     std::printf("the provider's part after 100 calls: %.1f MB (goal < 20 MB: %s); growth from call 20 to 100: "

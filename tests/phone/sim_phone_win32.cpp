@@ -175,6 +175,7 @@ std::vector<CSimRequest> CSimPhone::Log() {
         if (line.compare(0, 4, "REQ ") == 0) {
             CSimRequest request;
             request.arrivalMs = std::strtoull(Word(line, "t").c_str(), nullptr, 10);
+            request.arrivalUs = std::strtoull(Word(line, "us").c_str(), nullptr, 10);
             const std::string source = Word(line, "src");
             request.sourceAddress = source.substr(0, source.find(':'));
             request.sourcePort = static_cast<std::uint32_t>(std::strtoul(source.substr(source.find(':') + 1).c_str(),

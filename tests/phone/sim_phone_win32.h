@@ -15,6 +15,7 @@
 // One request the simulated phone received.
 struct CSimRequest {
     std::uint64_t arrivalMs = 0;
+    std::uint64_t arrivalUs = 0;  // the performance counter in microseconds (0 from an older phone)
     std::string sourceAddress;
     std::uint32_t sourcePort = 0;
     bool unexpectedAuthorization = false;

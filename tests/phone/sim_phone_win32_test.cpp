@@ -20,9 +20,10 @@
 namespace {
 
 constexpr DWORD kWaitMs = 15000;
+constexpr DWORD kExchangeWaitMs = 7000;
 
-// One HTTP exchange with the phone: the whole reply, up to the close.
-std::string Exchange(const std::string& address, std::uint32_t port, const std::string& request) {
+// One HTTP exchange with the phone: the whole reply, up to the close; empty when none came.
+std::string ExchangeOnce(const std::string& address, std::uint32_t port, const std::string& request) {
     const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
@@ -32,7 +33,7 @@ std::string Exchange(const std::string& address, std::uint32_t port, const std::
         ::closesocket(s);
         return std::string();
     }
-    DWORD timeout = kWaitMs;
+    DWORD timeout = kExchangeWaitMs;
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
     ::send(s, request.data(), static_cast<int>(request.size()), 0);
     std::string reply;
@@ -41,6 +42,13 @@ std::string Exchange(const std::string& address, std::uint32_t port, const std::
     while ((n = ::recv(s, buffer, sizeof(buffer), 0)) > 0) reply.append(buffer, static_cast<std::size_t>(n));
     ::closesocket(s);
     return reply;
+}
+
+// Under heavy load wine's loopback now and then leaves a connection unanswered for good (the
+// phone never reads it): such an exchange is tried once more on a new connection.
+std::string Exchange(const std::string& address, std::uint32_t port, const std::string& request) {
+    const std::string reply = ExchangeOnce(address, port, request);
+    return reply.empty() ? ExchangeOnce(address, port, request) : reply;
 }
 
 std::string Post(CSimPhone& phone, const std::string& target, const std::string& type, const std::string& body) {
@@ -168,7 +176,10 @@ protected:
         m_sink.Program(m_phone);
         ASSERT_EQ("OK", m_phone.Command("connect-delay 0"));
     }
-    std::string Key(const std::string& key) { return Form(m_phone, "/command.htm", "key=" + key + "\n"); }
+    void Key(const std::string& key) {
+        const std::string reply = Form(m_phone, "/command.htm", "key=" + key + "\n");
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK")) << key << ": [" << reply << "] " << ::WSAGetLastError();
+    }
     // The csta identifier of a call.
     std::string Csta(const std::string& id) {
         for (const std::string& line : m_phone.Lines("calls")) {
@@ -459,7 +470,7 @@ struct ScriptRun {
     DWORD exitCode = 99;
 };
 
-// Starts the script; once the phone is ready, poke gets its HTTP port.
+// Starts the script; once it stands at its first wait, poke gets the phone's HTTP port.
 template <typename Poke>
 ScriptRun RunScript(const std::string& address, const std::string& script, Poke poke) {
     ScriptRun run;
@@ -489,8 +500,9 @@ ScriptRun RunScript(const std::string& address, const std::string& script, Poke 
         ::CloseHandle(info.hThread);
         char buffer[4096];
         DWORD read = 0;
-        while (run.output.find('\n') == std::string::npos && ::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) &&
-               read > 0) {
+        // The script has set the phone up once it stands at its first wait.
+        while (run.output.find("SCRIPT wait ") == std::string::npos &&
+               ::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
             run.output.append(buffer, read);
         }
         const std::size_t at = run.output.find("http=");

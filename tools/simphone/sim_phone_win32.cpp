@@ -21,6 +21,16 @@ namespace {
 // Hidden tags the phone still takes: the ones it handed out last.
 constexpr std::size_t kRecentTags = 8;
 
+// Notes when a request's first byte arrived, on both clocks of the log.
+void StampArrival(LogEntry& entry) {
+    entry.arrivalMs = ::GetTickCount64();
+    LARGE_INTEGER frequency, now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&now);
+    entry.arrivalUs = static_cast<unsigned long long>(now.QuadPart / frequency.QuadPart * 1000000 +
+                                                      now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
+}
+
 // A request larger than this ends its connection.
 constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
 constexpr DWORD kNoReplyCloseMs = 3000;
@@ -554,7 +564,7 @@ bool Phone::ReadRequest(SOCKET peer, std::string& pending, Request& request, Log
     char buffer[4096];
     std::size_t headEnd = std::string::npos;
     long long bodyLength = 0;
-    if (!pending.empty()) entry.arrivalMs = ::GetTickCount64();
+    if (!pending.empty()) StampArrival(entry);
     for (;;) {
         if (headEnd == std::string::npos) {
             headEnd = FindHeadEnd(pending);
@@ -567,7 +577,7 @@ bool Phone::ReadRequest(SOCKET peer, std::string& pending, Request& request, Log
         if (pending.size() > kMaxRequestBytes) return false;
         const int n = ::recv(peer, buffer, sizeof(buffer), 0);
         if (n <= 0) return false;
-        if (pending.empty()) entry.arrivalMs = ::GetTickCount64();
+        if (pending.empty()) StampArrival(entry);
         pending.append(buffer, static_cast<std::size_t>(n));
     }
     request.head = pending.substr(0, headEnd);

@@ -31,6 +31,10 @@ namespace simphone {
 // One logged request.
 struct LogEntry {
     unsigned long long arrivalMs = 0;  // GetTickCount64 when its first byte arrived
+    // The same moment on the performance counter, in microseconds: the monotonic clock every
+    // process of the machine shares, finer than GetTickCount64 (whose steps under wine are
+    // 16 ms).
+    unsigned long long arrivalUs = 0;
     std::string sourceAddress;
     unsigned sourcePort = 0;
     std::string head;

@@ -206,7 +206,8 @@ void SendLog(const Out& out, simphone::Phone& phone) {
     for (std::size_t i = 0; i < log.size(); ++i) {
         const simphone::LogEntry& entry = log[i];
         out("REQ " + std::to_string(i) + " t=" + std::to_string(entry.arrivalMs) +
-                              " src=" + entry.sourceAddress + ":" + std::to_string(entry.sourcePort) +
+                              " us=" + std::to_string(entry.arrivalUs) + " src=" + entry.sourceAddress + ":" +
+                              std::to_string(entry.sourcePort) +
                               " unexpected_auth=" + (entry.unexpectedAuthorization ? "1" : "0") +
                               " head=" + simphone::Hex(entry.head) + " body=" + simphone::Hex(entry.body));
         for (const auto& field : entry.form) {

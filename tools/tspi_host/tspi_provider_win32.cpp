@@ -116,18 +116,66 @@ void CTspiProvider::Unload() {
     *this = CTspiProvider();
 }
 
-std::size_t VyTspiThreadCount() {
+namespace {
+
+using QueryThread = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+constexpr int kThreadStartAddress = 9;  // ThreadQuerySetWin32StartAddress
+
+void* ThreadStart(DWORD threadId) {
+    static const auto query = reinterpret_cast<QueryThread>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    void* start = nullptr;
+    HANDLE thread = ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+    if (thread != nullptr && query != nullptr) query(thread, kThreadStartAddress, &start, sizeof(start), nullptr);
+    if (thread != nullptr) ::CloseHandle(thread);
+    return start;
+}
+
+// Whether the address lies in the program's own image: such threads are the host's (the
+// main thread, a test framework's helper), never the provider's.
+bool InProgram(void* address) {
+    HMODULE owner = nullptr;
+    return ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                static_cast<LPCSTR>(address), &owner) &&
+           owner == ::GetModuleHandleA(nullptr);
+}
+
+template <typename Visit>
+void ForEachThread(Visit visit) {
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof(entry);
-    std::size_t count = 0;
     if (::Thread32First(snapshot, &entry)) {
         do {
-            count += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+            if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) visit(entry.th32ThreadID);
         } while (::Thread32Next(snapshot, &entry));
     }
     ::CloseHandle(snapshot);
+}
+
+}  // namespace
+
+std::size_t VyTspiThreadCount() {
+    std::size_t count = 0;
+    ForEachThread([&](DWORD id) { count += InProgram(ThreadStart(id)) ? 0 : 1; });
     return count;
+}
+
+std::vector<std::string> VyTspiThreadStarts() {
+    std::vector<std::string> starts;
+    ForEachThread([&](DWORD id) {
+        void* start = ThreadStart(id);
+        HMODULE owner = nullptr;
+        char name[MAX_PATH] = "?";
+        if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 static_cast<LPCSTR>(start), &owner)) {
+            ::GetModuleFileNameA(owner, name, MAX_PATH);
+        }
+        char line[MAX_PATH + 64];
+        std::snprintf(line, sizeof line, "thread %lu starting at %p in %s", static_cast<unsigned long>(id), start, name);
+        starts.push_back(line);
+    });
+    return starts;
 }
 
 bool VyTspiThreadsBackTo(std::size_t count, DWORD milliseconds) {

@@ -84,7 +84,11 @@ struct CTspiProvider {
 // The 50 names every provider file exports.
 const std::vector<std::string>& VyTspiExportNames();
 
+// The process's threads that did not start in the program's own image (the host's main
+// thread and a test framework's helpers do).
 std::size_t VyTspiThreadCount();
+// Each thread of the process: its id, start address and the module that holds it.
+std::vector<std::string> VyTspiThreadStarts();
 // Waits (bounded) for the thread count to come down to count: threads end a moment after
 // they said so.
 bool VyTspiThreadsBackTo(std::size_t count, DWORD milliseconds = 10000);

@@ -49,6 +49,9 @@ void CRoadFixture::TearDown() {
         provider.Unload();
         EXPECT_TRUE(VyTspiThreadsBackTo(m_threadsBefore, 20000))
             << "threads of the provider are left: " << VyTspiThreadCount() << ", before the load " << m_threadsBefore;
+        if (VyTspiThreadCount() > m_threadsBefore) {
+            for (const std::string& thread : VyTspiThreadStarts()) ADD_FAILURE() << thread;
+        }
         EXPECT_EQ(recorder.Count(), before) << "callbacks after the unload";
         for (const std::string& fault : RecordFaults()) ADD_FAILURE() << fault;
     }
