@@ -1054,7 +1054,15 @@ void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
     record->SwapHandles();
     CVyTAPICall* known = nullptr;
     CVyTAPICallsManager* entry = nullptr;
-    const bool found = VySucceeded(m_lines.FindCallByForeign(known, entry, record->foreignHandle));
+    bool found = VySucceeded(m_lines.FindCallByForeign(known, entry, record->foreignHandle));
+    if (!found && record->function != K_VYSERVER_FUNC_LINK && record->foreignHandle != 0 &&
+        VySucceeded(m_lines.FindCall(known, entry, record->hCall)) && known->foreignHandle == 0) {
+        // A call the server created and announced carries the server's handle in every request
+        // of the TSP core; the first one links the TSP core's handle to it, so that the request
+        // is served instead of answered as done while nothing happened.
+        known->foreignHandle = record->foreignHandle;
+        found = true;
+    }
     if (m_jobState != K_VYSERVER_JOB_NONE) {
         if (found && record->function == K_VYSERVER_FUNC_SYNC) {
             known->SetState(record->state);

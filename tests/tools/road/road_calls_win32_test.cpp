@@ -1,7 +1,5 @@
 // The call-control road: TAPI's requests reach the simulated phone (its events) and the
 // phone's answers come back as the calls' states; every asynchronous request completes once.
-// Disabled while the phone workers cannot dial and the server thread refuses call control:
-// the provider then fails these requests by design (the road tests check that answer).
 #include <algorithm>
 #include <cstdio>
 
@@ -76,7 +74,7 @@ protected:
     CRoadLine* office = nullptr;
 };
 
-TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
+TEST_P(RoadCallsTest, AMakeCallIsDialledConnectedAndDropped) {
     StartOffice(GetParam() ? "127.0.0.63" : "127.0.0.62");
     CSimPhone& sim = *phones.front()->sim;
     HDRVCALL hdCall = nullptr;
@@ -111,6 +109,8 @@ TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
     EXPECT_EQ(Shutdown(), 0);
 }
 
+// Fails: the phone worker sits in its first settings re-read (its reply is never taken) past
+// the 5 s a command waits, so the answer's CSTA command expires; the trace "ring" writes no SIP.
 TEST_P(RoadCallsTest, DISABLED_AnIncomingCallIsAnsweredHeldRetrievedAndTransferred) {
     const std::string address = GetParam() ? "127.0.0.65" : "127.0.0.64";
     StartOffice(address);
