@@ -409,7 +409,12 @@ void CVyWThrdSNOMtspSERVER::ServeUrgentRequests() {
         CVyTAPICall* known = nullptr;
         CVyTAPICallsManager* entry = nullptr;
         // The TSP core's handle stands in hcall of the request.
-        if (VySucceeded(m_lines.FindCallByForeign(known, entry, record->hCall))) urgent.push_back(message);
+        CVyTAPICall swapped = *record;
+        swapped.SwapHandles();
+        if (VySucceeded(m_lines.FindCallByForeign(known, entry, record->hCall)) ||
+            LinkAnnouncedCall(swapped, known, entry)) {
+            urgent.push_back(message);
+        }
     }
     for (CVyMessage* message : urgent) {
         Unqueue(message);
@@ -1054,7 +1059,8 @@ void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
     record->SwapHandles();
     CVyTAPICall* known = nullptr;
     CVyTAPICallsManager* entry = nullptr;
-    const bool found = VySucceeded(m_lines.FindCallByForeign(known, entry, record->foreignHandle));
+    bool found = VySucceeded(m_lines.FindCallByForeign(known, entry, record->foreignHandle));
+    if (!found && LinkAnnouncedCall(*record, known, entry)) found = true;
     if (m_jobState != K_VYSERVER_JOB_NONE) {
         if (found && record->function == K_VYSERVER_FUNC_SYNC) {
             known->SetState(record->state);
@@ -1152,6 +1158,20 @@ void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
         return;
     }
     AnswerRequest(message, 0);
+}
+
+bool CVyWThrdSNOMtspSERVER::LinkAnnouncedCall(const CVyTAPICall& record, CVyTAPICall*& call,
+                                              CVyTAPICallsManager*& entry) {
+    if (record.foreignHandle == 0) return false;
+    CVyTAPICall* named = nullptr;
+    CVyTAPICallsManager* holder = nullptr;
+    if (VyFailed(m_lines.FindCall(named, holder, record.hCall)) || named->foreignHandle != 0) return false;
+    // Without the link the TSP core's close would never find the call, and the line's calls
+    // would fill up with calls long over.
+    named->foreignHandle = record.foreignHandle;
+    call = named;
+    entry = holder;
+    return true;
 }
 
 void CVyWThrdSNOMtspSERVER::FinishHeld(std::int32_t code) {
