@@ -57,7 +57,9 @@ protected:
     CVyMessage* ExpectAnswer(std::uint32_t hcall, std::int32_t code) {
         CVyMessage* answer = AnswerOf(hcall);
         EXPECT_NE(answer, nullptr) << hcall;
-        if (answer != nullptr) EXPECT_EQ(answer->GetCode(), code) << hcall;
+        if (answer != nullptr) {
+            EXPECT_EQ(answer->GetCode(), code) << hcall;
+        }
         return answer;
     }
 
