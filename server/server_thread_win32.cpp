@@ -409,7 +409,12 @@ void CVyWThrdSNOMtspSERVER::ServeUrgentRequests() {
         CVyTAPICall* known = nullptr;
         CVyTAPICallsManager* entry = nullptr;
         // The TSP core's handle stands in hcall of the request.
-        if (VySucceeded(m_lines.FindCallByForeign(known, entry, record->hCall))) urgent.push_back(message);
+        CVyTAPICall swapped = *record;
+        swapped.SwapHandles();
+        if (VySucceeded(m_lines.FindCallByForeign(known, entry, record->hCall)) ||
+            LinkAnnouncedCall(swapped, known, entry)) {
+            urgent.push_back(message);
+        }
     }
     for (CVyMessage* message : urgent) {
         Unqueue(message);
@@ -1055,14 +1060,7 @@ void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
     CVyTAPICall* known = nullptr;
     CVyTAPICallsManager* entry = nullptr;
     bool found = VySucceeded(m_lines.FindCallByForeign(known, entry, record->foreignHandle));
-    if (!found && record->function != K_VYSERVER_FUNC_LINK && record->foreignHandle != 0 &&
-        VySucceeded(m_lines.FindCall(known, entry, record->hCall)) && known->foreignHandle == 0) {
-        // A call the server created and announced carries the server's handle in every request
-        // of the TSP core; the first one links the TSP core's handle to it, so that the request
-        // is served instead of answered as done while nothing happened.
-        known->foreignHandle = record->foreignHandle;
-        found = true;
-    }
+    if (!found && LinkAnnouncedCall(*record, known, entry)) found = true;
     if (m_jobState != K_VYSERVER_JOB_NONE) {
         if (found && record->function == K_VYSERVER_FUNC_SYNC) {
             known->SetState(record->state);
@@ -1160,6 +1158,20 @@ void CVyWThrdSNOMtspSERVER::OnTapiCallRequest(CVyMessage* message) {
         return;
     }
     AnswerRequest(message, 0);
+}
+
+bool CVyWThrdSNOMtspSERVER::LinkAnnouncedCall(const CVyTAPICall& record, CVyTAPICall*& call,
+                                              CVyTAPICallsManager*& entry) {
+    if (record.foreignHandle == 0) return false;
+    CVyTAPICall* named = nullptr;
+    CVyTAPICallsManager* holder = nullptr;
+    if (VyFailed(m_lines.FindCall(named, holder, record.hCall)) || named->foreignHandle != 0) return false;
+    // Without the link the TSP core's close would never find the call, and the line's calls
+    // would fill up with calls long over.
+    named->foreignHandle = record.foreignHandle;
+    call = named;
+    entry = holder;
+    return true;
 }
 
 void CVyWThrdSNOMtspSERVER::FinishHeld(std::int32_t code) {

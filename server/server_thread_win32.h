@@ -240,6 +240,11 @@ private:
 
     // ---- TSP core requests.
     void OnTapiCallRequest(CVyMessage* message);
+    // A call the phone announced knows only the server's handle until the TSP core's call
+    // first names it: a request (handles swapped) whose hcall is the server's handle of a call
+    // without a TSP handle gives that call the request's TSP handle. TRUE and the call with
+    // its entry when it did; otherwise FALSE and both untouched.
+    bool LinkAnnouncedCall(const CVyTAPICall& record, CVyTAPICall*& call, CVyTAPICallsManager*& entry);
     void AnswerRequest(CVyMessage* message, std::int32_t code);
 
     // ---- call control (results 0, K_VYRES_FAIL when nothing was sent, K_VYRES_POINTER for a

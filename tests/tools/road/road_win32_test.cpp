@@ -358,3 +358,33 @@ TEST_F(RoadTest, ACallOnALineNobodyOpenedLeavesNothingBehind) {
     (void)before;
     EXPECT_EQ(Shutdown(), 0);
 }
+
+TEST_F(RoadTest, FortyCallsInARowOnOneLineEachRaiseNewCallOfferingAndIdle) {
+    // Every call ends on the phone and is closed by TAPI: nothing of it may stay behind to
+    // take the room of the calls that follow. A callback the road lets fall now and then is
+    // sent again (the same call id is the same call), so only a call that never comes fails.
+    CRoadPhone& phone = AddPhone("P1", "127.0.0.70", kTwoIdentities);
+    ASSERT_TRUE(LoadProvider());
+    Start();
+    ASSERT_TRUE(WaitForLines(2));
+    CRoadLine& office = Open("P1: Office");
+    constexpr int kCalls = 40;
+    for (int n = 0; n < kCalls; ++n) {
+        const std::string callId = "row-" + std::to_string(n);
+        const std::string remote = "sip:03010" + std::to_string(10 + n) + "@127.0.0.70";
+        CRoadCall call;
+        ASSERT_TRUE(Ring(phone, office, callId, remote, call)) << "call " << n << ": no LINE_NEWCALL";
+        ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING)) << "call " << n;
+        bool idle = false;
+        for (int attempt = 0; attempt < 30 && !idle; ++attempt) {
+            ASSERT_TRUE(PhoneCallback(phone, "DisConnectedCall", callId, remote)) << "call " << n;
+            idle = WaitCallState(call, LINECALLSTATE_IDLE, 3000);
+        }
+        ASSERT_TRUE(idle) << "call " << n << ": no IDLE";
+        EXPECT_EQ(provider.closeCall(call.hdCall), 0) << "call " << n;
+        check.NoteCallClosed(call.htCall, recorder.Count());
+    }
+    EXPECT_EQ(recorder.LineEvents(LINE_NEWCALL).size(), static_cast<std::size_t>(kCalls));
+    Close(office);
+    EXPECT_EQ(Shutdown(), 0);
+}
