@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -14,12 +16,17 @@
 
 namespace {
 
+// Each test runs in a process of its own and side by side with the others, so the name takes a
+// random part: a counter alone (or an address, the same in every process) would share one file.
 std::string TempFolder() {
+    static const std::string run = [] {
+        std::random_device random;
+        return std::to_string(random()) + std::to_string(random());
+    }();
     static int counter = 0;
     const char* temp = std::getenv("TEMP");
     std::string base = temp != nullptr ? temp : "/tmp";
-    return base + "/vycfg_" + std::to_string(reinterpret_cast<std::uintptr_t>(&counter) & 0xFFFF) + "_" +
-           std::to_string(++counter);
+    return base + "/vycfg_" + run + "_" + std::to_string(++counter);
 }
 
 std::string ReadBytes(const std::string& path) {
