@@ -96,8 +96,9 @@ TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
     EXPECT_EQ(Shutdown(), 0);
 }
 
-// Fails: the phone worker sits in its first settings re-read (its reply is never taken) past
-// the 5 s a command waits, so the answer's CSTA command expires; the trace "ring" writes no SIP.
+// Disabled: for about 10 s after it has set the phone up, the phone worker sits in its first
+// settings re-read (its reply is never taken) past the 5 s a command waits, in both modes, so
+// the answer's command expires unsent. Rung after that, the whole flow passes in both modes.
 TEST_P(RoadCallsTest, DISABLED_AnIncomingCallIsAnsweredHeldRetrievedAndTransferred) {
     const std::string address = GetParam() ? "127.0.0.65" : "127.0.0.64";
     StartOffice(address);
