@@ -21,10 +21,12 @@
 #include "net/local_address.h"
 #include "notify_app_win32.h"
 #include "pipes/pipe_manager.h"
+#include "phone/phone_worker_win32.h"
 #include "pipes/pipe_records.h"
 #include "server_peers_win32.h"
 #include "tests/foundation/telephony_fakes.h"
 #include "threads/distributor.h"
+#include "tsp/call_thread_win32.h"
 
 namespace {
 
@@ -710,14 +712,14 @@ TEST_F(ServerThreadTest, MakeCallFailsWhenTheWorkerRefusesOrStaysSilent) {
     EXPECT_EQ(Confirmations()[0].code, K_VYMSG_CODE_FAILED);
     EXPECT_TRUE(worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO).empty());
 
-    // No answer: the dial job waits its ten seconds, hangs the call up, then fails it.
+    // No answer: the dial job waits its time, hangs the call up, then fails it.
     worker.AnswerDials(0, "", "");
     Request(3, 0x7002, 0, "0301234", "P1: Office");
     ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 2, K_VYMSG_KIND_REQUEST));
     clock.Advance(K_VYSERVER_DIAL_WAIT_MS - 1000);
     LineRequest(2);
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
-    EXPECT_EQ(Confirmations().size(), 1u) << "still waiting before the ten seconds";
+    EXPECT_EQ(Confirmations().size(), 1u) << "still waiting before its time is over";
     ASSERT_TRUE(StepUntilConfirmations(2, 1000));
     EXPECT_EQ(Confirmations()[1].code, K_VYMSG_CODE_FAILED);
     const auto hangUps = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO);
@@ -729,6 +731,34 @@ TEST_F(ServerThreadTest, MakeCallFailsWhenTheWorkerRefusesOrStaysSilent) {
     Request(3, 0x7003, 0, "0301234", "P9: Office");
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 3, K_VYMSG_KIND_CONFIRMATION));
     EXPECT_EQ(Confirmations()[2].code, K_VYMSG_CODE_FAILED);
+}
+
+// A worker may hold a make call behind a page read of its phone and then wait for the phone's
+// outgoing-call callback; the dial job outwaits both, and answers TAPI before the TSP core
+// stops waiting for it.
+TEST_F(ServerThreadTest, MakeCallWaitsForTheWorkerThatHoldsItBehindAPageReadAndTheCallback) {
+    const std::uint64_t workerMs = (K_VYPHONE_PAGE_WAIT_S + K_VYPHONE_MAKECALL_WAIT_S) * 1000ull;
+    EXPECT_GT(K_VYSERVER_DIAL_WAIT_MS, workerMs);
+    EXPECT_LT(K_VYSERVER_DIAL_WAIT_MS, static_cast<std::uint64_t>(CVyTSPCallSNOM::K_SERVER_WAIT_MS));
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    worker.HoldDials();
+    Request(3, 0x7001, 0, "0301234", "P1: Office");
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_REQUEST));
+    clock.Advance(workerMs);
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    ASSERT_EQ(worker.AnswerHeldDials(K_VYMSG_CODE_ACCEPTED, "k1", "7"), 1u);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 1, K_VYMSG_KIND_CONFIRMATION));
+    const CSeen made = Confirmations()[0];
+    EXPECT_EQ(made.code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(made.call.cstaHandle, "7");
+    EXPECT_TRUE(worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO).empty()) << "nothing hung up";
+    // The call is the server's: the phone's states reach TAPI.
+    CallRecord("k1", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(made.call.foreignHandle, 1));
+    EXPECT_EQ(ReportsOf(made.call.foreignHandle)[0].call.state, K_VYLINECALLSTATE_CONNECTED);
 }
 
 TEST_F(ServerThreadTest, DropClearsByCstaOrHangsUpAndIsConfirmedOnceTheCallIsDown) {

@@ -15,13 +15,18 @@ bool PhoneDid(CSimPhone& sim, const std::string& prefix) {
     return false;
 }
 
-bool WaitPhoneDid(CSimPhone& sim, const std::string& prefix, DWORD milliseconds = 30000) {
+// Whether the phone did one of the things, once it has done one of them.
+bool WaitPhoneDidAny(CSimPhone& sim, const std::vector<std::string>& prefixes, DWORD milliseconds = 30000) {
     const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
-    while (!PhoneDid(sim, prefix)) {
+    while (std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return PhoneDid(sim, p); })) {
         if (::GetTickCount64() >= deadline) return false;
         ::Sleep(50);
     }
     return true;
+}
+
+bool WaitPhoneDid(CSimPhone& sim, const std::string& prefix, DWORD milliseconds = 30000) {
+    return WaitPhoneDidAny(sim, {prefix}, milliseconds);
 }
 
 }  // namespace
@@ -59,9 +64,7 @@ protected:
     CRoadLine* office = nullptr;
 };
 
-// Disabled: failed in both modes on the last run with the announced-call link in place;
-// passed before it. Not yet looked into.
-TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
+TEST_P(RoadCallsTest, AMakeCallIsDialledConnectedAndDropped) {
     StartOffice(GetParam() ? "127.0.0.63" : "127.0.0.62");
     CSimPhone& sim = *phones.front()->sim;
     HDRVCALL hdCall = nullptr;
@@ -86,7 +89,7 @@ TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
     EXPECT_EQ(dropped, static_cast<LONG>(drop));
     EXPECT_EQ(Async(drop, dropped), 0);
     // With a CSTA handle from the phone's callbacks the call is cleared by CSTA, else hung up.
-    EXPECT_TRUE(WaitPhoneDid(sim, "csta ClearConnection") || PhoneDid(sim, "hangup")) << "the phone hangs up";
+    EXPECT_TRUE(WaitPhoneDidAny(sim, {"csta ClearConnection", "hangup"})) << "the phone hangs up";
     ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_IDLE));
     const std::vector<DWORD> states = CallStates(call);
     const auto disconnected = std::find(states.begin(), states.end(), static_cast<DWORD>(LINECALLSTATE_DISCONNECTED));
