@@ -91,11 +91,16 @@ std::string CRoadFixture::SettingsText() const {
     std::string text =
         "<?xml version=\"1.0\"?><SNOMMS_DEFAULT><flagusetsp>TRUE</flagusetsp>"
         "<flagenablenotify>TRUE</flagenablenotify><SNOM_PHONE_PROFILE_HANDLER identifier=\"\">";
+    // The numbers TAPI dials reach the phone as they are: wine's TAPI has no country rules, so
+    // once another test has seeded a telephony location in the shared prefix the dialling rules
+    // would put its city code before every long number, and the road would depend on the order
+    // the tests ran in.
     for (const auto& phone : phones) {
         text += "<SNOM_PHONE_PROFILE identifier=\"" + phone->name + "\"><hostport>" +
                 std::to_string(phone->listenPort) + "</hostport><userlogin>" + phone->login + "</userlogin><userpassword>" +
                 phone->password + "</userpassword><adminpassword>" + phone->adminPassword +
-                "</adminpassword><flaguseactionurldata>" +
+                "</adminpassword><flagoutgoingnumberssuppressmodification>TRUE</flagoutgoingnumberssuppressmodification>"
+                "<flaguseactionurldata>" +
                 (phone->actionUrls ? "TRUE" : "FALSE") + "</flaguseactionurldata><COMPUTER_IDENT identifier=\"\"><ipaddr>" +
                 phone->sim->GetAddress() + "</ipaddr><port>" + std::to_string(phone->sim->GetHttpPort()) +
                 "</port></COMPUTER_IDENT></SNOM_PHONE_PROFILE>";
