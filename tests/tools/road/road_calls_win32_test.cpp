@@ -99,10 +99,9 @@ TEST_P(RoadCallsTest, AMakeCallIsDialledConnectedAndDropped) {
     EXPECT_EQ(Shutdown(), 0);
 }
 
-// Disabled: for about 10 s after it has set the phone up, the phone worker sits in its first
-// settings re-read (its reply is never taken) past the 5 s a command waits, in both modes, so
-// the answer's command expires unsent. Rung after that, the whole flow passes in both modes.
-TEST_P(RoadCallsTest, DISABLED_AnIncomingCallIsAnsweredHeldRetrievedAndTransferred) {
+// Rung right after the worker has set the phone up: the commands must not wait behind its
+// first settings re-read.
+TEST_P(RoadCallsTest, AnIncomingCallIsAnsweredHeldRetrievedAndTransferred) {
     const std::string address = GetParam() ? "127.0.0.65" : "127.0.0.64";
     StartOffice(address);
     CSimPhone& sim = *phones.front()->sim;
