@@ -69,7 +69,7 @@ TEST_F(TspManagerTest, LinesOfTheSetAreEnumeratedAndNumberedFromTheBase) {
         SCOPED_TRACE(c.base);
         StopManager();
         manager = std::make_unique<CVyTSPManagerSNOM>(&distributor);
-        manager->SetServerPortKey(HKEY_CURRENT_USER, kTestPortKey);
+        manager->SetServerPortKey(HKEY_CURRENT_USER, TestPortKey());
         ASSERT_TRUE(manager->Start());
         EXPECT_EQ(Announce(kTwoLines), 2u);
         DWORD options = 0xFFFF;
