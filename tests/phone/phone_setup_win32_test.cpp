@@ -154,8 +154,15 @@ TEST_F(PhoneSetupTest, OnlyThePhonesWholeGetsAreCallbacks) {
     for (CVyMessage* m : calls) ids.push_back(CallOf(m)->GetComment() + " " + CallOf(m)->RemoteNumber().GetNumber());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"a1 201", "a2 202&x=1", "b1 203", "b2 204"}));
+    // Every connection is dropped or served in the end, whichever came last (each has a
+    // thread of its own in the connection manager).
+    const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
     std::size_t open = 1;
-    worker->Run([&](CProbeWorker& w) { open = w.CountOpenCallbacks(); });
+    for (;;) {
+        worker->Run([&](CProbeWorker& w) { open = w.CountOpenCallbacks(); });
+        if (open == 0 || ::GetTickCount64() >= deadline) break;
+        ::Sleep(20);
+    }
     EXPECT_EQ(open, 0u);
 }
 
