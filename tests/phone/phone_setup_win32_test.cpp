@@ -369,19 +369,28 @@ protected:
         worker->Run([&](CProbeWorker& w) { state = w.GetState(); });
         return state;
     }
-    // Runs the machine until the condition holds (FALSE when it did not within the deadline),
-    // moving the clock on one step only while every request the phone has seen has had its
-    // reply read by the worker: the clock stands still while a reply is on its way, so no wait
-    // of the worker runs out however slowly the reply comes.
-    template <typename Condition>
-    bool StepUntil(Condition condition) {
+    // Runs the machine one step of the clock at a time until done holds for the worker (FALSE
+    // when it did not within the deadline). The clock stands still while the worker waits for
+    // the answer to a read of the advanced page or to a login, so no wait of the worker runs
+    // out however slowly the answer comes. Both are decided on the worker's thread, between
+    // the replies it takes there.
+    template <typename Done>
+    bool StepUntil(Done done) {
         const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
-        while (!condition()) {
-            if (::GetTickCount64() >= deadline) return condition();
-            if (phone.Log().size() == worker->Replies().size()) Pass(50);
-            ::Sleep(5);
+        bool finished = false;
+        while (!finished && ::GetTickCount64() < deadline) {
+            worker->Run([&](CProbeWorker& w) {
+                finished = done(w);
+                if (finished || AwaitsAnswer(w)) return;
+                clock.Advance(50);
+                w.RunPhoneStateMachine();
+            });
+            if (!finished) ::Sleep(5);
         }
-        return true;
+        return finished;
+    }
+    static bool AwaitsAnswer(CProbeWorker& w) {
+        return w.GetState() == K_VYPHONE_STATE_ADVANCED_WAIT && w.MutablePageFlags().advanced == 0;
     }
 
     CVyManualClock clock{1000000};
@@ -431,19 +440,24 @@ TEST_F(SteppedWorkerTest, AfterThreeRefusedLoginsTheNextOneWaitsAMinute) {
     }));
     const auto logins = [&] { return CountLogins(phone); };
     const auto reads = [&] { return CountAdvancedReads(phone); };
-    const auto waiting = [&] { return IsHoldingLogin(*worker); };
-    // The clock moves only between the replies: three logins, each after a read of the page.
-    ASSERT_TRUE(StepUntil([&] { return logins() >= 3; }));
+    // Three logins, each after a read of the page; the fourth read has shown the login again:
+    // the next login waits a minute.
+    ASSERT_TRUE(StepUntil([](CProbeWorker& w) { return w.IsWaitingAfterRefusedLogins(); }));
     ASSERT_EQ(logins(), 3u);
-    // The fourth read has shown the login again: the next login waits a minute.
-    ASSERT_TRUE(StepUntil(waiting));
     ASSERT_EQ(reads(), 4u);
     Pass(59000);
     EXPECT_EQ(logins(), 3u);
     EXPECT_EQ(reads(), 4u);
-    // After the minute the page is read once more and one login follows it.
-    Pass(2000);
-    EXPECT_TRUE(StepUntil([&] { return logins() >= 4; }));
+    // Nothing is on its way: the clock moves on until the minute is over.
+    const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
+    while (State() != K_VYPHONE_STATE_ADVANCED_AGAIN && ::GetTickCount64() < deadline) Pass(50);
+    ASSERT_EQ(State(), K_VYPHONE_STATE_ADVANCED_AGAIN);
+    EXPECT_EQ(reads(), 4u);
+    // After the minute the page is read once more and one login follows it; its answer sends
+    // the worker back to the page.
+    ASSERT_TRUE(StepUntil([](CProbeWorker& w) {
+        return w.GetState() == K_VYPHONE_STATE_ADVANCED_AGAIN && !w.IsWaitingAfterRefusedLogins();
+    }));
     EXPECT_EQ(logins(), 4u);
     EXPECT_EQ(reads(), 5u);
 }
