@@ -354,7 +354,11 @@ TEST_F(RoadBench, TspiRequestToTheHttpRequestThePhoneSees) {
         // A make call the road refuses never reaches the phone: no figure then.
         const LONG result = Async(id, answer);
         const int post = result == 0 ? WaitPhoneRequest(phone, "POST /index.htm", logged, 15000) : -1;
-        if (post < 0) ++failed;
+        if (post < 0) {
+            ++failed;
+            std::printf("make call %d: answer 0x%lx, completion 0x%lx, %s\n", n, static_cast<unsigned long>(answer),
+                        static_cast<unsigned long>(result), result == 0 ? "no dial post at the phone" : "refused");
+        }
         if (post >= 0) {
             const std::vector<CSimRequest> log = phone.sim->Log();
             // The first request after the TSPI request (the dial's index read when the post
@@ -370,9 +374,15 @@ TEST_F(RoadBench, TspiRequestToTheHttpRequestThePhoneSees) {
         if (hdCall != nullptr) {
             const DRV_REQUESTID drop = NextRequest();
             Async(drop, provider.drop(drop, hdCall, nullptr, 0));
+            // The next make call finds the worker done with this one: no queue wait in its time.
+            CRoadCall call;
+            call.htCall = htCall;
+            call.hdCall = hdCall;
+            WaitCallState(call, LINECALLSTATE_IDLE);
             provider.closeCall(hdCall);
             check.NoteCallClosed(htCall, recorder.Count());
         }
+        ::Sleep(500);
     }
     if (failed > 0) std::printf("%d make calls did not reach the phone's dial post\n", failed);
     for (const auto& first : firstRequests) std::printf("first request after lineMakeCall: %s (%d)\n", first.first.c_str(), first.second);
