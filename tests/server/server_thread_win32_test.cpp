@@ -731,6 +731,9 @@ TEST_F(ServerThreadTest, MakeCallFailsWhenTheWorkerRefusesOrStaysSilent) {
     EXPECT_EQ(Confirmations().size(), 1u) << "still waiting before its time is over";
     ASSERT_TRUE(StepUntilConfirmations(2, 1000));
     EXPECT_EQ(Confirmations()[1].code, K_VYMSG_CODE_FAILED);
+    // The hang-up is sent before the failure, but the worker's thread may record it after the
+    // TSP manager's has the failure.
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_INFO)) << "hung up";
     const auto hangUps = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO);
     ASSERT_EQ(hangUps.size(), 1u);
     EXPECT_EQ(hangUps[0].phoneState, 7u);
@@ -1014,15 +1017,25 @@ TEST_F(ServerThreadTest, CloseEndsTheJobServingTheCallAndOtherRequestsWaitForIt)
     Request(1, 0x9001, call);
     Request(13, 0x9001, call);
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 1, K_VYMSG_KIND_CONFIRMATION));
-    const CSeen closed = Confirmations().back();
+    // The hold's answer may follow at once: the first answer after the link is the close's.
+    const CSeen closed = Confirmations()[confirmed];
     EXPECT_EQ(closed.call.function, 13u);
-    // The hold, worked after the drop's end, finds the call gone and sends nothing.
+    // The hold, worked after the drop's end, finds the call gone, sends nothing and is only
+    // answered. A state sync after the drop's wait is over is answered after all of them.
     LineRequest(2);
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
     clock.Advance(K_VYSERVER_DROP_WAIT_MS);
     Request(0, 0x9001, call);
-    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 2, K_VYMSG_KIND_CONFIRMATION));
-    EXPECT_EQ(Confirmations().size(), confirmed + 2) << "the drop was not answered";
+    const auto syncAnswered = [](const std::vector<CSeen>& seen) {
+        return std::any_of(seen.begin(), seen.end(), [](const CSeen& one) {
+            return one.kind == K_VYMSG_KIND_CONFIRMATION && one.type == K_VYDT_TAPI_CALL && one.call.function == 0;
+        });
+    };
+    ASSERT_TRUE(tsp.WaitSeen(syncAnswered, kPeerWaitMs));
+    std::vector<std::uint32_t> answered;
+    for (const CSeen& one : Confirmations()) answered.push_back(one.call.function);
+    answered.erase(answered.begin(), answered.begin() + static_cast<std::ptrdiff_t>(confirmed));
+    EXPECT_EQ(answered, (std::vector<std::uint32_t>{13, 1, 0})) << "the drop was not answered";
     EXPECT_EQ(worker.Commands().size(), 1u);
 }
 
