@@ -585,7 +585,10 @@ CVyWThrdSNOMtspSERVER::Update CVyWThrdSNOMtspSERVER::ApplyStateUpdate(CVyMessage
     if (record == nullptr) return Update::kDone;
     std::uint32_t handle = 0;
     if (!FindCallHandle(record->GetComment(), handle)) {
-        return record->GetComment().empty() ? Update::kNoCallId : Update::kDone;
+        if (record->GetComment().empty()) return Update::kNoCallId;
+        // The worker's answer to a running dial names the made call's id: the phone's first
+        // states of the call may come before the dial job has taken it.
+        return m_jobState == K_VYSERVER_JOB_DIAL ? Update::kWait : Update::kDone;
     }
     CVyTAPICall* call = nullptr;
     CVyTAPICallsManager* entry = nullptr;

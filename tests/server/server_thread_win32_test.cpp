@@ -773,6 +773,32 @@ TEST_F(ServerThreadTest, MakeCallWaitsForTheWorkerThatHoldsItBehindAPageReadAndT
     EXPECT_EQ(ReportsOf(made.call.foreignHandle)[0].call.state, K_VYLINECALLSTATE_CONNECTED);
 }
 
+// The phone's first states of a made call may come before the dial job has taken the worker's
+// answer that names the phone's call id: they wait for it and reach TAPI, none is lost.
+TEST_F(ServerThreadTest, MadeCallsStatesThatComeBeforeTheDialIsTakenWaitForIt) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    worker.HoldDials();
+    Request(3, 0x7001, 0, "0301234", "P1: Office");
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_REQUEST));
+    // Posted in this order to the server's queue: the state, then the answer.
+    CallRecord("k1", 6, false, "0301234");
+    ASSERT_EQ(worker.AnswerHeldDials(K_VYMSG_CODE_ACCEPTED, "k1", "7"), 1u);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 1, K_VYMSG_KIND_CONFIRMATION));
+    const CSeen made = Confirmations()[0];
+    ASSERT_EQ(made.code, K_VYMSG_CODE_SUCCEEDED);
+    ASSERT_TRUE(StepUntilReportsOf(made.call.foreignHandle, 1)) << "the connected state was lost";
+    EXPECT_EQ(ReportsOf(made.call.foreignHandle)[0].call.state, K_VYLINECALLSTATE_CONNECTED);
+    EXPECT_EQ(ReportsOf(made.call.foreignHandle)[0].call.hCall, 0x7001u);
+    // A state of a call id nobody names is still let go once the dial is over.
+    CallRecord("k9", 6, false, "0309999");
+    CallRecord("k1", 8, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(made.call.foreignHandle, 2));
+    EXPECT_EQ(ReportsOf(made.call.foreignHandle)[1].call.state, K_VYSERVER_STATE_ONHOLD);
+    EXPECT_EQ(CallReports().size(), 2u);
+}
+
 TEST_F(ServerThreadTest, DropClearsByCstaOrHangsUpAndIsConfirmedOnceTheCallIsDown) {
     StartServer();
     Report("P1", {"Office"}, worker);
