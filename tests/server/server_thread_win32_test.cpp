@@ -257,6 +257,16 @@ protected:
         }
         return handle;
     }
+    // The server with the line P1: Office, and a make call (TSP handle 0x7001) on it that the
+    // worker holds unanswered.
+    void StartHeldDial() {
+        StartServer();
+        Report("P1", {"Office"}, worker);
+        ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+        worker.HoldDials();
+        Request(3, 0x7001, 0, "0301234", "P1: Office");
+        ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_REQUEST));
+    }
     std::vector<CSeen> Confirmations() { return tsp.SeenOf(K_VYDT_TAPI_CALL, K_VYMSG_KIND_CONFIRMATION); }
     // Steps the clock until the TSP core has count confirmations.
     bool StepUntilConfirmations(std::size_t count, std::uint64_t step = K_VYSERVER_GAP_MS) {
@@ -752,12 +762,7 @@ TEST_F(ServerThreadTest, MakeCallWaitsForTheWorkerThatHoldsItBehindAPageReadAndT
     const std::uint64_t workerMs = (K_VYPHONE_PAGE_WAIT_S + K_VYPHONE_MAKECALL_WAIT_S) * 1000ull;
     EXPECT_GT(K_VYSERVER_DIAL_WAIT_MS, workerMs);
     EXPECT_LT(K_VYSERVER_DIAL_WAIT_MS, static_cast<std::uint64_t>(CVyTSPCallSNOM::K_SERVER_WAIT_MS));
-    StartServer();
-    Report("P1", {"Office"}, worker);
-    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
-    worker.HoldDials();
-    Request(3, 0x7001, 0, "0301234", "P1: Office");
-    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_REQUEST));
+    ASSERT_NO_FATAL_FAILURE(StartHeldDial());
     clock.Advance(workerMs);
     LineRequest(2);
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
@@ -776,12 +781,7 @@ TEST_F(ServerThreadTest, MakeCallWaitsForTheWorkerThatHoldsItBehindAPageReadAndT
 // The phone's first states of a made call may come before the dial job has taken the worker's
 // answer that names the phone's call id: they wait for it and reach TAPI, none is lost.
 TEST_F(ServerThreadTest, MadeCallsStatesThatComeBeforeTheDialIsTakenWaitForIt) {
-    StartServer();
-    Report("P1", {"Office"}, worker);
-    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
-    worker.HoldDials();
-    Request(3, 0x7001, 0, "0301234", "P1: Office");
-    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_REQUEST));
+    ASSERT_NO_FATAL_FAILURE(StartHeldDial());
     // Posted in this order to the server's queue: the state, then the answer.
     CallRecord("k1", 6, false, "0301234");
     ASSERT_EQ(worker.AnswerHeldDials(K_VYMSG_CODE_ACCEPTED, "k1", "7"), 1u);
