@@ -62,6 +62,7 @@ BOOL CVyWThrdSocketClient::RunDoSomething() {
     if (IsQuitPosted()) {
         return FALSE;
     }
+    const auto before = GetState();
     switch (GetState()) {
         case K_VYSOCKSTATE_CREATED:
             if (VyFailed(ChoosePorts())) SetState(K_VYSOCKSTATE_CLOSING);
@@ -81,7 +82,10 @@ BOOL CVyWThrdSocketClient::RunDoSomething() {
         default:
             break;
     }
-    return FALSE;
+    // A step that moved the thread on asks for another idle pass at once: the next state's
+    // step (the connect after the ports are chosen, the first send once connected) would
+    // otherwise wait for the thread timer, 100 ms with nothing else to wake the thread.
+    return GetState() != before && !IsQuitPosted() ? TRUE : FALSE;
 }
 
 VyResult CVyWThrdSocketClient::ChoosePorts() {

@@ -195,7 +195,21 @@ VyResult CVyWThrdAPPsnomVOXphone::OnVyMsgConf(CVyMessage* message) {
 
 BOOL CVyWThrdAPPsnomVOXphone::RunDoSomething() {
     RunPhoneStateMachine();
+    KeepCallbackWake();
     return FALSE;
+}
+
+void CVyWThrdAPPsnomVOXphone::KeepCallbackWake() {
+    // Callbacks are served one a step of the idle state; a step skipped because the pace had
+    // not passed yet would otherwise wait for the 100 ms timer, with nothing else to wake the
+    // thread. Outside the idle state callbacks wait for the state's end, which replies bring.
+    const bool waiting = !m_callbackRequests.empty() && m_state == K_VYPHONE_STATE_IDLE;
+    if (waiting && m_callbackWakeTimer == 0) {
+        m_callbackWakeTimer = ::SetTimer(nullptr, 0, K_VYPHONE_TICK_MS, nullptr);
+    } else if (!waiting && m_callbackWakeTimer != 0) {
+        ::KillTimer(nullptr, m_callbackWakeTimer);
+        m_callbackWakeTimer = 0;
+    }
 }
 
 bool CVyWThrdAPPsnomVOXphone::WaitIsOver() {

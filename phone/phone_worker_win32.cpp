@@ -130,6 +130,10 @@ void CVyWThrdAPPsnomVOXphone::VyExitInstance() {
         ::KillTimer(nullptr, GetTimerId());
         SetTimerId(0);
     }
+    if (m_callbackWakeTimer != 0) {
+        ::KillTimer(nullptr, m_callbackWakeTimer);
+        m_callbackWakeTimer = 0;
+    }
     // A make call still waiting hears that it will not be placed.
     AnswerPendingMakeCall(K_VYMSG_CODE_FAILED);
     Release(m_pendingRequest);

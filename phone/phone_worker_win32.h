@@ -317,6 +317,9 @@ protected:
 
     // The paced step of the state machine.
     void RunPhoneStateMachine();
+    // While a callback waits for its step, a thread timer of the step pace wakes the idle
+    // loop, so the step comes when the pace allows instead of at the next 100 ms timer.
+    void KeepCallbackWake();
     void RunStopStep();
 
     // Starts one address look-up thread for the request (its answer comes as a
@@ -557,6 +560,8 @@ private:
     std::deque<std::string> m_closedCallbacks;
     // Whole callback requests waiting for the idle state (raw targets).
     std::deque<std::string> m_callbackRequests;
+    // The thread timer of KeepCallbackWake; 0 while none runs.
+    UINT_PTR m_callbackWakeTimer = 0;
     // Peers refused once already (traced once each).
     std::set<std::uint32_t> m_refusedPeers;
 };

@@ -57,6 +57,10 @@ HTAPICALL CVyCallbackRecorder::NextHtCall() {
 
 void CVyCallbackRecorder::Record(CVyCallbackSeen seen) {
     seen.threadId = ::GetCurrentThreadId();
+    LARGE_INTEGER now, frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    seen.atUs = static_cast<double>(now.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         seen.order = m_seen.size();

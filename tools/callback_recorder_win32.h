@@ -30,6 +30,8 @@ struct CVyCallbackSeen {
     teVyCallbackKind kind = K_VYCALLBACK_LINEEVENT;
     DWORD threadId = 0;
     std::size_t order = 0;
+    // When it was recorded: the performance counter, in microseconds.
+    double atUs = 0;
     // LINEEVENT
     HTAPILINE htLine = nullptr;
     HTAPICALL htCall = nullptr;
