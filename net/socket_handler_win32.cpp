@@ -312,6 +312,20 @@ void CVyWThrdSocketHandler::FileAdoptedThreads() {
     for (auto& thread : adopted) {
         // A connection accepted while the wind-down runs goes down with the others.
         if (m_stopping && IsActiveState(thread->GetState())) thread->RequestShutdown();
+        // Two live connections never share their ends: a thread filed under the ends of one
+        // just accepted serves a connection that has ended (the peer opened the new one from
+        // the same port), though that thread may not have wound down yet. The new connection
+        // takes the ends, so that a send or close naming them reaches it; the old thread stays
+        // unfiled until it is reaped.
+        ThreadMap* map = MapOf(TransportOf(thread.get()));
+        if (map != nullptr) {
+            auto found = map->find(KeyOf(thread.get()));
+            if (found != map->end()) {
+                m_unfiled.push_back(std::move(found->second));
+                found->second = std::move(thread);
+                continue;
+            }
+        }
         FileOrKeep(std::move(thread));
     }
 }

@@ -2,6 +2,7 @@
 // read one connection at a time and turned into reports for the provider server thread.
 #include "phone/phone_worker_win32.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "data/call.h"
@@ -27,6 +28,15 @@ constexpr std::uint16_t kSipTraceOffset = 1;
 std::string ConnectionKey(const CVySocketData& piece) {
     return piece.GetRemote().GetAddressText() + ":" + std::to_string(piece.GetRemote().GetPort()) + ">" +
            std::to_string(piece.GetLocal().GetPort());
+}
+
+// Whether a received piece can be the first of a GET request: its bytes, in any case, begin
+// "GET " (a piece shorter than that: the start of it).
+bool StartsGetRequest(const std::string& text) {
+    static const std::string kGet = "get ";
+    if (text.empty()) return false;
+    const std::size_t length = std::min(text.size(), kGet.size());
+    return VyToLowerCopy(text.substr(0, length)) == kGet.substr(0, length);
 }
 
 CVyMessage* NewInfo(int type) {
@@ -70,9 +80,13 @@ void CVyWThrdAPPsnomVOXphone::TakeCallbackPiece(const CVySocketData& piece) {
         return;
     }
     const std::string key = ConnectionKey(piece);
-    // The rest of a connection given up already is passed over until its close.
-    for (const std::string& closed : m_closedCallbacks) {
-        if (closed == key) return;
+    // The rest of a connection given up already is passed over until its close. The phone
+    // may open a later connection from the same port once that one is closed: a piece that
+    // starts a GET is the start of a new request, not the rest of an old one.
+    const auto closed = std::find(m_closedCallbacks.begin(), m_closedCallbacks.end(), key);
+    if (closed != m_closedCallbacks.end()) {
+        if (!StartsGetRequest(piece.GetTextPayload())) return;
+        m_closedCallbacks.erase(closed);
     }
     auto found = m_callbackReaders.find(key);
     if (found == m_callbackReaders.end()) {
@@ -114,8 +128,10 @@ void CVyWThrdAPPsnomVOXphone::HandleActionUrlRequest(const std::string& rawTarge
     CVyActionCallback callback;
     VyReadActionCallback(rawTarget, callback);
     if (!callback.hasCallId) {
-        // Forwarding events carry no call id; they are taken in the idle state only.
-        if (m_state == K_VYPHONE_STATE_IDLE && (callback.path == "/ForwardOn" || callback.path == "/ForwardOff")) {
+        // Forwarding events carry no call id; they are taken in the idle states only (the
+        // phone calls ForwardOn right after a prefs post, often while the settings page is
+        // read again: dropping it there loses the forwarding the phone now holds).
+        if (IsIdleState() && (callback.path == "/ForwardOn" || callback.path == "/ForwardOff")) {
             TakeForwardingCallback(callback);
         }
         return;

@@ -456,8 +456,12 @@ void CVyWThrdAPPsnomVOXphone::StepActionPosted() {
     // The advanced form goes back only when a value had to change, and never with the
     // phone's settings left alone.
     if (m_profile.GetSuppressAutoConfig() == 0 &&
-        VyForceAdvancedValues(m_pageValues.form, 0, m_pageValues.adminLoginShown)) {
-        PostAdvancedSettings(VyAdvancedPagePath(m_pageValues.firmwareVersion));
+        VyForceAdvancedValues(m_pageValues.form, 0, m_pageValues.adminLoginShown) &&
+        VySucceeded(PostAdvancedSettings(VyAdvancedPagePath(m_pageValues.firmwareVersion)))) {
+        // Its reply is awaited like that of any idle request: a request sent before it is in
+        // shares its connection, which is closed once this reply is read, and its own reply
+        // would be lost (the first settings re-read then waited its whole page wait).
+        AwaitReply();
     }
     AnswerPendingRequest();
     if (m_useActionUrlData == 0) StartSipTraceManager();

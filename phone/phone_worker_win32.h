@@ -234,6 +234,8 @@ public:
     bool HasSipTraceManager() const { return m_sipTraceManager != nullptr; }
     // Callback connections whose request is not whole yet.
     std::size_t CountOpenCallbacks() const { return m_callbackReaders.size(); }
+    // Whole callback requests waiting for their turn in an idle step.
+    std::size_t CountQueuedCallbacks() const { return m_callbackRequests.size(); }
 
 protected:
     BOOL VyInitInstance() override;
@@ -553,7 +555,8 @@ private:
 
     std::map<std::string, CCallbackConnection> m_callbackReaders;
     // Connections whose request was taken or given up: what else arrives on them is passed
-    // over (the newest few are kept).
+    // over until a GET starts on the same ends, which is a new connection from the same
+    // port (the newest few are kept).
     std::deque<std::string> m_closedCallbacks;
     // Whole callback requests waiting for the idle state (raw targets).
     std::deque<std::string> m_callbackRequests;

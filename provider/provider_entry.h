@@ -16,6 +16,7 @@
 
 class CVyCTItspSNOM_00App;
 class CVyWinThread;
+class CVyWThrdSNOMtspSERVER;
 
 // Registers the record types of every layer, bottom to top, once per process.
 void VyRegisterProviderLayers();
@@ -23,6 +24,9 @@ void VyRegisterProviderLayers();
 // Registers the product's makers of the phone-worker pool and the provider server thread
 // with the application object (the other creators stay as they are).
 void VyRegisterProductThreadCreators();
+// Gives a server thread, before its start, the provider's files and settings as the product's
+// creator does.
+void VyConfigureProductServer(CVyCTItspSNOM_00App& app, CVyWThrdSNOMtspSERVER& server);
 
 // Whether TAPI's provider list holds a provider with the file name (after the last
 // backslash, any letter case): 1 when it does, 0 when not; LINEERR_OPERATIONFAILED when

@@ -14,12 +14,19 @@ std::unique_ptr<CVyWinThread> MakePhonePool(CVyCTItspSNOM_00App& app) {
     return std::unique_ptr<CVyWinThread>(new (std::nothrow) CVyWThrdPoolAPPsnomVOXphone(&app.GetDistributor()));
 }
 
-// The server gets the provider's files and a copy of the settings it works from: the phones,
-// the client application, the notification switch and the language of its texts.
 std::unique_ptr<CVyWinThread> MakeServer(CVyCTItspSNOM_00App& app) {
     std::unique_ptr<CVyWThrdSNOMtspSERVER> server(new (std::nothrow)
                                                       CVyWThrdSNOMtspSERVER(&app.GetDistributor(), FALSE));
     if (!server) return nullptr;
+    VyConfigureProductServer(app, *server);
+    return std::unique_ptr<CVyWinThread>(server.release());
+}
+
+}  // namespace
+
+// The server gets the provider's files and a copy of the settings it works from: the phones,
+// the client application, the notification switch and the language of its texts.
+void VyConfigureProductServer(CVyCTItspSNOM_00App& app, CVyWThrdSNOMtspSERVER& server) {
     const CVyProviderFolders& folders = app.GetFolders();
     const CVyAPPsnomDefault& defaults = app.GetSettings();
     CVyServerSettings settings;
@@ -29,11 +36,8 @@ std::unique_ptr<CVyWinThread> MakeServer(CVyCTItspSNOM_00App& app) {
     settings.notifyEnabled = defaults.GetFlagEnableNotify() != 0;
     settings.languageTag = defaults.GetLanguageTag();
     settings.dataFolder = folders.productFolder;
-    server->Configure(settings, defaults.PhoneProfiles());
-    return std::unique_ptr<CVyWinThread>(server.release());
+    server.Configure(settings, defaults.PhoneProfiles());
 }
-
-}  // namespace
 
 void VyRegisterProductThreadCreators() {
     // Only the two slots of these threads: a creator another part registered stays.

@@ -4,7 +4,7 @@
 # of the demo's own. It prints the call flow step by step (the lines, a make call with its
 # states, an incoming call answered, held, retrieved and transferred), each step with the
 # TAPI events and what the phone did, once with the phone's callbacks and once from its SIP
-# trace. Ends with 0, or with the demo's non-zero exit code after naming the step that failed.
+# trace. Ends with 0, or with the demo's non-zero exit code after naming each step that failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${VY_BUILD_DIR:-$here/build}
@@ -22,6 +22,6 @@ set -e
 if [ "$code" = 0 ]; then
     echo "road demo: every step held"
 else
-    echo "road demo: failed (exit code $code); the failing step is named above (\"step: ...\")"
+    echo "road demo: failed (exit code $code); each step that failed is named above (\"step: ...\")"
 fi
 exit "$code"

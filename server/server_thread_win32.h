@@ -94,7 +94,11 @@ constexpr std::uint64_t K_VYSERVER_PIPE_ANNOUNCE_MS = 10000;
 constexpr std::uint64_t K_VYSERVER_QUIT_WAIT_MS = 5000;
 constexpr std::uint64_t K_VYSERVER_PROFILE_RETRY_MS = 200;
 constexpr std::uint64_t K_VYSERVER_HOLD_WAIT_MS = 2000;
-constexpr std::uint64_t K_VYSERVER_DIAL_WAIT_MS = 10000;
+// The worker answers every make call itself: it may hold one behind a page read of its phone
+// (up to 10 s) and then waits up to 10 s for the phone's outgoing-call callback. The dial job
+// waits longer, so that the worker's answer decides, and less than the TSP core waits for the
+// server (28 s), so that TAPI hears the server's answer.
+constexpr std::uint64_t K_VYSERVER_DIAL_WAIT_MS = 25000;
 constexpr std::uint64_t K_VYSERVER_DROP_WAIT_MS = 5000;
 constexpr std::uint64_t K_VYSERVER_TRANSFER_WAIT_MS = 2000;
 constexpr std::uint64_t K_VYSERVER_SWAP_WAIT_MS = 2000;

@@ -736,6 +736,7 @@ public:
         SetState(K_VYSOCKSTATE_READY);
     }
     void RequestShutdown() override { ++shutdownRequests; }
+    void Enter(std::uint32_t state) { SetState(state); }
     int shutdownRequests = 0;
 };
 
@@ -773,6 +774,49 @@ TEST_F(ConMgrTest, RecordsForAJustAcceptedConnectionFindItBeforeAnyIdlePass) {
     CVyMessage* answer = phone.WaitForMessage(IsConfirmation);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetCode(), K_VYMSG_CODE_SUCCEEDED);
+}
+
+// A peer may open a new connection from the port of one closed a moment ago, while the
+// thread of the old one is still winding down (or has not even seen its end yet): the
+// records naming those ends are for the new connection.
+TEST_F(ConMgrTest, AConnectionAcceptedFromTheEndsOfAClosedOneTakesThem) {
+    for (const std::uint32_t oldState : {K_VYSOCKSTATE_READY, K_VYSOCKSTATE_CLOSING}) {
+        CVyConMgrThrd manager(K_VYCONMGR_MODE_PROVIDER, &distributor, &locks, K_VYTHREAD_CONMGR_ID,
+                              K_VYCONMGR_NAME, FALSE);
+        manager.SetSignal();
+        CVyComputerIdent local;
+        local.SetAddressText("127.0.0.1");
+        local.SetPort(24024);
+        CVyComputerIdent remote;
+        remote.SetAddressText("127.0.0.2");
+        remote.SetPort(41000);
+        const auto close = [&] {
+            CVyMessage* message = NewRecordMessage(K_VYSOCKOP_CLOSE, K_VYMSG_KIND_INFO);
+            message->SetSenderId(kPhoneId);
+            VySocketDataOfMessage(message)->GetRemote() = remote;
+            VySocketDataOfMessage(message)->GetLocal() = local;
+            manager.OnVyMsgInfo(message);
+        };
+        auto* first = new CJustAcceptedThread(&manager.GetHandler(), local, remote);
+        ASSERT_EQ(manager.GetHandler().AdoptAcceptedThread(first), K_VYRES_OK);
+        close();
+        EXPECT_EQ(first->shutdownRequests, 1) << oldState;
+        first->Enter(oldState);
+
+        auto* second = new CJustAcceptedThread(&manager.GetHandler(), local, remote);
+        ASSERT_EQ(manager.GetHandler().AdoptAcceptedThread(second), K_VYRES_OK);
+        CVyMessage* reply = NewRecordMessage(K_VYSOCKOP_SEND, K_VYMSG_KIND_INFO);
+        reply->SetSenderId(kPhoneId);
+        VySocketDataOfMessage(reply)->SetRequest("127.0.0.2", 41000, "HTTP/1.0 200 OK\r\n\r\n", 2000);
+        VySocketDataOfMessage(reply)->GetLocal() = local;
+        VySocketDataOfMessage(reply)->SetConnectWhenMissing(0);
+        manager.OnVyMsgInfo(reply);
+        EXPECT_EQ(second->GetQueuedCount(), 1) << oldState;
+        close();
+        EXPECT_EQ(second->shutdownRequests, 1) << oldState;
+        EXPECT_EQ(first->shutdownRequests, 1) << oldState;
+        EXPECT_EQ(first->GetQueuedCount(), 0) << oldState;
+    }
 }
 
 // Deleting a manager whose thread runs stops that thread first: its members are not freed

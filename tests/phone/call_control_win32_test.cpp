@@ -82,7 +82,7 @@ TEST_F(CallControlTest, MakeCallReadsTheIndexPagePostsTheDialAndIsAnsweredByTheO
     const std::vector<CSimRequest> posts = IndexPosts(1);
     ASSERT_EQ(posts.size(), 1u);
     // The form carries the tag of the index page read just before it.
-    const std::vector<std::string> lines = StartLines(phone.Log());
+    const std::vector<std::string> lines = StartLinesBesideRereads(phone.Log());
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "GET /");
     const std::string tag = Field(posts[0], "hidden_tag");
@@ -135,7 +135,7 @@ TEST_F(CallControlTest, DropIsAnsweredOncePostedAndAHangUpNoticeGoesAtOnce) {
     posts = IndexPosts(1);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_NE(posts[0].body.find("&NUMBER=0301234&HANGUP=Hang%20up\n"), std::string::npos);
-    EXPECT_EQ(StartLines(phone.Log()).front(), "POST /index.htm");
+    EXPECT_EQ(StartLinesBesideRereads(phone.Log()).front(), "POST /index.htm");
 }
 
 TEST_F(CallControlTest, MakeCallBeforeTheSetupEndedIsRefusedAtOnce) {
@@ -189,7 +189,7 @@ TEST_F(CallControlTest, ForwardingIsPostedWithThePrefsPageAndLockIsOnlyAnswered)
     const std::vector<CSimRequest> log = LogWith("POST /prefs.htm");
     const CSimRequest* post = FindRequest(log, "POST /prefs.htm");
     ASSERT_NE(post, nullptr);
-    EXPECT_EQ(StartLine(log[0]), "GET /prefs.htm");
+    EXPECT_EQ(StartLinesBesideRereads(log).front(), "GET /prefs.htm");
     EXPECT_EQ(Field(*post, "hidden_tag").compare(0, 3, "HT-"), 0);
     EXPECT_EQ(Field(*post, "redirect_event"), "all");
     EXPECT_EQ(Field(*post, "redirect_number"), "555");

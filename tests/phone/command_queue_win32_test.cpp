@@ -131,6 +131,19 @@ protected:
             },
             milliseconds);
     }
+    // Steps of the state machine: one whose tick is due (the clock moves on by a tick).
+    void Machine() {
+        ASSERT_TRUE(worker->Run([this](CProbeWorker& w) {
+            w.RunPhoneStateMachine();
+            clock.Advance(K_VYPHONE_TICK_MS);
+            w.RunPhoneStateMachine();
+        }));
+    }
+    std::int32_t State() {
+        std::int32_t state = -1;
+        worker->Run([&](CProbeWorker& w) { state = w.GetState(); });
+        return state;
+    }
     // The idle step's checks of the page wait and of the make call waiting for the phone.
     void Checks() {
         ASSERT_TRUE(worker->Run([](CProbeWorker& w) {
@@ -330,15 +343,82 @@ TEST_F(CommandQueueTest, ForwardOnCallbackReportsTheForwardingNamedAfterTheWorke
     EXPECT_EQ(list->GetValue(), K_VYFORWARD_ALL);
     EXPECT_EQ(list->GetCount(), 3u);
     EXPECT_EQ(list->GetData(), "3");
-    // Outside the idle state the event is not taken.
-    worker->Run([](CProbeWorker& w) {
-        w.EnterState(K_VYPHONE_STATE_SETTINGS_REREAD);
-        w.HandleActionUrlRequest("/ForwardOff?redirect_event=none");
-    });
-    ::Sleep(100);
-    std::size_t reports = 0;
-    for (CVyMessage* m : server.Kept()) reports += m->GetDataType() == K_VYDT_CTI_PHONENUMBER_HANDLER ? 1 : 0;
-    EXPECT_EQ(reports, 1u);
+    // The event is taken in both idle states (the settings page may be read again when the
+    // phone calls back), and in none of the set-up: there it is dropped.
+    struct Case {
+        std::int32_t state;
+        const char* path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {K_VYPHONE_STATE_SETTINGS_REREAD, "/ForwardOff?redirect_event=none", true},
+        {K_VYPHONE_STATE_PREFS_WAIT, "/ForwardOn?redirect_event=busy&redirect_busy_number=556", false},
+        {K_VYPHONE_STATE_ACTION_POSTED, "/ForwardOn?redirect_event=busy&redirect_busy_number=557", false},
+        {K_VYPHONE_STATE_IDLE, "/ForwardOff?redirect_event=none", true},
+    };
+    std::size_t expected = 1;
+    for (const Case& c : cases) {
+        worker->Run([&](CProbeWorker& w) {
+            w.EnterState(c.state);
+            w.HandleActionUrlRequest(c.path);
+        });
+        expected += c.taken ? 1 : 0;
+        // A report is posted before the handling returns: the recorder's count settles once
+        // those posted so far are in (one more report marks the end of each case).
+        worker->Run([](CProbeWorker& w) {
+            w.EnterState(K_VYPHONE_STATE_IDLE);
+            w.HandleActionUrlRequest("/ForwardOff?redirect_event=none");
+        });
+        ++expected;
+        ASSERT_TRUE(server.WaitForKept([&](const std::vector<CVyMessage*>& kept) {
+            std::size_t reports = 0;
+            for (CVyMessage* m : kept) reports += m->GetDataType() == K_VYDT_CTI_PHONENUMBER_HANDLER ? 1 : 0;
+            return reports >= expected;
+        })) << c.state;
+        std::size_t reports = 0;
+        for (CVyMessage* m : server.Kept()) reports += m->GetDataType() == K_VYDT_CTI_PHONENUMBER_HANDLER ? 1 : 0;
+        EXPECT_EQ(reports, expected) << c.state;
+    }
+}
+
+// The set-up ends with a post of the advanced form. A settings read sent before that post's
+// reply is in goes on the connection the reply's read closes, and its own reply is lost: the
+// worker then sat out its whole page wait in the re-read.
+TEST_F(CommandQueueTest, TheSettingsPageIsReadAgainOnlyOnceTheSetupsLastPostIsAnswered) {
+    StartIdle();
+    // The advanced form of the set-up leaves CSTA control off: the end of the set-up posts it.
+    const std::string advanced =
+        "<table><tbody><tr><td><form action=\"/advanced.htm\" method=\"post\">"
+        "<input type=\"password\" name=\"admin_mode_password\" value=\"\">"
+        "<input type=\"radio\" name=\"csta_control\" value=\"on\">"
+        "<input type=\"radio\" name=\"csta_control\" value=\"off\" checked>"
+        "<input type=\"submit\" name=\"Settings\" value=\"Save\"></form></td></tr></tbody></table>";
+    ASSERT_TRUE(worker->Run([](CProbeWorker& w) {
+        w.EnterState(K_VYPHONE_STATE_ADVANCED_WAIT);
+        w.MutablePageFlags() = CVyPhonePageFlags();
+    }));
+    Reply(advanced);
+    std::uint64_t refresh = 0;
+    ASSERT_TRUE(worker->Run([&](CProbeWorker& w) {
+        EXPECT_EQ(w.GetPageFlags().advanced, 1);
+        w.EnterState(K_VYPHONE_STATE_ACTION_POSTED);
+        w.MutablePageFlags().action = 1;
+        refresh = w.GetNextRefresh();
+    }));
+    Machine();
+    ASSERT_EQ(State(), K_VYPHONE_STATE_IDLE);
+    ASSERT_TRUE(WaitSent(1));
+    EXPECT_EQ(Sent()[0].rfind("POST /advanced.htm ", 0), 0u);
+    // The refresh is due before the reply wait is over: the read waits for the reply.
+    ASSERT_LT(refresh - VyNowMs(), K_VYPHONE_REPLY_WAIT_MS);
+    clock.Advance(refresh - VyNowMs());
+    Machine();
+    EXPECT_EQ(State(), K_VYPHONE_STATE_IDLE);
+    Reply();
+    Machine();
+    EXPECT_EQ(State(), K_VYPHONE_STATE_SETTINGS_REREAD);
+    ASSERT_TRUE(WaitSent(2));
+    EXPECT_EQ(Sent()[1].rfind("GET /settings.htm ", 0), 0u);
 }
 
 TEST_F(CommandQueueTest, MakeCallsWaitForTheStartPageAndANewerOneFailsTheOlder) {

@@ -154,44 +154,61 @@ TEST_F(PhoneSetupTest, OnlyThePhonesWholeGetsAreCallbacks) {
     for (CVyMessage* m : calls) ids.push_back(CallOf(m)->GetComment() + " " + CallOf(m)->RemoteNumber().GetNumber());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"a1 201", "a2 202&x=1", "b1 203", "b2 204"}));
+    // Every connection is dropped or served in the end, whichever came last (each has a
+    // thread of its own in the connection manager).
+    const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
     std::size_t open = 1;
-    worker->Run([&](CProbeWorker& w) { open = w.CountOpenCallbacks(); });
+    for (;;) {
+        worker->Run([&](CProbeWorker& w) { open = w.CountOpenCallbacks(); });
+        if (open == 0 || ::GetTickCount64() >= deadline) break;
+        ::Sleep(20);
+    }
     EXPECT_EQ(open, 0u);
 }
 
-TEST_F(PhoneSetupTest, AdminLoginOnTheAdvancedPageOfTheFirmware) {
-    const struct {
-        const char* firmware;
-        const char* path;
-    } cases[] = {{"snom370-SIP 6.255.255.255", "/advanced.htm"}, {"snom370-SIP 7.0", "/advanced_qos_security.htm"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.firmware);
-        Phone(std::string("firmware ") + c.firmware);
-        Phone("admin s3cr&t pw");
-        Phone("clear");
-        CSetupOptions options;
-        options.adminPassword = "s3cr&t pw";
-        StartSetup(options);
-        ASSERT_TRUE(WaitForState(K_VYPHONE_STATE_IDLE));
-        const std::string post = std::string("POST ") + c.path;
-        const std::vector<CSimRequest> log = LogWith(post, 1);
-        const std::vector<std::string> expected = {"GET /info.htm", "GET /advanced.htm", post, "GET /advanced.htm",
-                                                   "GET /settings.htm"};
-        std::vector<std::string> lines = StartLines(log);
-        ASSERT_GE(lines.size(), expected.size());
-        lines.resize(expected.size());
-        EXPECT_EQ(lines, expected);
-        EXPECT_EQ(Field(log[2], "admin_mode_login"), "s3cr&t pw");
-        EXPECT_NE(log[2].head.find("\nReferer: http://127.0.0.2/index.htm\n"), std::string::npos);
-        const CSimRequest* advanced = FindRequest(log, post, 1);
-        ASSERT_NE(advanced, nullptr);
-        EXPECT_EQ(Field(*advanced, "csta_control"), "on");
-        EXPECT_EQ(Field(*advanced, "admin_mode"), "off");
-        EXPECT_FALSE(HasField(*advanced, "admin_mode_password"));
-        EXPECT_FALSE(HasField(*advanced, "admin_mode_login"));
-        worker.reset();
-    }
+// The firmware and the page its admin login is posted to. Each case has a phone and a worker
+// of its own: an earlier worker's settings refresh, still on its way, must not reach the next
+// case's phone log.
+struct CAdminLoginCase {
+    const char* name;
+    const char* firmware;
+    const char* path;
+};
+
+class AdminLoginTest : public PhoneSetupTest, public ::testing::WithParamInterface<CAdminLoginCase> {};
+
+TEST_P(AdminLoginTest, AdminLoginOnTheAdvancedPageOfTheFirmware) {
+    const CAdminLoginCase& c = GetParam();
+    Phone(std::string("firmware ") + c.firmware);
+    Phone("admin s3cr&t pw");
+    Phone("clear");
+    CSetupOptions options;
+    options.adminPassword = "s3cr&t pw";
+    StartSetup(options);
+    ASSERT_TRUE(WaitForState(K_VYPHONE_STATE_IDLE));
+    const std::string post = std::string("POST ") + c.path;
+    const std::vector<CSimRequest> log = LogWith(post, 1);
+    const std::vector<std::string> expected = {"GET /info.htm", "GET /advanced.htm", post, "GET /advanced.htm",
+                                               "GET /settings.htm"};
+    std::vector<std::string> lines = StartLines(log);
+    ASSERT_GE(lines.size(), expected.size());
+    lines.resize(expected.size());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(Field(log[2], "admin_mode_login"), "s3cr&t pw");
+    EXPECT_NE(log[2].head.find("\nReferer: http://127.0.0.2/index.htm\n"), std::string::npos);
+    const CSimRequest* advanced = FindRequest(log, post, 1);
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(Field(*advanced, "csta_control"), "on");
+    EXPECT_EQ(Field(*advanced, "admin_mode"), "off");
+    EXPECT_FALSE(HasField(*advanced, "admin_mode_password"));
+    EXPECT_FALSE(HasField(*advanced, "admin_mode_login"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Firmwares, AdminLoginTest,
+                         ::testing::Values(CAdminLoginCase{"Version6", "snom370-SIP 6.255.255.255", "/advanced.htm"},
+                                           CAdminLoginCase{"Version7", "snom370-SIP 7.0",
+                                                           "/advanced_qos_security.htm"}),
+                         [](const ::testing::TestParamInfo<CAdminLoginCase>& info) { return info.param.name; });
 
 TEST_F(PhoneSetupTest, RefusedAdminLoginIsPostedOncePerReadAndThenWaits) {
     Phone("admin right");
@@ -352,6 +369,29 @@ protected:
         worker->Run([&](CProbeWorker& w) { state = w.GetState(); });
         return state;
     }
+    // Runs the machine one step of the clock at a time until done holds for the worker (FALSE
+    // when it did not within the deadline). The clock stands still while the worker waits for
+    // the answer to a read of the advanced page or to a login, so no wait of the worker runs
+    // out however slowly the answer comes. Both are decided on the worker's thread, between
+    // the replies it takes there.
+    template <typename Done>
+    bool StepUntil(Done done) {
+        const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
+        bool finished = false;
+        while (!finished && ::GetTickCount64() < deadline) {
+            worker->Run([&](CProbeWorker& w) {
+                finished = done(w);
+                if (finished || AwaitsAnswer(w)) return;
+                clock.Advance(50);
+                w.RunPhoneStateMachine();
+            });
+            if (!finished) ::Sleep(5);
+        }
+        return finished;
+    }
+    static bool AwaitsAnswer(CProbeWorker& w) {
+        return w.GetState() == K_VYPHONE_STATE_ADVANCED_WAIT && w.MutablePageFlags().advanced == 0;
+    }
 
     CVyManualClock clock{1000000};
 };
@@ -400,31 +440,24 @@ TEST_F(SteppedWorkerTest, AfterThreeRefusedLoginsTheNextOneWaitsAMinute) {
     }));
     const auto logins = [&] { return CountLogins(phone); };
     const auto reads = [&] { return CountAdvancedReads(phone); };
-    const auto waiting = [&] { return IsHoldingLogin(*worker); };
-    // The clock moves only in small steps while the replies come: three logins, each after
-    // a read of the page.
-    const ULONGLONG deadline = ::GetTickCount64() + 30000;
-    while (logins() < 3 && ::GetTickCount64() < deadline) {
-        Pass(50);
-        ::Sleep(5);
-    }
+    // Three logins, each after a read of the page; the fourth read has shown the login again:
+    // the next login waits a minute.
+    ASSERT_TRUE(StepUntil([](CProbeWorker& w) { return w.IsWaitingAfterRefusedLogins(); }));
     ASSERT_EQ(logins(), 3u);
-    // The fourth read has shown the login again: the next login waits a minute.
-    while (!waiting() && ::GetTickCount64() < deadline) {
-        Pass(50);
-        ::Sleep(5);
-    }
-    ASSERT_TRUE(waiting());
     ASSERT_EQ(reads(), 4u);
     Pass(59000);
     EXPECT_EQ(logins(), 3u);
     EXPECT_EQ(reads(), 4u);
-    // After the minute the page is read once more and one login follows it.
-    Pass(2000);
-    while (logins() < 4 && ::GetTickCount64() < deadline) {
-        Pass(50);
-        ::Sleep(5);
-    }
+    // Nothing is on its way: the clock moves on until the minute is over.
+    const ULONGLONG deadline = ::GetTickCount64() + kSetupWaitMs;
+    while (State() != K_VYPHONE_STATE_ADVANCED_AGAIN && ::GetTickCount64() < deadline) Pass(50);
+    ASSERT_EQ(State(), K_VYPHONE_STATE_ADVANCED_AGAIN);
+    EXPECT_EQ(reads(), 4u);
+    // After the minute the page is read once more and one login follows it; its answer sends
+    // the worker back to the page.
+    ASSERT_TRUE(StepUntil([](CProbeWorker& w) {
+        return w.GetState() == K_VYPHONE_STATE_ADVANCED_AGAIN && !w.IsWaitingAfterRefusedLogins();
+    }));
     EXPECT_EQ(logins(), 4u);
     EXPECT_EQ(reads(), 5u);
 }

@@ -41,6 +41,8 @@ public:
     // The state machine runs on its own only when asked for (and always once the worker
     // stops); otherwise a test sets the states by hand.
     std::atomic<bool> runMachine{false};
+    // While the worker is in this state its machine takes no step (-1: none held).
+    std::atomic<std::int32_t> holdInState{-1};
 
     static constexpr DWORD kWaitMs = 15000;
 
@@ -94,6 +96,7 @@ public:
 protected:
     BOOL RunDoSomething() override {
         const std::int32_t state = GetState();
+        if (state == holdInState.load()) return FALSE;
         if (runMachine.load() || state == K_VYPHONE_STATE_STOP || state == K_VYPHONE_STATE_ENDED) {
             return CVyWThrdAPPsnomVOXphone::RunDoSomething();
         }

@@ -51,6 +51,16 @@ inline std::vector<std::string> StartLines(const std::vector<CSimRequest>& log) 
     return lines;
 }
 
+// The start lines of the requests but the settings page's reads: an idle worker reads it
+// again every ten seconds, so such a read may come before, between or after a test's own.
+inline std::vector<std::string> StartLinesBesideRereads(const std::vector<CSimRequest>& log) {
+    std::vector<std::string> lines;
+    for (const CSimRequest& request : log) {
+        if (StartLine(request) != "GET /settings.htm") lines.push_back(StartLine(request));
+    }
+    return lines;
+}
+
 inline const CSimRequest* FindRequest(const std::vector<CSimRequest>& log, const std::string& startLine, std::size_t nth = 0) {
     for (const CSimRequest& request : log) {
         if (StartLine(request) == startLine && nth-- == 0) return &request;

@@ -139,7 +139,17 @@ bool CSimPhone::OpenSipPort() {
         }
         m_sipTurn = turn;
     }
-    return Command("sip on") == "OK";
+    // A program outside the turn (a phone left by a test that was killed, another wine
+    // prefix on this machine) may hold the port a while: asked again for a bounded time.
+    constexpr DWORD kSipRetryMs = 100;
+    constexpr DWORD kSipTakenWaitMs = 30000;
+    const ULONGLONG deadline = ::GetTickCount64() + kSipTakenWaitMs;
+    for (;;) {
+        const std::string answer = Command("sip on");
+        if (answer == "OK") return true;
+        if (answer != "ERR taken" || ::GetTickCount64() >= deadline) return false;
+        ::Sleep(kSipRetryMs);
+    }
 }
 
 bool CSimPhone::ReadLine(std::string& line) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "phone/action_urls.h"
 #include "sim_phone_win32.h"
 
 namespace {
@@ -93,9 +94,12 @@ public:
         if (m_winsock) ::WSACleanup();
     }
 
+    // The sink's URL with the trailing slash.
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
     // Points every event of the phone at this sink.
     void Program(CSimPhone& phone) {
-        const std::string base = "http://127.0.0.1:" + std::to_string(m_port) + "/";
+        const std::string base = Base();
         for (const auto& action : {std::make_pair("action_incoming_url", "IncomingCall"),
                                    std::make_pair("action_outgoing_url", "OutgoingCall"),
                                    std::make_pair("action_connected_url", "ConnectedCall"),
@@ -543,5 +547,166 @@ TEST(SimPhoneScript, RunsItsLinesWaitingForWhatThePhoneSees) {
     EXPECT_EQ(std::string::npos, timedOut.output.find("never\n"));
     ::WSACleanup();
 }
+
+}  // namespace
+
+namespace {
+
+// The phone's callbacks carry their values %-encoded, as a phone fills them into its action
+// URLs: blanks, "+", "&" and "=" inside a number reach the provider's reader whole.
+TEST_F(SimPhoneCalls, CallbackValuesAreEncodedAndReadBackWhole) {
+    for (const char* event : {"incoming", "outgoing"}) {
+        const std::string name = std::string("action_") + event + "_url";
+        const std::string path = event == std::string("incoming") ? "IncomingCall" : "OutgoingCall";
+        ASSERT_EQ("OK", m_phone.Command("action-value " + name + " " + m_sink.Base() + path + K_VYPHONE_CALL_QUERY));
+    }
+    ASSERT_EQ("OK", m_phone.Command("hidden-tags off"));
+    ASSERT_EQ("OK", m_phone.Command("connect-delay never"));
+    ASSERT_EQ("OK", m_phone.Command("ring in&x=1 sip:0301&x=1@pbx"));
+    ASSERT_EQ(1u, m_sink.Wait(1).size());
+    Form(m_phone, "/index.htm", "NUMBER=%2b49%2030%261&DIAL=Dial\n");
+    const std::vector<std::string> seen = m_sink.Wait(2);
+    ASSERT_EQ(2u, seen.size());
+    const struct {
+        const char* remote;
+        const char* callId;
+    } expected[] = {{"sip:0301&x=1@pbx", "in&x=1"}, {"+49 30&1", nullptr}};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(seen[i]);
+        EXPECT_EQ(std::string::npos, seen[i].find_first_of(" +@:"));
+        CVyActionCallback callback;
+        VyReadActionCallback(seen[i], callback);
+        EXPECT_EQ(expected[i].remote, callback.remoteUri);
+        if (expected[i].callId != nullptr) {
+            EXPECT_EQ(expected[i].callId, callback.callId);
+        }
+        EXPECT_EQ("sip:100@127.0.0.40", callback.localUri);
+    }
+}
+
+// The phone's SIP trace in trace mode: one message a line, "> " sent and "< " received, the
+// start line and the SDP direction of a body.
+std::vector<std::string> TraceLines(CSimPhone& phone) {
+    const std::string page = Exchange(phone.GetAddress(), phone.GetHttpPort(), "GET /trace.htm HTTP/1.1\n\n");
+    std::vector<std::string> lines;
+    for (std::size_t at = page.find("<p>"); at != std::string::npos; at = page.find("<p>", at + 1)) {
+        const bool sent = page.compare(at + 3, 7, "Sent to") == 0;
+        const std::size_t text = page.find("<p class=\"text4\">", at);
+        if (text == std::string::npos) break;
+        const std::size_t from = text + 17;
+        const std::size_t end = page.find("</p>", from);
+        const std::string message = page.substr(from, end - from);
+        std::string line = (sent ? "> " : "< ") + message.substr(0, message.find("<br>"));
+        for (const char* direction : {"sendonly", "recvonly", "sendrecv"}) {
+            if (message.find(std::string("a=") + direction) != std::string::npos) line += std::string(" (") + direction + ")";
+        }
+        lines.push_back(line);
+        at = end;
+    }
+    return lines;
+}
+
+// A step of a trace case: a control line ("$call" is the newest call's id), a key ("key X")
+// a dial or a hang-up on the index page ("dial <number>", "hangup [<line>]"); and the
+// messages it adds to the trace.
+struct TraceStep {
+    std::string step;
+    std::vector<std::string> added;
+};
+
+struct TraceCase {
+    const char* name;
+    std::vector<TraceStep> steps;
+};
+
+class SimPhoneTrace : public SimPhoneCalls, public ::testing::WithParamInterface<TraceCase> {
+protected:
+    void Do(const std::string& step) {
+        if (step.compare(0, 4, "key ") == 0) {
+            for (std::size_t at = 4; at < step.size();) {
+                const std::size_t end = std::min(step.find(' ', at), step.size());
+                Key(step.substr(at, end - at));
+                at = end + 1;
+            }
+        } else if (step.compare(0, 6, "hangup") == 0) {
+            const std::string line = step.size() > 7 ? step.substr(7) : "1";
+            Form(m_phone, "/index.htm", "NUMBER=&HANGUP=Hang+up&active_line=" + line + "\n");
+        } else if (step.compare(0, 5, "dial ") == 0) {
+            Form(m_phone, "/index.htm", "NUMBER=" + step.substr(5) + "&DIAL=Dial\n");
+        } else {
+            std::string line = step;
+            const std::size_t mark = line.find("$call");
+            const std::vector<std::string> calls = Calls();
+            if (mark != std::string::npos && !calls.empty()) {
+                line.replace(mark, 5, calls.back().substr(0, calls.back().find(' ')));
+            }
+            ASSERT_EQ("OK", m_phone.Command(line)) << line;
+        }
+    }
+};
+
+TEST_P(SimPhoneTrace, EachEventWritesItsMessagesWhenItHappens) {
+    ASSERT_EQ("OK", m_phone.Command("hidden-tags off"));
+    ASSERT_EQ("OK", m_phone.Command("connect-delay never"));
+    ASSERT_EQ("OK", m_phone.Command("trace on"));
+    std::vector<std::string> expected;
+    for (const TraceStep& s : GetParam().steps) {
+        SCOPED_TRACE(s.step);
+        Do(s.step);
+        expected.insert(expected.end(), s.added.begin(), s.added.end());
+        // The messages go in when the event is due: wait for their number, then for no more.
+        const ULONGLONG deadline = ::GetTickCount64() + kWaitMs;
+        while (m_phone.Command("trace count") != "OK " + std::to_string(expected.size()) &&
+               ::GetTickCount64() < deadline) {
+            ::Sleep(20);
+        }
+        EXPECT_EQ(expected, TraceLines(m_phone));
+    }
+    // Each event's trace comes in place of its callback.
+    EXPECT_TRUE(m_sink.Wait(0).empty());
+}
+
+const char* const kRingIn = "< INVITE sip:101@pbx.local SIP/2.0 (sendrecv)";
+const char* const kRinging = "> SIP/2.0 180 Ringing";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimPhoneTrace,
+    ::testing::Values(
+        // Rung on line 2: the INVITE names that line's user.
+        TraceCase{"RingAnswerHoldRetrieveTransfer",
+                  {{"ring a sip:0307654@127.0.0.40 2", {kRingIn, kRinging}},
+                   {"key ENTER", {"> SIP/2.0 200 OK (sendrecv)", "< ACK sip:101@pbx.local SIP/2.0"}},
+                   {"key HOLD", {"> INVITE sip:0307654@pbx.local SIP/2.0 (sendonly)", "< SIP/2.0 200 OK (recvonly)"}},
+                   {"key ENTER", {"> INVITE sip:0307654@pbx.local SIP/2.0 (sendrecv)", "< SIP/2.0 200 OK (sendrecv)"}},
+                   {"key TRANSFER 0 3 0 9 ENTER",
+                    {"> REFER sip:0307654@pbx.local SIP/2.0", "< SIP/2.0 202 Accepted", "< NOTIFY sip:101@pbx.local SIP/2.0",
+                     "> SIP/2.0 200 OK", "> BYE sip:0307654@pbx.local SIP/2.0", "< SIP/2.0 200 OK"}}}},
+        TraceCase{"TheCallerGivesUp",
+                  {{"ring a sip:0307654@127.0.0.40 2", {kRingIn, kRinging}},
+                   {"far-hangup a",
+                    {"< CANCEL sip:101@pbx.local SIP/2.0", "> SIP/2.0 200 OK", "> SIP/2.0 487 Request Terminated",
+                     "< ACK sip:101@pbx.local SIP/2.0"}}}},
+        TraceCase{"ThePhoneRejects",
+                  {{"ring a sip:0307654@127.0.0.40 2", {kRingIn, kRinging}},
+                   {"hangup 2", {"> SIP/2.0 486 Busy Here", "< ACK sip:101@pbx.local SIP/2.0"}}}},
+        TraceCase{"ARingingCallRedirected",
+                  {{"ring a sip:0307654@127.0.0.40 2", {kRingIn, kRinging}},
+                   {"key TRANSFER 5 5 ENTER", {"> SIP/2.0 302 Moved Temporarily", "< ACK sip:101@pbx.local SIP/2.0"}}}},
+        TraceCase{"ADialAnsweredAndEndedByTheFarEnd",
+                  {{"dial 0301234",
+                    {"> INVITE sip:0301234@pbx.local SIP/2.0 (sendrecv)", "< SIP/2.0 407 Proxy Authentication Required",
+                     "> ACK sip:0301234@pbx.local SIP/2.0", "> INVITE sip:0301234@pbx.local SIP/2.0 (sendrecv)",
+                     "< SIP/2.0 100 Trying", "< SIP/2.0 180 Ringing"}},
+                   {"far-answer $call", {"< SIP/2.0 200 OK (sendrecv)", "> ACK sip:0301234@pbx.local SIP/2.0"}},
+                   {"far-hangup $call", {"< BYE sip:100@pbx.local SIP/2.0", "> SIP/2.0 200 OK"}}}},
+        TraceCase{"ADialThePhoneGivesUp",
+                  {{"dial 0301234",
+                    {"> INVITE sip:0301234@pbx.local SIP/2.0 (sendrecv)", "< SIP/2.0 407 Proxy Authentication Required",
+                     "> ACK sip:0301234@pbx.local SIP/2.0", "> INVITE sip:0301234@pbx.local SIP/2.0 (sendrecv)",
+                     "< SIP/2.0 100 Trying", "< SIP/2.0 180 Ringing"}},
+                   {"hangup",
+                    {"> CANCEL sip:0301234@pbx.local SIP/2.0", "< SIP/2.0 200 OK", "< SIP/2.0 487 Request Terminated",
+                     "> ACK sip:0301234@pbx.local SIP/2.0"}}}}),
+    [](const ::testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

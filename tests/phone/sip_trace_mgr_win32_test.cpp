@@ -272,7 +272,22 @@ INSTANTIATE_TEST_SUITE_P(
         CCourseCase{"at in the host name", {"host gw.atlas.example"}, "incoming 200", {},
                     {"new-in 200/100", "CONNECTED"}},
         CCourseCase{"code outside the table", {}, "outgoing-422 300", {},
-                    {"new-out 300/100", "ALERTING_OUT", "CONNECTED"}}),
+                    {"new-out 300/100", "ALERTING_OUT", "CONNECTED"}},
+        // The phone's calls step by step: each step is on the page before the next is made.
+        CCourseCase{"ringing only", {}, "ring 200", {}, {"new-in 200/100"}},
+        CCourseCase{"ringing on the second identity", {}, "ring 200 101", {}, {"new-in 200/101"}},
+        CCourseCase{"ringing then answered", {}, "ring 200", {"answer"}, {"new-in 200/100", "CONNECTED"}},
+        CCourseCase{"ringing, the caller gives up", {}, "ring 200", {"far-hangup"}, {"new-in 200/100", "IDLE"}},
+        CCourseCase{"ringing, rejected", {}, "ring 200", {"hangup"}, {"new-in 200/100", "IDLE"}},
+        CCourseCase{"ringing, redirected", {}, "ring 200", {"pass 0309"}, {"new-in 200/100", "IDLE"}},
+        CCourseCase{"answered, held, retrieved, transferred", {}, "ring 200",
+                    {"answer", "hold", "retrieve", "pass 0309"},
+                    {"new-in 200/100", "CONNECTED", "HOLD", "CONNECTED", "DISCONNECTED", "IDLE"}},
+        CCourseCase{"dialled, answered, hung up", {}, "dial 300", {"answer", "hangup"},
+                    {"new-out 300/100", "ALERTING_OUT", "CONNECTED", "DISCONNECTED", "IDLE"}},
+        CCourseCase{"dialled, given up", {}, "dial 300", {"hangup"},
+                    {"new-out 300/100", "ALERTING_OUT", "DISCONNECTED", "IDLE"}},
+        CCourseCase{"dialled, declined", {}, "dial 300", {"far-hangup"}, {"new-out 300/100", "ALERTING_OUT", "IDLE"}}),
     [](const ::testing::TestParamInfo<CCourseCase>& info) {
         std::string name = info.param.why;
         for (char& ch : name) {

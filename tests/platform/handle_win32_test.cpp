@@ -105,7 +105,8 @@ TYPED_TEST(HandleOwner, ReplacingTheHeldHandleClosesItAndReleaseDoesNot) {
 TEST(FileHandle, HoldsWhatCreateFileGives) {
     char folder[MAX_PATH] = {};
     ASSERT_NE(::GetTempPathA(sizeof folder, folder), 0u);
-    const std::string path = std::string(folder) + "vy_file_handle_test.tmp";
+    const std::string path =
+        std::string(folder) + "vy_file_handle_test_" + std::to_string(::GetCurrentProcessId()) + ".tmp";
     {
         CVyFileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));

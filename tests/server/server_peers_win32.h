@@ -5,7 +5,8 @@
 //                     as the TSP manager (2136) it sees the line sets and call states and sends
 //                     call requests; as a phone worker (0x4000, ...) it sends profile reports
 //                     and call records, sees the hang-ups and commands and answers make-call
-//                     records as it is told; as the phone-worker pool (2164)
+//                     records as it is told (at once or when the test says); as the
+//                     phone-worker pool (2164)
 //                     it sees the stop and start messages of a settings change.
 //   CNotifyAppStandIn the client application that serves the notify pipe, on plain Win32 pipe
 //                     calls (test_notify_app_win32.h).
@@ -68,6 +69,7 @@ public:
             PostQuit(0);
             ::WaitForSingleObject(GetThreadHandle(), 10000);
         }
+        for (CVyMessage* message : m_heldDials) CVyMessage::ReleaseMessage(message);
     }
 
     bool Start() {
@@ -87,6 +89,24 @@ public:
             m_dialCallId = callId;
             m_dialCsta = cstaHandle;
         });
+    }
+    // Call-record requests (make calls) are kept unanswered until AnswerHeldDials, as a worker
+    // holds one behind a page read of its phone and then waits for the phone's callback.
+    void HoldDials() {
+        Change([&] { m_holdDials = true; });
+    }
+    // Answers the make calls held so far as AnswerDials would have; how many there were.
+    std::size_t AnswerHeldDials(std::int32_t code, const std::string& callId, const std::string& cstaHandle) {
+        std::vector<CVyMessage*> held;
+        Change([&] { held.swap(m_heldDials); });
+        for (CVyMessage* message : held) {
+            CVyDataCall* call = VyRecordAs<CVyDataCall>(message->GetData());
+            call->SetComment(callId);
+            call->SetCompanyName(cstaHandle);
+            message->SetCode(code);
+            message->Confirm(GetMessageId(), GetDistributor(), true);
+        }
+        return held.size();
     }
     // The texts of the string commands seen, "name:text", in order.
     std::vector<std::string> Commands() {
@@ -199,6 +219,7 @@ private:
             }
         }
         bool refuse = false;
+        bool hold = false;
         std::int32_t dialCode = 0;
         std::string dialCallId;
         std::string dialCsta;
@@ -207,12 +228,15 @@ private:
                 dialCode = m_dialCode;
                 dialCallId = m_dialCallId;
                 dialCsta = m_dialCsta;
+                hold = m_holdDials;
+                if (hold) m_heldDials.push_back(message);
             }
             m_seen.push_back(seen);
             refuse = seen.kind == K_VYMSG_KIND_REQUEST && m_refusals > 0 &&
                      seen.type == static_cast<std::int32_t>(K_VYDATATYPE_SNOM_PHONE_PROFILE);
             if (refuse) --m_refusals;
         });
+        if (hold) return SetLastResult(K_VYRES_OK);
         if (refuse) {
             // As the pool answers a profile while the old worker of its name is still there.
             message->SetCode(K_VYMSG_CODE_REFUSED);
@@ -244,5 +268,7 @@ private:
     std::int32_t m_dialCode = 0;
     std::string m_dialCallId;
     std::string m_dialCsta;
+    bool m_holdDials = false;
+    std::vector<CVyMessage*> m_heldDials;
     std::vector<CSeen> m_seen;
 };

@@ -20,11 +20,14 @@
 #include "foundation/lock_table.h"
 #include "net/local_address.h"
 #include "notify_app_win32.h"
+#include "phone/phone_worker_win32.h"
 #include "pipes/pipe_manager.h"
 #include "pipes/pipe_records.h"
 #include "server_peers_win32.h"
 #include "tests/foundation/telephony_fakes.h"
 #include "threads/distributor.h"
+#include "tsp/call_thread_win32.h"
+#include "tsp/tapi_calls_manager.h"
 
 namespace {
 
@@ -205,10 +208,10 @@ protected:
         return reports.empty() ? 0 : reports.back().call.foreignHandle;
     }
 
-    // A ringing call from callId on P1: Office (with a CSTA handle when given) whose TSP handle
-    // is linked: its server handle. connect: the phone reports it connected too.
-    std::uint32_t LinkedCall(const std::string& callId, std::uint32_t tspHandle, const std::string& csta,
-                             bool connect, const std::string& numberInt = "Office@pbx", CServerPeer* from = nullptr) {
+    // A ringing call from callId on P1: Office (with a CSTA handle when given), announced to
+    // the TSP core by the new-call job: its server handle, 0 when it was not announced.
+    std::uint32_t AnnouncedCall(const std::string& callId, const std::string& csta,
+                                const std::string& numberInt = "Office@pbx", CServerPeer* from = nullptr) {
         CServerPeer& phone = from != nullptr ? *from : worker;
         // The announcement (function 14) of the new call; other calls' reports may come between.
         const auto announced = [&](const std::vector<CSeen>& seen) {
@@ -233,10 +236,18 @@ protected:
             clock.Advance(K_VYSERVER_GAP_MS);
             tsp.WaitSeen([&](const std::vector<CSeen>& seen) { return announced(seen) > announcedBefore; }, 500);
         }
+        if (announced(tsp.Seen()) == announcedBefore) return 0;
         std::uint32_t handle = 0;
         for (const CSeen& one : CallReports()) {
             if (one.call.function == 14) handle = one.call.foreignHandle;
         }
+        return handle;
+    }
+    // AnnouncedCall, then the TSP core links its handle (function 14). connect: the phone
+    // reports the call connected too.
+    std::uint32_t LinkedCall(const std::string& callId, std::uint32_t tspHandle, const std::string& csta,
+                             bool connect, const std::string& numberInt = "Office@pbx", CServerPeer* from = nullptr) {
+        const std::uint32_t handle = AnnouncedCall(callId, csta, numberInt, from);
         const std::size_t confirmed = tsp.SeenOf(K_VYDT_TAPI_CALL, K_VYMSG_KIND_CONFIRMATION).size();
         Request(14, tspHandle, handle);
         EXPECT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 1, K_VYMSG_KIND_CONFIRMATION));
@@ -710,14 +721,14 @@ TEST_F(ServerThreadTest, MakeCallFailsWhenTheWorkerRefusesOrStaysSilent) {
     EXPECT_EQ(Confirmations()[0].code, K_VYMSG_CODE_FAILED);
     EXPECT_TRUE(worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO).empty());
 
-    // No answer: the dial job waits its ten seconds, hangs the call up, then fails it.
+    // No answer: the dial job waits its time, hangs the call up, then fails it.
     worker.AnswerDials(0, "", "");
     Request(3, 0x7002, 0, "0301234", "P1: Office");
     ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 2, K_VYMSG_KIND_REQUEST));
     clock.Advance(K_VYSERVER_DIAL_WAIT_MS - 1000);
     LineRequest(2);
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
-    EXPECT_EQ(Confirmations().size(), 1u) << "still waiting before the ten seconds";
+    EXPECT_EQ(Confirmations().size(), 1u) << "still waiting before its time is over";
     ASSERT_TRUE(StepUntilConfirmations(2, 1000));
     EXPECT_EQ(Confirmations()[1].code, K_VYMSG_CODE_FAILED);
     const auto hangUps = worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO);
@@ -729,6 +740,34 @@ TEST_F(ServerThreadTest, MakeCallFailsWhenTheWorkerRefusesOrStaysSilent) {
     Request(3, 0x7003, 0, "0301234", "P9: Office");
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 3, K_VYMSG_KIND_CONFIRMATION));
     EXPECT_EQ(Confirmations()[2].code, K_VYMSG_CODE_FAILED);
+}
+
+// A worker may hold a make call behind a page read of its phone and then wait for the phone's
+// outgoing-call callback; the dial job outwaits both, and answers TAPI before the TSP core
+// stops waiting for it.
+TEST_F(ServerThreadTest, MakeCallWaitsForTheWorkerThatHoldsItBehindAPageReadAndTheCallback) {
+    const std::uint64_t workerMs = (K_VYPHONE_PAGE_WAIT_S + K_VYPHONE_MAKECALL_WAIT_S) * 1000ull;
+    EXPECT_GT(K_VYSERVER_DIAL_WAIT_MS, workerMs);
+    EXPECT_LT(K_VYSERVER_DIAL_WAIT_MS, static_cast<std::uint64_t>(CVyTSPCallSNOM::K_SERVER_WAIT_MS));
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    worker.HoldDials();
+    Request(3, 0x7001, 0, "0301234", "P1: Office");
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_REQUEST));
+    clock.Advance(workerMs);
+    LineRequest(2);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_CONFIRMATION));
+    ASSERT_EQ(worker.AnswerHeldDials(K_VYMSG_CODE_ACCEPTED, "k1", "7"), 1u);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, 1, K_VYMSG_KIND_CONFIRMATION));
+    const CSeen made = Confirmations()[0];
+    EXPECT_EQ(made.code, K_VYMSG_CODE_SUCCEEDED);
+    EXPECT_EQ(made.call.cstaHandle, "7");
+    EXPECT_TRUE(worker.SeenOf(K_VYDT_TP_DTHDLR_DATACALL, K_VYMSG_KIND_INFO).empty()) << "nothing hung up";
+    // The call is the server's: the phone's states reach TAPI.
+    CallRecord("k1", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(made.call.foreignHandle, 1));
+    EXPECT_EQ(ReportsOf(made.call.foreignHandle)[0].call.state, K_VYLINECALLSTATE_CONNECTED);
 }
 
 TEST_F(ServerThreadTest, DropClearsByCstaOrHangsUpAndIsConfirmedOnceTheCallIsDown) {
@@ -985,6 +1024,86 @@ TEST_F(ServerThreadTest, CloseEndsTheJobServingTheCallAndOtherRequestsWaitForIt)
     ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 2, K_VYMSG_KIND_CONFIRMATION));
     EXPECT_EQ(Confirmations().size(), confirmed + 2) << "the drop was not answered";
     EXPECT_EQ(worker.Commands().size(), 1u);
+}
+
+// The TSP core sends no link for a call the phone announced: its first request of the call
+// names the server's handle beside its own, and the server links the two there.
+TEST_F(ServerThreadTest, AnAnnouncedCallIsLinkedByTheFirstRequestThatNamesItsServerHandle) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const std::uint32_t call = AnnouncedCall("c1", "17");
+    ASSERT_NE(call, 0u);
+    // The answer is carried out on the phone, not only answered.
+    Request(10, 0x9001, call);
+    ASSERT_EQ(WaitCommands(1), (std::vector<std::string>{Csta("AnswerCall" + S + "17")}));
+    // The phone's states reach the TSP core under its own handle.
+    CallRecord("c1", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(call, 1));
+    EXPECT_EQ(ReportsOf(call)[0].call.hCall, 0x9001u);
+    // Another TSP handle naming the linked call does not take it over and is only answered;
+    // the TSP core's own handle alone finds the call.
+    Request(1, 0x9002, call);
+    Request(1, 0x9001, 0);
+    ASSERT_EQ(WaitCommands(2).back(), Csta("HoldCall" + S + "17"));
+    EXPECT_EQ(worker.Commands().size(), 2u) << ::testing::PrintToString(worker.Commands());
+    const std::vector<CSeen> answered = Confirmations();
+    EXPECT_TRUE(std::any_of(answered.begin(), answered.end(), [](const CSeen& c) { return c.call.hCall == 0x9002; }));
+    CallRecord("c1", 8, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(call, 2));
+    EXPECT_EQ(ReportsOf(call)[1].call.state, K_VYSERVER_STATE_ONHOLD);
+    EXPECT_EQ(ReportsOf(call)[1].call.hCall, 0x9001u);
+}
+
+// A close without a link finds the announced call and takes it off its line: more calls than
+// a line holds at once come and go, each announced.
+TEST_F(ServerThreadTest, AnnouncedCallsClosedWithoutALinkLeaveTheirLine) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    for (std::uint32_t i = 0; i <= K_VYTAPICALLSMANAGER_MAX_CALLS; ++i) {
+        const std::string id = "c" + std::to_string(i);
+        const std::uint32_t call = AnnouncedCall(id, "");
+        ASSERT_NE(call, 0u) << id << " announced";
+        const std::size_t confirmed = Confirmations().size();
+        Request(13, 0x9000 + i, call);
+        ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 1, K_VYMSG_KIND_CONFIRMATION)) << id;
+    }
+}
+
+// While a job runs, the close of an announced call is linked and served at once; its other
+// requests wait for the job's end and are carried out then.
+TEST_F(ServerThreadTest, WhileAJobRunsAnAnnouncedCallsCloseIsServedAndItsHoldWaits) {
+    StartServer();
+    Report("P1", {"Office"}, worker);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_LINEDATA_MANAGER, 1, K_VYMSG_KIND_INFO));
+    const std::uint32_t closing = AnnouncedCall("c1", "17");
+    const std::uint32_t holding = AnnouncedCall("c2", "18");
+    ASSERT_NE(closing, 0u);
+    ASSERT_NE(holding, 0u);
+    CallRecord("c2", 6, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(holding, 1));
+    worker.HoldDials();
+    Request(3, 0x7001, 0, "0301234", "P1: Office");
+    ASSERT_TRUE(worker.WaitFor(K_VYDT_TP_DTHDLR_DATACALL, 1, K_VYMSG_KIND_REQUEST));
+
+    const std::size_t confirmed = Confirmations().size();
+    Request(1, 0x9002, holding);
+    Request(13, 0x9001, closing);
+    ASSERT_TRUE(tsp.WaitFor(K_VYDT_TAPI_CALL, confirmed + 1, K_VYMSG_KIND_CONFIRMATION));
+    EXPECT_EQ(Confirmations().back().call.function, 13u);
+    EXPECT_EQ(Confirmations().back().call.hCall, 0x9001u);
+    EXPECT_TRUE(worker.Commands().empty()) << "the hold waits for the dial";
+
+    ASSERT_EQ(worker.AnswerHeldDials(K_VYMSG_CODE_ACCEPTED, "k1", "7"), 1u);
+    ASSERT_EQ(WaitCommands(1), (std::vector<std::string>{Csta("HoldCall" + S + "18")}));
+    // The closed call is gone: its phone's states are reported no more (c2's come after).
+    clock.Advance(K_VYSERVER_GAP_MS);
+    CallRecord("c1", 6, false, "0301234");
+    CallRecord("c2", 8, false, "0301234");
+    ASSERT_TRUE(StepUntilReportsOf(holding, 2));
+    EXPECT_EQ(ReportsOf(holding)[1].call.hCall, 0x9002u);
+    EXPECT_TRUE(ReportsOf(closing).empty());
 }
 
 TEST_F(ServerThreadTest, CallerNumbersLoseTheLocationsCityCode) {

@@ -202,6 +202,7 @@ TEST_F(CallThreadTest, ADropWaitsForTheOperationInHand) {
     EXPECT_EQ(Ask(call, K_VYTSPFN_LINEDIAL, 31, Destination(L"5")), 31);
     CVyTSPFuncDataRef drop = NewRequest(call, K_VYTSPFN_LINEDROP, 32);
     ASSERT_EQ(HandOver(drop), K_VYRES_OK);
+    ASSERT_TRUE(server.WaitCommands(1));
     LetTicksPass();
     EXPECT_FALSE(drop->IsAnswered());
     EXPECT_EQ(server.CommandNumbers(), std::vector<std::uint32_t>{3});
@@ -371,6 +372,8 @@ TEST_F(CallThreadTest, StartRequestsDialThroughTheCallsDialStates) {
         EXPECT_EQ(command.record.callingNumber, "201");
         EXPECT_EQ(command.record.origin.GetStyleValue(),
                   c.kind == K_VYCALLKIND_CONSULTATION ? 20u : K_VYLINECALLORIGIN_UNKNOWN);
+        // The states the start reports (none for a made call), and nothing after them.
+        ASSERT_TRUE(Eventually([&] { return line.States().size() >= before + c.states.size(); }));
         LetTicksPass();
         const States all = line.States();
         EXPECT_EQ(States(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.states);

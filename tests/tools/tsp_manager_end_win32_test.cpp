@@ -104,15 +104,16 @@ protected:
 
 class RegistryValue {
 public:
-    RegistryValue() { ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestPortKey); }
-    ~RegistryValue() { ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestPortKey); }
+    RegistryValue() { ::RegDeleteKeyA(HKEY_CURRENT_USER, TestPortKey().c_str()); }
+    ~RegistryValue() { ::RegDeleteKeyA(HKEY_CURRENT_USER, TestPortKey().c_str()); }
     void SetText(const char* text) { Set(REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1)); }
     void SetNumber(DWORD number) { Set(REG_DWORD, &number, sizeof(number)); }
 
 private:
     void Set(DWORD type, const void* value, DWORD size) {
         HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kTestPortKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, TestPortKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                    nullptr),
                   ERROR_SUCCESS);
         ::RegSetValueExA(key, K_VYTSP_SERVER_PORT_VALUE, 0, type, static_cast<const BYTE*>(value), size);
         ::RegCloseKey(key);
@@ -138,7 +139,7 @@ TEST_F(TspManagerEndTest, TheServerPortComesFromTheRegistry) {
         if (c.text != nullptr) value.SetText(c.text);
         if (c.number != 0) value.SetNumber(c.number);
         manager = std::make_unique<CVyTSPManagerSNOM>(&distributor);
-        manager->SetServerPortKey(HKEY_CURRENT_USER, kTestPortKey);
+        manager->SetServerPortKey(HKEY_CURRENT_USER, TestPortKey());
         ASSERT_TRUE(manager->Start());
         EXPECT_EQ(manager->GetServerPort(), c.port);
         StopManager();

@@ -30,8 +30,12 @@
 
 constexpr DWORD kManagerWaitMs = CVyStandInThread::K_WAIT_MS;
 constexpr LONG kFailed = static_cast<LONG>(K_VYLINEERR_OPERATIONFAILED);
-// Where the tests keep the manager's "ServerPort".
-constexpr const char* kTestPortKey = "Software\\VyTests\\TSPManager";
+// Where the tests keep the manager's "ServerPort": a key of this test process, since the test
+// processes run side by side and share one registry.
+inline const std::string& TestPortKey() {
+    static const std::string key = "Software\\VyTests\\TSPManager_" + std::to_string(::GetCurrentProcessId());
+    return key;
+}
 
 template <typename Condition>
 bool ManagerEventually(Condition condition, DWORD milliseconds = kManagerWaitMs) {
@@ -78,7 +82,7 @@ protected:
         ASSERT_EQ(base.AttachLock(&locks), K_VYRES_OK);
         manager = std::make_unique<CVyTSPManagerSNOM>(&distributor);
         manager->SetLockTable(&locks);
-        manager->SetServerPortKey(HKEY_CURRENT_USER, kTestPortKey);
+        manager->SetServerPortKey(HKEY_CURRENT_USER, TestPortKey());
         Configure(*manager);
         ASSERT_TRUE(manager->Start());
     }

@@ -69,7 +69,7 @@ TEST_F(TspManagerTest, LinesOfTheSetAreEnumeratedAndNumberedFromTheBase) {
         SCOPED_TRACE(c.base);
         StopManager();
         manager = std::make_unique<CVyTSPManagerSNOM>(&distributor);
-        manager->SetServerPortKey(HKEY_CURRENT_USER, kTestPortKey);
+        manager->SetServerPortKey(HKEY_CURRENT_USER, TestPortKey());
         ASSERT_TRUE(manager->Start());
         EXPECT_EQ(Announce(kTwoLines), 2u);
         DWORD options = 0xFFFF;
@@ -400,11 +400,16 @@ TEST_F(TspManagerLineTest, APhoneNumberListReachesEveryLineOfItsPhone) {
     CVyCTIPhoneNumberHandler numbers;
     numbers.SetIdentifier("P1");
     ASSERT_EQ(server.SendPhoneNumbers(K_VYTHREAD_TSP_MANAGER_ID, numbers), K_VYRES_OK);
-    ASSERT_TRUE(recorder.WaitFor([](const std::vector<CVyCallbackSeen>& seen) { return seen.size() >= 2; }));
+    const auto told = [](const std::vector<CVyCallbackSeen>& seen) {
+        std::set<HTAPILINE> lines;
+        for (const CVyCallbackSeen& s : seen) {
+            if (s.kind == K_VYCALLBACK_LINEEVENT && s.message == K_VYLINE_ADDRESSSTATE) lines.insert(s.htLine);
+        }
+        return lines;
+    };
+    ASSERT_TRUE(recorder.WaitFor([&](const std::vector<CVyCallbackSeen>& seen) { return told(seen).size() >= 2; }));
     ::Sleep(100);
-    std::set<HTAPILINE> told;
-    for (const CVyCallbackSeen& seen : recorder.LineEvents(K_VYLINE_ADDRESSSTATE)) told.insert(seen.htLine);
-    EXPECT_EQ(told, (std::set<HTAPILINE>{HtLine(0), HtLine(1)}));
+    EXPECT_EQ(told(recorder.Seen()), (std::set<HTAPILINE>{HtLine(0), HtLine(1)}));
 }
 
 TEST_F(TspManagerLineTest, CompleteTransferTakesHeldAndActiveInEitherOrder) {

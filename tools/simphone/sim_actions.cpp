@@ -197,7 +197,7 @@ void SetPhoneAddress(const std::string& address) { g_phoneAddress = address; }
 bool SendEventCallback(const Settings& settings, const std::string& event, const std::string& callId,
                        const std::string& remote, const std::string& csta, std::string& error) {
     Callback callback;
-    if (!MakeCallback(settings, event, callId, remote, false, callback, error, csta)) return false;
+    if (!MakeCallback(settings, event, callId, remote, true, callback, error, csta)) return false;
     const SOCKET s = ConnectFrom(g_phoneAddress, callback.target);
     if (s == INVALID_SOCKET) {
         error = "cannot connect";
@@ -270,13 +270,14 @@ bool ObeyActionCommand(Phone& phone, const std::string& command, const std::stri
     std::vector<std::string> words;
     Words(rest, words);
     if (command == "callback") {
-        // callback <event> <call id> <remote> [encoded] [split] [foreign]
+        // callback <event> <call id> <remote> [raw] [split] [foreign]: the values encoded as
+        // the phone sends them, or raw ("encoded" is the default's old name).
         if (words.size() < 3) {
-            error = "callback <event> <call id> <remote> [encoded] [split] [foreign]";
+            error = "callback <event> <call id> <remote> [raw] [split] [foreign]";
             return true;
         }
         Callback callback;
-        if (!MakeCallback(settings, words[0], words[1], words[2], Has(words, "encoded"), callback, error)) return true;
+        if (!MakeCallback(settings, words[0], words[1], words[2], !Has(words, "raw"), callback, error)) return true;
         const SOCKET s = ConnectFrom(Source(words), callback.target);
         if (s == INVALID_SOCKET) {
             error = "cannot connect";
@@ -302,8 +303,8 @@ bool ObeyActionCommand(Phone& phone, const std::string& command, const std::stri
         }
         Callback first;
         Callback second;
-        if (!MakeCallback(settings, words[0], words[1], words[2], false, first, error) ||
-            !MakeCallback(settings, words[3], words[4], words[5], false, second, error)) {
+        if (!MakeCallback(settings, words[0], words[1], words[2], true, first, error) ||
+            !MakeCallback(settings, words[3], words[4], words[5], true, second, error)) {
             return true;
         }
         const SOCKET a = ConnectFrom(g_phoneAddress, first.target);

@@ -54,6 +54,7 @@ void CallBook::Push(std::vector<Effect>& effects, const char* event, const SimCa
     effect.callId = call.id;
     effect.remote = call.remote;
     effect.csta = call.csta;
+    effect.line = call.line;
     effect.dueMs = std::max(dueMs, call.outgoingDueMs);
     effects.push_back(effect);
 }
@@ -64,10 +65,13 @@ void CallBook::SetState(SimCall& call, CallState state, const char* event, unsig
     Push(effects, event, call, nowMs);
 }
 
-void CallBook::End(const std::string& id, unsigned long long nowMs, std::vector<Effect>& effects) {
+void CallBook::End(const std::string& id, unsigned long long nowMs, std::vector<Effect>& effects,
+                   const std::string& how, const std::string& passedTo) {
     const auto found = std::find_if(m_calls.begin(), m_calls.end(), [&](const SimCall& c) { return c.id == id; });
     if (found == m_calls.end()) return;
     Push(effects, "DisConnectedCall", *found, nowMs);
+    effects.back().how = how;
+    effects.back().passedTo = passedTo;
     m_calls.erase(found);
 }
 
@@ -82,7 +86,7 @@ void CallBook::Answer(SimCall& call, unsigned long long nowMs, std::vector<Effec
 void CallBook::Pass(SimCall& call, const std::string& number, const char* what, unsigned long long nowMs,
                     std::vector<Effect>& effects) {
     m_transfers.push_back(std::string(what) + " " + call.id + " " + number);
-    End(call.id, nowMs, effects);
+    End(call.id, nowMs, effects, "pass", number);
 }
 
 void CallBook::Dial(const std::string& number, unsigned line, unsigned long long nowMs,
@@ -107,6 +111,7 @@ void CallBook::Dial(const std::string& number, unsigned line, unsigned long long
         connect.callId = call.id;
         connect.remote = call.remote;
         connect.csta = call.csta;
+        connect.line = call.line;
         connect.dueMs = call.outgoingDueMs + static_cast<unsigned long long>(m_connectDelayMs);
         connect.connect = true;
         effects.push_back(connect);
@@ -151,7 +156,7 @@ bool CallBook::FarAnswer(const std::string& id, unsigned long long nowMs, std::v
 
 bool CallBook::FarHangUp(const std::string& id, unsigned long long nowMs, std::vector<Effect>& effects) {
     if (Find(id) == nullptr) return false;
-    End(id, nowMs, effects);
+    End(id, nowMs, effects, "far");
     return true;
 }
 

@@ -45,6 +45,11 @@ struct Effect {
     std::string csta;
     unsigned long long dueMs = 0;
     bool connect = false;
+    unsigned line = 1;
+    // How a call ended (DisConnectedCall): empty when the phone ended it, "far" when the far
+    // end did, "pass" when the phone passed it on (a transfer or redirect) to passedTo.
+    std::string how;
+    std::string passedTo;
 };
 
 class CallBook {
@@ -91,7 +96,8 @@ private:
     void Push(std::vector<Effect>& effects, const char* event, const SimCall& call, unsigned long long dueMs) const;
     void SetState(SimCall& call, CallState state, const char* event, unsigned long long nowMs,
                   std::vector<Effect>& effects);
-    void End(const std::string& id, unsigned long long nowMs, std::vector<Effect>& effects);
+    void End(const std::string& id, unsigned long long nowMs, std::vector<Effect>& effects,
+             const std::string& how = std::string(), const std::string& passedTo = std::string());
     void Answer(SimCall& call, unsigned long long nowMs, std::vector<Effect>& effects);
     void Pass(SimCall& call, const std::string& number, const char* what, unsigned long long nowMs,
               std::vector<Effect>& effects);

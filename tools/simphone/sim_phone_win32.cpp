@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "sim_trace.h"
@@ -145,10 +146,21 @@ void Phone::Serve() {
     }
     m_up = true;
     const SOCKET listener = m_listener;
-    std::thread([this, listener] {
-        for (;;) {
+    m_acceptStop = false;
+    const HANDLE ended = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_acceptEnded = ended;
+    std::thread([this, listener, ended] {
+        constexpr long kStopCheckUs = 100000;
+        while (!m_acceptStop) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(listener, &readable);
+            timeval wait{0, kStopCheckUs};
+            const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
+            if (ready < 0) break;
+            if (ready == 0 || m_acceptStop) continue;
             const SOCKET peer = ::accept(listener, nullptr, nullptr);
-            if (peer == INVALID_SOCKET) return;
+            if (peer == INVALID_SOCKET) continue;
             // Each write of a split reply leaves as a piece of its own.
             BOOL noDelay = TRUE;
             ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
@@ -158,6 +170,8 @@ void Phone::Serve() {
             }
             std::thread([this, peer] { ServeConnection(peer); }).detach();
         }
+        ::closesocket(listener);
+        if (ended != nullptr) ::SetEvent(ended);
     }).detach();
 }
 
@@ -165,7 +179,14 @@ bool Phone::PowerDown() {
     std::lock_guard<std::mutex> power(m_powerLock);
     if (!m_up) return false;
     m_up = false;
-    ::closesocket(m_listener);
+    // Once the accepting thread has closed the listener, no connection comes any more.
+    constexpr DWORD kAcceptEndWaitMs = 5000;
+    m_acceptStop = true;
+    if (m_acceptEnded != nullptr) {
+        // A thread that never ended would still set it: then the handle is left open.
+        if (::WaitForSingleObject(m_acceptEnded, kAcceptEndWaitMs) == WAIT_OBJECT_0) ::CloseHandle(m_acceptEnded);
+        m_acceptEnded = nullptr;
+    }
     m_listener = INVALID_SOCKET;
     {
         // The connection threads see their sockets end and close them.
@@ -180,6 +201,8 @@ bool Phone::PowerDown() {
     m_due.clear();
     m_recentTags.clear();
     m_traceIds.clear();
+    // The phone's SIP trace lives in its memory: a restart empties it.
+    RestartTrace();
     m_settings.adminLoggedIn = false;
     Note("power off");
     return true;
@@ -343,27 +366,38 @@ bool Phone::HandleCallPost(const Request& request, const std::vector<std::pair<s
 }
 
 void Phone::TraceEvent(const Effect& effect) {
-    // The SIP messages of the event in the trace list, under the trace's own Call-ID.
-    const std::string number = effect.remote.substr(effect.remote.compare(0, 4, "sip:") == 0 ? 4 : 0);
+    // The SIP messages of the event in the trace list, under the trace's own Call-ID: the
+    // far end's user part of the remote URI, the phone's user of the call's line.
+    std::string number = effect.remote;
+    for (const char* scheme : {"sip:", "sips:", "tel:"}) {
+        if (ToLower(number.substr(0, std::strlen(scheme))) == scheme) number.erase(0, std::strlen(scheme));
+    }
+    number = number.substr(0, number.find('@'));
+    const auto& identities = m_settings.identities;
+    const std::string own = effect.line >= 1 && effect.line <= identities.size() ? identities[effect.line - 1].user
+                                                                                  : std::string("100");
     const auto known = m_traceIds.find(effect.callId);
-    const auto started = [&](const std::string& answer) {
+    if (effect.event == "IncomingCall" || effect.event == "OutgoingCall") {
+        const std::string answer = TraceCommand((effect.event == "IncomingCall" ? "ring " : "dial ") + number + " " + own);
         if (answer.compare(0, 3, "OK ") == 0) m_traceIds[effect.callId] = answer.substr(3);
-    };
-    if (effect.event == "OutgoingCall") {
-        started(TraceCommand("outgoing " + number));
-    } else if (effect.event == "ConnectedCall" && known == m_traceIds.end()) {
-        started(TraceCommand("incoming " + number));
+        return;
+    }
+    // A call the trace never saw start has nothing to add to.
+    if (known == m_traceIds.end()) return;
+    const std::string& id = known->second;
+    if (effect.event == "ConnectedCall") {
+        TraceCommand("answer " + id);
+    } else if (effect.event == "HoldCall") {
+        TraceCommand("hold " + id);
+    } else if (effect.event == "UnholdCall") {
+        TraceCommand("retrieve " + id);
     } else if (effect.event == "DisConnectedCall") {
-        if (known == m_traceIds.end()) {
-            TraceCommand("unanswered " + number);
+        if (effect.how == "pass") {
+            TraceCommand("pass " + effect.passedTo + " " + id);
         } else {
-            TraceCommand("hangup " + known->second);
-            m_traceIds.erase(known);
+            TraceCommand((effect.how == "far" ? "far-hangup " : "hangup ") + id);
         }
-    } else if (effect.event == "HoldCall" && known != m_traceIds.end()) {
-        TraceCommand("hold " + known->second);
-    } else if (effect.event == "UnholdCall" && known != m_traceIds.end()) {
-        TraceCommand("retrieve " + known->second);
+        m_traceIds.erase(known);
     }
 }
 

@@ -126,6 +126,10 @@ private:
     void TraceEvent(const Effect& effect);
 
     SOCKET m_listener = INVALID_SOCKET;
+    // The accepting thread closes the listener itself once told to stop: under wine a
+    // listener closed while another thread waits in accept() goes on taking connections.
+    std::atomic<bool> m_acceptStop{false};
+    HANDLE m_acceptEnded = nullptr;
     unsigned m_port = 0;
     std::mutex m_lock;
     Settings m_settings;

@@ -17,9 +17,19 @@
 //   outgoing <number>         INVITE, 407, ACK, INVITE (CSeq 2), 100, 180, 200 (sendrecv), ACK
 //   outgoing-422 <number>     INVITE, 422, ACK, INVITE (CSeq 2), 180, 200 (sendrecv), ACK
 //   incoming <number>         INVITE received, 180, 200, ACK
-//   unanswered <number>       INVITE received, 180, CANCEL received, 487
-//   hangup <Call-ID>          BYE sent, 200 received
-//   far-hangup <Call-ID>      BYE received, 200 sent
+//   unanswered <number>       INVITE received, 180, CANCEL received, 200, 487, ACK
+// A call in steps, as the phone's own calls go (the user part of the phone's URI is the
+// own user, "100" unless given):
+//   ring <number> [<own user>]  INVITE received, 180 sent: the call rings
+//   dial <number> [<own user>]  INVITE, 407, ACK, INVITE (CSeq 2), 100, 180: the far end rings
+//   answer <Call-ID>            a ringing call answered: 200 and ACK (sent and received as the
+//                               call's direction asks)
+//   hangup <Call-ID>          the phone ends the call: BYE sent, 200 received once answered;
+//                             before: 486 to a ringing call, CANCEL (200, 487, ACK) of a dialled one
+//   far-hangup <Call-ID>      the far end ends it: BYE received, 200 sent once answered; before:
+//                             CANCEL received (200, 487, ACK), or 486 received to a dialled call
+//   pass <number> <Call-ID>   the phone passes the call on: once answered REFER (202), the far
+//                             end's NOTIFY (200), then BYE; a ringing call gets 302 to the number
 //   hold <Call-ID>            re-INVITE sent (sendonly), 200 received (recvonly)
 //   retrieve <Call-ID>        re-INVITE sent (sendrecv), 200 received (sendrecv)
 //   held <Call-ID>            re-INVITE received (sendonly), 200 sent (recvonly)
@@ -43,6 +53,8 @@ bool TraceModeOn();
 std::string TraceParagraphs();
 // The clear button's POST: empties the list.
 void ClearTrace();
+// A restart: the list and every call go; the mode, clock and host stay.
+void RestartTrace();
 // The trace page's answer to a GET or POST of "/trace.htm": a POST with the cleartrace field
 // empties the list first; the messages go below the page's form.
 void ServeTrace(const Request& request, std::string& page);

@@ -32,11 +32,13 @@
 //   admin <password>            the advanced pages show the login form until a post
 //                               carries this admin password
 //   action-value <name> <value> an action setting as if posted
-//   callback <event> <call id> <remote> [encoded] [split] [foreign]
+//   callback <event> <call id> <remote> [raw] [split] [foreign]
 //                               calls the stored action URL of the event (IncomingCall,
 //                               OutgoingCall, ConnectedCall, DisConnectedCall, HoldCall,
-//                               UnholdCall): values raw or %-encoded, the request in two
-//                               writes, sent from 127.0.0.1 instead of the phone's address
+//                               UnholdCall): values %-encoded as the phone sends them (every
+//                               byte but letters, digits, "-", "." and "_"; the phone's own
+//                               callbacks too) or raw, the request in two writes, sent from
+//                               127.0.0.1 instead of the phone's address
 //   callbacks <event> <id> <remote> <event> <id> <remote>   two callbacks interleaved
 //   hostile notget|nolf|garbage [foreign]   a connection to the incoming-call URL with a
 //                               POST, 100 KiB without a line feed, or garbage
@@ -55,7 +57,11 @@
 //                               Under wine a datagram socket bound to one loopback address
 //                               takes the port on every 127.x address, so only one phone on
 //                               the machine can have it at a time: it stays closed until asked.
-// In trace mode a call event writes its SIP messages into the trace instead of calling back.
+// In trace mode a call event writes its SIP messages into the trace instead of calling back,
+// when it happens: a ring INVITE and 180, a dial INVITE (challenged) and 180, the answer 200
+// and ACK, hold and retrieve re-INVITEs, a transfer REFER and BYE, a redirect 302, the end
+// BYE, CANCEL or 486 (sim_trace.h); the phone's user is that of the call's line. A restart
+// empties the trace.
 //   connect-delay <ms>|never    the far end answers a dialled call that long after the
 //                               outgoing-call callback (default 300), or never
 //   ring <call id> <remote> [line]   an incoming call rings: IncomingCall

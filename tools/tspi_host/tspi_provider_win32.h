@@ -40,6 +40,8 @@ public:
     std::wstring Text(DWORD offsetWord, DWORD sizeWord) const;
     // Nothing written from the offset on.
     bool UntouchedFrom(DWORD offset) const;
+    // The whole buffer as the provider left it.
+    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(m_data), m_total); }
 
 private:
     DWORD m_total;

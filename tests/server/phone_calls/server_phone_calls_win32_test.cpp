@@ -22,6 +22,9 @@ std::string Field(const CSimRequest& request, const std::string& name) {
     return "<none>";
 }
 
+// The server answers a make call once the worker has, at the latest when its dial wait ends.
+constexpr int kDialAnswerWaitMs = static_cast<int>(K_VYSERVER_DIAL_WAIT_MS) + kPeerWaitMs;
+
 class ServerPhoneCallsTest : public CServerPhonesFixture {
 protected:
     void SetUp() override {
@@ -71,7 +74,7 @@ protected:
         for (tspHandle = m_nextHandle; ::GetTickCount64() < deadline; tspHandle = ++m_nextHandle) {
             Request(3, tspHandle, 0, number, lineName);
             CSeen answer;
-            if (!WaitAnswer(tspHandle, 3, answer, kPeerWaitMs)) return 0;
+            if (!WaitAnswer(tspHandle, 3, answer, kDialAnswerWaitMs)) return 0;
             if (answer.code == K_VYMSG_CODE_SUCCEEDED) {
                 ++m_nextHandle;
                 return answer.call.foreignHandle;
@@ -186,7 +189,7 @@ TEST_F(ServerPhoneNumbersTest, NumbersReachThePhoneFormEncodedOnTheLinesIdentity
         EXPECT_EQ(body.substr(std::min(body.size(), body.find("NUMBER="))), c.body) << c.why;
         // The answer: made (then dropped again), or failed once the server stops waiting.
         CSeen answer;
-        ASSERT_TRUE(WaitAnswer(tspHandle, 3, answer, kPeerWaitMs)) << c.why;
+        ASSERT_TRUE(WaitAnswer(tspHandle, 3, answer, kDialAnswerWaitMs)) << c.why;
         if (answer.code != K_VYMSG_CODE_SUCCEEDED) continue;
         Request(5, tspHandle, answer.call.foreignHandle);
         CSeen dropped;

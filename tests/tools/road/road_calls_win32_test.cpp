@@ -15,13 +15,18 @@ bool PhoneDid(CSimPhone& sim, const std::string& prefix) {
     return false;
 }
 
-bool WaitPhoneDid(CSimPhone& sim, const std::string& prefix, DWORD milliseconds = 30000) {
+// Whether the phone did one of the things, once it has done one of them.
+bool WaitPhoneDidAny(CSimPhone& sim, const std::vector<std::string>& prefixes, DWORD milliseconds = 30000) {
     const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
-    while (!PhoneDid(sim, prefix)) {
+    while (std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return PhoneDid(sim, p); })) {
         if (::GetTickCount64() >= deadline) return false;
         ::Sleep(50);
     }
     return true;
+}
+
+bool WaitPhoneDid(CSimPhone& sim, const std::string& prefix, DWORD milliseconds = 30000) {
+    return WaitPhoneDidAny(sim, {prefix}, milliseconds);
 }
 
 }  // namespace
@@ -33,29 +38,14 @@ protected:
         const bool fromTrace = GetParam();
         CRoadPhone& phone = AddPhone("P1", address, {{"100", "Office"}, {"200", "Front Desk"}});
         phone.actionUrls = !fromTrace;
-        if (fromTrace) ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+        if (fromTrace) {
+            ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+        }
         ASSERT_TRUE(LoadProvider());
         Start();
         ASSERT_TRUE(WaitForLines(2));
         office = &Open("P1: Office");
-        if (fromTrace) {
-            // The worker has set the phone up once its trace manager clears the trace.
-            ASSERT_GE(WaitPhoneRequest(phone, "POST /trace.htm"), 0);
-        } else {
-            // The worker has set the phone up once a callback reaches TAPI: a call rung and
-            // ended on the phone alone.
-            CRoadCall ready;
-            for (int attempt = 0; attempt < 30 && ready.htCall == nullptr; ++attempt) {
-                const std::size_t before = recorder.Count();
-                ASSERT_TRUE(PhoneCallback(phone, "IncomingCall", "ready", "sip:0300000@" + phone.sim->GetAddress()));
-                WaitNewCall(*office, before, ready, 3000);
-            }
-            ASSERT_NE(ready.htCall, nullptr) << "the worker takes callbacks";
-            ASSERT_TRUE(PhoneCallback(phone, "DisConnectedCall", "ready", "sip:0300000@" + phone.sim->GetAddress()));
-            ASSERT_TRUE(WaitCallState(ready, LINECALLSTATE_IDLE));
-            EXPECT_EQ(provider.closeCall(ready.hdCall), 0);
-            check.NoteCallClosed(ready.htCall, recorder.Count());
-        }
+        ASSERT_TRUE(WaitWorkerReady(phone, *office));
     }
     // On a failure: what the phone did and what TAPI got, for the reader of the log.
     void TearDown() override {
@@ -74,9 +64,7 @@ protected:
     CRoadLine* office = nullptr;
 };
 
-// Disabled: failed in both modes on the last run with the announced-call link in place;
-// passed before it. Not yet looked into.
-TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
+TEST_P(RoadCallsTest, AMakeCallIsDialledConnectedAndDropped) {
     StartOffice(GetParam() ? "127.0.0.63" : "127.0.0.62");
     CSimPhone& sim = *phones.front()->sim;
     HDRVCALL hdCall = nullptr;
@@ -101,7 +89,7 @@ TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
     EXPECT_EQ(dropped, static_cast<LONG>(drop));
     EXPECT_EQ(Async(drop, dropped), 0);
     // With a CSTA handle from the phone's callbacks the call is cleared by CSTA, else hung up.
-    EXPECT_TRUE(WaitPhoneDid(sim, "csta ClearConnection") || PhoneDid(sim, "hangup")) << "the phone hangs up";
+    EXPECT_TRUE(WaitPhoneDidAny(sim, {"csta ClearConnection", "hangup"})) << "the phone hangs up";
     ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_IDLE));
     const std::vector<DWORD> states = CallStates(call);
     const auto disconnected = std::find(states.begin(), states.end(), static_cast<DWORD>(LINECALLSTATE_DISCONNECTED));
@@ -111,9 +99,9 @@ TEST_P(RoadCallsTest, DISABLED_AMakeCallIsDialledConnectedAndDropped) {
     EXPECT_EQ(Shutdown(), 0);
 }
 
-// Fails: the phone worker sits in its first settings re-read (its reply is never taken) past
-// the 5 s a command waits, so the answer's CSTA command expires; the trace "ring" writes no SIP.
-TEST_P(RoadCallsTest, DISABLED_AnIncomingCallIsAnsweredHeldRetrievedAndTransferred) {
+// Rung right after the worker has set the phone up: the commands must not wait behind its
+// first settings re-read.
+TEST_P(RoadCallsTest, AnIncomingCallIsAnsweredHeldRetrievedAndTransferred) {
     const std::string address = GetParam() ? "127.0.0.65" : "127.0.0.64";
     StartOffice(address);
     CSimPhone& sim = *phones.front()->sim;
@@ -134,10 +122,7 @@ TEST_P(RoadCallsTest, DISABLED_AnIncomingCallIsAnsweredHeldRetrievedAndTransferr
     const std::size_t held = CallStates(call).size();
     id = NextRequest();
     EXPECT_EQ(Async(id, provider.unhold(id, call.hdCall)), 0) << "unhold";
-    ASSERT_TRUE(recorder.WaitFor([&](const std::vector<CVyCallbackSeen>&) {
-        const std::vector<DWORD> states = CallStates(call);
-        return states.size() > held && states.back() == static_cast<DWORD>(LINECALLSTATE_CONNECTED);
-    }, K_EVENT_WAIT_MS)) << "CONNECTED again";
+    ASSERT_TRUE(WaitCallStateAfter(call, held, LINECALLSTATE_CONNECTED)) << "CONNECTED again";
     id = NextRequest();
     EXPECT_EQ(Async(id, provider.blindTransfer(id, call.hdCall, L"0309", 0)), 0) << "blind transfer";
     EXPECT_TRUE(WaitPhoneDid(sim, "transfer")) << "the phone transfers the call";

@@ -4,6 +4,7 @@
 // flow runs once with the phone's callbacks and once from its SIP trace. The program ends
 // with 0, or with 1 and the step that failed (scripts/demo.sh runs it).
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,67 @@ protected:
         std::fflush(stdout);
         SCOPED_TRACE(text);
     }
-    // A request and its completion: the result.
-    LONG Request(const std::string& text, DRV_REQUESTID id, LONG answer) {
+    // A request, named before it is made, and its completion: the result.
+    LONG Request(const std::string& text, const std::function<LONG(DRV_REQUESTID)>& issue) {
+        const DRV_REQUESTID id = NextRequest();
         Step(text + " -> request " + std::to_string(id));
-        const LONG result = Async(id, answer);
-        return result;
+        return Async(id, issue(id));
+    }
+    // What came before a failed step is shown too.
+    void TearDown() override {
+        Show();
+        CRoadFixture::TearDown();
+    }
+
+    // A make call, answered by the far end, dropped.
+    void MakeCall(CRoadLine& office) {
+        HDRVCALL hdCall = nullptr;
+        const HTAPICALL htMade = reinterpret_cast<HTAPICALL>(0x6100);
+        check.NoteMadeCall(htMade);
+        ASSERT_EQ(Request("lineMakeCall 0301234",
+                          [&](DRV_REQUESTID id) {
+                              return provider.makeCall(id, office.hdLine, htMade, &hdCall, L"0301234", 0, nullptr);
+                          }),
+                  0)
+            << "step: make call";
+        CRoadCall made;
+        made.htCall = htMade;
+        made.hdCall = hdCall;
+        ASSERT_TRUE(WaitCallState(made, LINECALLSTATE_CONNECTED)) << "step: the far end answers";
+        ASSERT_EQ(Request("lineDrop", [&](DRV_REQUESTID id) { return provider.drop(id, hdCall, nullptr, 0); }), 0)
+            << "step: drop";
+        ASSERT_TRUE(WaitCallState(made, LINECALLSTATE_IDLE)) << "step: the made call ends";
+        provider.closeCall(hdCall);
+        check.NoteCallClosed(htMade, recorder.Count());
+    }
+    // An incoming call: answered, held, retrieved, transferred.
+    void IncomingCall(CRoadLine& office, const std::string& address) {
+        CRoadPhone& phone = *m_phone;
+        Step("the phone rings: 0307654");
+        const std::size_t before = recorder.Count();
+        ASSERT_EQ(phone.sim->Command("ring call-in sip:0307654@" + address), "OK") << "step: ring";
+        CRoadCall call;
+        ASSERT_TRUE(WaitNewCall(office, before, call)) << "step: LINE_NEWCALL";
+        ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING)) << "step: OFFERING";
+        Show();
+        std::printf("    TAPI  caller %s\n", CallerId(call).c_str());
+        ASSERT_EQ(Request("lineAnswer", [&](DRV_REQUESTID id) { return provider.answer(id, call.hdCall, nullptr, 0); }), 0)
+            << "step: answer";
+        ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_CONNECTED)) << "step: answered";
+        ASSERT_EQ(Request("lineHold", [&](DRV_REQUESTID id) { return provider.hold(id, call.hdCall); }), 0)
+            << "step: hold";
+        ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_ONHOLD)) << "step: held";
+        const std::size_t connectedBefore = CallStates(call).size();
+        ASSERT_EQ(Request("lineUnhold", [&](DRV_REQUESTID id) { return provider.unhold(id, call.hdCall); }), 0)
+            << "step: retrieve";
+        ASSERT_TRUE(WaitCallStateAfter(call, connectedBefore, LINECALLSTATE_CONNECTED)) << "step: retrieved";
+        ASSERT_EQ(Request("lineBlindTransfer 0309",
+                          [&](DRV_REQUESTID id) { return provider.blindTransfer(id, call.hdCall, L"0309", 0); }),
+                  0)
+            << "step: transfer";
+        ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_IDLE)) << "step: transferred";
+        provider.closeCall(call.hdCall);
+        check.NoteCallClosed(call.htCall, recorder.Count());
     }
 
     CRoadPhone* m_phone = nullptr;
@@ -83,7 +140,9 @@ TEST_P(RoadDemo, TheCallFlow) {
     CRoadPhone& phone = AddPhone("P1", address, {{"100", "Office"}, {"200", "Front Desk"}});
     m_phone = &phone;
     phone.actionUrls = !fromTrace;
-    if (fromTrace) ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    if (fromTrace) {
+        ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    }
     ASSERT_TRUE(LoadProvider()) << "step: load the provider";
     Step("start: negotiate, enumerate, init");
     Start();
@@ -91,54 +150,13 @@ TEST_P(RoadDemo, TheCallFlow) {
     for (const auto& line : lines) std::printf("    line %lu: %s\n", line.second.deviceId, line.first.c_str());
     CRoadLine& office = Open("P1: Office");
     ASSERT_NE(office.hdLine, nullptr) << "step: lineOpen";
-    if (fromTrace) ASSERT_GE(WaitPhoneRequest(phone, "POST /trace.htm"), 0) << "step: the trace is followed";
+    Step(fromTrace ? "the worker sets the phone up and follows its trace"
+                   : "the worker sets the phone up: a call rung and ended on the phone shows it takes callbacks");
+    ASSERT_TRUE(WaitWorkerReady(phone, office)) << "step: the phone is set up";
 
-    // A make call, answered by the far end, dropped.
-    HDRVCALL hdCall = nullptr;
-    const HTAPICALL htMade = reinterpret_cast<HTAPICALL>(0x6100);
-    check.NoteMadeCall(htMade);
-    DRV_REQUESTID id = NextRequest();
-    ASSERT_EQ(Request("lineMakeCall 0301234", id,
-                      provider.makeCall(id, office.hdLine, htMade, &hdCall, L"0301234", 0, nullptr)),
-              0)
-        << "step: make call";
-    CRoadCall made;
-    made.htCall = htMade;
-    made.hdCall = hdCall;
-    ASSERT_TRUE(WaitCallState(made, LINECALLSTATE_CONNECTED)) << "step: the far end answers";
-    id = NextRequest();
-    ASSERT_EQ(Request("lineDrop", id, provider.drop(id, hdCall, nullptr, 0)), 0) << "step: drop";
-    ASSERT_TRUE(WaitCallState(made, LINECALLSTATE_IDLE)) << "step: the made call ends";
-    provider.closeCall(hdCall);
-    check.NoteCallClosed(htMade, recorder.Count());
-
-    // An incoming call: answered, held, retrieved, transferred.
-    Step("the phone rings: 0307654");
-    const std::size_t before = recorder.Count();
-    ASSERT_EQ(phone.sim->Command("ring call-in sip:0307654@" + address), "OK") << "step: ring";
-    CRoadCall call;
-    ASSERT_TRUE(WaitNewCall(office, before, call)) << "step: LINE_NEWCALL";
-    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_OFFERING)) << "step: OFFERING";
-    std::printf("    TAPI  caller %s\n", CallerId(call).c_str());
-    id = NextRequest();
-    ASSERT_EQ(Request("lineAnswer", id, provider.answer(id, call.hdCall, nullptr, 0)), 0) << "step: answer";
-    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_CONNECTED)) << "step: answered";
-    id = NextRequest();
-    ASSERT_EQ(Request("lineHold", id, provider.hold(id, call.hdCall)), 0) << "step: hold";
-    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_ONHOLD)) << "step: held";
-    id = NextRequest();
-    ASSERT_EQ(Request("lineUnhold", id, provider.unhold(id, call.hdCall)), 0) << "step: retrieve";
-    const std::size_t connectedBefore = CallStates(call).size();
-    ASSERT_TRUE(recorder.WaitFor([&](const std::vector<CVyCallbackSeen>&) {
-        const std::vector<DWORD> states = CallStates(call);
-        return states.size() > connectedBefore && states.back() == static_cast<DWORD>(LINECALLSTATE_CONNECTED);
-    }, K_EVENT_WAIT_MS)) << "step: retrieved";
-    id = NextRequest();
-    ASSERT_EQ(Request("lineBlindTransfer 0309", id, provider.blindTransfer(id, call.hdCall, L"0309", 0)), 0)
-        << "step: transfer";
-    ASSERT_TRUE(WaitCallState(call, LINECALLSTATE_IDLE)) << "step: transferred";
-    provider.closeCall(call.hdCall);
-    check.NoteCallClosed(call.htCall, recorder.Count());
+    // Each part runs even when the one before failed: the demo shows as much as the road does.
+    MakeCall(office);
+    IncomingCall(office, address);
     Close(office);
     Step("shutdown");
     EXPECT_EQ(Shutdown(), 0);

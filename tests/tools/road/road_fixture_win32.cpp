@@ -1,5 +1,6 @@
 #include "road_fixture_win32.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -11,14 +12,6 @@ std::string Narrow(const std::wstring& text) {
     std::string narrow;
     for (wchar_t c : text) narrow += c < 0x80 ? static_cast<char>(c) : '?';
     return narrow;
-}
-
-std::string ProgramFolder() {
-    char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path);
-    folder.resize(folder.find_last_of("\\/"));
-    return folder;
 }
 
 bool WriteFileText(const std::string& path, const std::string& text) {
@@ -33,10 +26,18 @@ bool WriteFileText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+std::string RoadProgramFolder() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    folder.resize(folder.find_last_of("\\/"));
+    return folder;
+}
+
 void CRoadFixture::SetUp() {
     // A data folder of this process: the provider finds it through the machine's "Common
     // AppData" shell folder, which names %ProgramData%.
-    dataFolder = ProgramFolder() + "\\road_data_" + std::to_string(::GetCurrentProcessId());
+    dataFolder = RoadProgramFolder() + "\\road_data_" + std::to_string(::GetCurrentProcessId());
     ::CreateDirectoryA(dataFolder.c_str(), nullptr);
     ::CreateDirectoryA((dataFolder + "\\QuellTAPIvox").c_str(), nullptr);
     ASSERT_TRUE(::SetEnvironmentVariableA("ProgramData", dataFolder.c_str()));
@@ -56,9 +57,18 @@ void CRoadFixture::TearDown() {
         for (const std::string& fault : RecordFaults()) ADD_FAILURE() << fault;
     }
     phones.clear();
-    const std::string settings = dataFolder + "\\QuellTAPIvox\\QuellTAPIvox.xml";
-    ::DeleteFileA(settings.c_str());
-    ::RemoveDirectoryA((dataFolder + "\\QuellTAPIvox").c_str());
+    // The settings file and whatever the provider wrote beside it.
+    WIN32_FIND_DATAA found;
+    const HANDLE walk = ::FindFirstFileA((ProductFolder() + "\\*").c_str(), &found);
+    if (walk != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                ::DeleteFileA((ProductFolder() + "\\" + found.cFileName).c_str());
+            }
+        } while (::FindNextFileA(walk, &found));
+        ::FindClose(walk);
+    }
+    ::RemoveDirectoryA(ProductFolder().c_str());
     ::RemoveDirectoryA(dataFolder.c_str());
 }
 
@@ -81,10 +91,16 @@ std::string CRoadFixture::SettingsText() const {
     std::string text =
         "<?xml version=\"1.0\"?><SNOMMS_DEFAULT><flagusetsp>TRUE</flagusetsp>"
         "<flagenablenotify>TRUE</flagenablenotify><SNOM_PHONE_PROFILE_HANDLER identifier=\"\">";
+    // The numbers TAPI dials reach the phone as they are: wine's TAPI has no country rules, so
+    // once another test has seeded a telephony location in the shared prefix the dialling rules
+    // would put its city code before every long number, and the road would depend on the order
+    // the tests ran in.
     for (const auto& phone : phones) {
         text += "<SNOM_PHONE_PROFILE identifier=\"" + phone->name + "\"><hostport>" +
                 std::to_string(phone->listenPort) + "</hostport><userlogin>" + phone->login + "</userlogin><userpassword>" +
-                phone->password + "</userpassword><flaguseactionurldata>" +
+                phone->password + "</userpassword><adminpassword>" + phone->adminPassword +
+                "</adminpassword><flagoutgoingnumberssuppressmodification>TRUE</flagoutgoingnumberssuppressmodification>"
+                "<flaguseactionurldata>" +
                 (phone->actionUrls ? "TRUE" : "FALSE") + "</flaguseactionurldata><COMPUTER_IDENT identifier=\"\"><ipaddr>" +
                 phone->sim->GetAddress() + "</ipaddr><port>" + std::to_string(phone->sim->GetHttpPort()) +
                 "</port></COMPUTER_IDENT></SNOM_PHONE_PROFILE>";
@@ -92,10 +108,10 @@ std::string CRoadFixture::SettingsText() const {
     return text + "</SNOM_PHONE_PROFILE_HANDLER></SNOMMS_DEFAULT>";
 }
 
-bool CRoadFixture::LoadProvider() {
-    if (!WriteFileText(dataFolder + "\\QuellTAPIvox\\QuellTAPIvox.xml", SettingsText())) return false;
+bool CRoadFixture::LoadProvider(const std::string& file) {
+    if (!WriteFileText(ProductFolder() + "\\QuellTAPIvox.xml", SettingsText())) return false;
     m_threadsBefore = VyTspiThreadCount();
-    const std::vector<std::string> missing = provider.Load(ProgramFolder() + "\\QuellTAPIvox.tsp");
+    const std::vector<std::string> missing = provider.Load(RoadProgramFolder() + "\\" + file);
     m_loaded = provider.module != nullptr;
     for (const std::string& name : missing) ADD_FAILURE() << name << " is not exported";
     return m_loaded && missing.empty();
@@ -205,13 +221,31 @@ bool CRoadFixture::WaitCallState(const CRoadCall& call, DWORD state, DWORD milli
     }, milliseconds);
 }
 
-std::vector<DWORD> CRoadFixture::CallStates(const CRoadCall& call) {
+namespace {
+
+std::vector<DWORD> StatesIn(const std::vector<CVyCallbackSeen>& all, HTAPICALL htCall) {
     std::vector<DWORD> states;
-    for (const CVyCallbackSeen& s : recorder.LineEvents(LINE_CALLSTATE)) {
-        if (s.htCall == call.htCall) states.push_back(static_cast<DWORD>(s.param1));
+    for (const CVyCallbackSeen& s : all) {
+        if (s.kind == K_VYCALLBACK_LINEEVENT && s.message == LINE_CALLSTATE && s.htCall == htCall) {
+            states.push_back(static_cast<DWORD>(s.param1));
+        }
     }
     return states;
 }
+
+}  // namespace
+
+bool CRoadFixture::WaitCallStateAfter(const CRoadCall& call, std::size_t after, DWORD state, DWORD milliseconds) {
+    const HTAPICALL htCall = call.htCall;
+    // The condition runs under the recorder's lock: it reads the records it is handed.
+    return recorder.WaitFor([&](const std::vector<CVyCallbackSeen>& all) {
+        const std::vector<DWORD> states = StatesIn(all, htCall);
+        return std::find(states.begin() + static_cast<std::ptrdiff_t>(std::min(after, states.size())), states.end(),
+                         state) != states.end();
+    }, milliseconds);
+}
+
+std::vector<DWORD> CRoadFixture::CallStates(const CRoadCall& call) { return StatesIn(recorder.Seen(), call.htCall); }
 
 std::string CRoadFixture::CallerId(const CRoadCall& call) {
     CTspiGuarded info(4096);
@@ -220,6 +254,29 @@ std::string CRoadFixture::CallerId(const CRoadCall& call) {
         Narrow(info.Text(offsetof(LINECALLINFO, dwCallerIDOffset), offsetof(LINECALLINFO, dwCallerIDSize)));
     info.Seal();
     return id;
+}
+
+bool CRoadFixture::Ring(CRoadPhone& phone, const CRoadLine& line, const std::string& callId,
+                        const std::string& remote, CRoadCall& call) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const std::size_t before = recorder.Count();
+        if (!PhoneCallback(phone, "IncomingCall", callId, remote)) return false;
+        if (WaitNewCall(line, before, call, 3000)) return true;
+    }
+    return false;
+}
+
+bool CRoadFixture::WaitWorkerReady(CRoadPhone& phone, const CRoadLine& line) {
+    if (!phone.actionUrls) return WaitPhoneRequest(phone, "POST /trace.htm") >= 0;
+    const std::string remote = "sip:0300000@" + phone.sim->GetAddress();
+    CRoadCall ready;
+    if (!Ring(phone, line, "ready", remote, ready)) return false;
+    if (!PhoneCallback(phone, "DisConnectedCall", "ready", remote) || !WaitCallState(ready, LINECALLSTATE_IDLE)) {
+        return false;
+    }
+    EXPECT_EQ(provider.closeCall(ready.hdCall), 0);
+    check.NoteCallClosed(ready.htCall, recorder.Count());
+    return true;
 }
 
 LONG CRoadFixture::Async(DRV_REQUESTID requestId, LONG answer, DWORD milliseconds) {

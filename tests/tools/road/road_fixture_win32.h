@@ -23,6 +23,9 @@
 #include "tools/callback_recorder_win32.h"
 #include "tools/tspi_host/tspi_provider_win32.h"
 
+// The folder of the test program: the provider's DLLs and the simulated phone lie there.
+std::string RoadProgramFolder();
+
 // One phone of the settings file: its profile name, the simulated phone, the worker's
 // listening port.
 struct CRoadPhone {
@@ -32,6 +35,7 @@ struct CRoadPhone {
     bool actionUrls = true;
     std::string login;
     std::string password;
+    std::string adminPassword;
 };
 
 // A line the provider reported, by its device id.
@@ -61,8 +65,9 @@ protected:
     // profile name; its worker listens on a port of this test process.
     CRoadPhone& AddPhone(const std::string& name, const std::string& address,
                          const std::vector<std::pair<std::string, std::string>>& identities);
-    // Writes the settings file of the phones and loads the provider: false when it does not.
-    bool LoadProvider();
+    // Writes the settings file of the phones and loads the provider (the file beside the test):
+    // false when it does not.
+    bool LoadProvider(const std::string& file = "QuellTAPIvox.tsp");
     // Negotiation, enumeration and init: the lines enumerated.
     DWORD Start();
     // Waits until the provider has reported count lines, at enumeration or with LINE_CREATE
@@ -81,10 +86,22 @@ protected:
     bool WaitNewCall(const CRoadLine& line, std::size_t after, CRoadCall& call, DWORD milliseconds = K_EVENT_WAIT_MS);
     // Waits for the call to reach the state (LINE_CALLSTATE with that dwParam1).
     bool WaitCallState(const CRoadCall& call, DWORD state, DWORD milliseconds = K_EVENT_WAIT_MS);
+    // Waits for the call to reach the state again: reported after its first `after` states.
+    bool WaitCallStateAfter(const CRoadCall& call, std::size_t after, DWORD state, DWORD milliseconds = K_EVENT_WAIT_MS);
     // The call's states in the order reported.
     std::vector<DWORD> CallStates(const CRoadCall& call);
     // The caller id of the call's LINECALLINFO (empty when there is none).
     std::string CallerId(const CRoadCall& call);
+    // Rings the line from the phone's incoming-call callback until the provider announces the
+    // call (the worker takes callbacks once it has set the phone up): false when it never does.
+    // The same call id again is the same call to the provider, so a ring the worker took before
+    // it was ready is simply repeated.
+    bool Ring(CRoadPhone& phone, const CRoadLine& line, const std::string& callId, const std::string& remote,
+              CRoadCall& call);
+    // Waits until the phone's worker has set the phone up: from the trace (no action URLs), once
+    // its trace manager clears the trace; with callbacks, once a callback reaches TAPI (a call
+    // rung and ended on the phone alone, then closed).
+    bool WaitWorkerReady(CRoadPhone& phone, const CRoadLine& line);
     // The answer of an asynchronous request, noted for the record check; waits for its
     // completion when the answer was positive: its result then (0x7FFFFFFF when none came).
     LONG Async(DRV_REQUESTID requestId, LONG answer, DWORD milliseconds = K_EVENT_WAIT_MS);
@@ -108,6 +125,8 @@ protected:
     std::vector<std::unique_ptr<CRoadPhone>> phones;
     std::map<std::string, CRoadLine> lines;
     std::string dataFolder;
+    // The provider's own folder in the data folder (its settings file lies there).
+    std::string ProductFolder() const { return dataFolder + "\\QuellTAPIvox"; }
 
 private:
     std::string SettingsText() const;

@@ -19,20 +19,7 @@ std::set<std::string> Names(const std::map<std::string, CRoadLine>& lines) {
 
 }  // namespace
 
-class RoadTest : public CRoadFixture {
-protected:
-    // Rings the phone until its worker has set up: the same call id again is the same call
-    // to the provider, so a ring the worker took before it was ready is simply repeated.
-    bool Ring(CRoadPhone& phone, const CRoadLine& line, const std::string& callId, const std::string& remote,
-              CRoadCall& call) {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            const std::size_t before = recorder.Count();
-            if (!PhoneCallback(phone, "IncomingCall", callId, remote)) return false;
-            if (WaitNewCall(line, before, call, 3000)) return true;
-        }
-        return false;
-    }
-};
+class RoadTest : public CRoadFixture {};
 
 TEST_F(RoadTest, EachIdentityOfEachPhoneIsALine) {
     AddPhone("P1", "127.0.0.41", kTwoIdentities);
@@ -273,7 +260,9 @@ TEST_P(RoadModeTest, AnIncomingCallAnsweredAndHungUpOnThePhoneGivesTheSameStates
     // The phone's own user in its trace is 100: the call comes in on that identity's line.
     CRoadPhone& phone = AddPhone("P1", fromTrace ? "127.0.0.47" : "127.0.0.46", {{"100", "Office"}, {"202", "Front Desk"}});
     phone.actionUrls = !fromTrace;
-    if (fromTrace) ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    if (fromTrace) {
+        ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    }
     ASSERT_TRUE(LoadProvider());
     Start();
     ASSERT_TRUE(WaitForLines(2));
@@ -311,7 +300,9 @@ TEST_P(RoadModeTest, AShutdownWithACallUpEndsEveryThread) {
     const bool fromTrace = GetParam();
     CRoadPhone& phone = AddPhone("P1", fromTrace ? "127.0.0.50" : "127.0.0.49", {{"100", "Office"}});
     phone.actionUrls = !fromTrace;
-    if (fromTrace) ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    if (fromTrace) {
+        ASSERT_EQ(phone.sim->Command("trace on"), "OK");
+    }
     ASSERT_TRUE(LoadProvider());
     Start();
     ASSERT_TRUE(WaitForLines(1));

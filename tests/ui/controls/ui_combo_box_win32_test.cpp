@@ -219,7 +219,6 @@ TEST(UIComboBox, ReturnInTheEditIsHeardOnceTheEditBegan) {
     ASSERT_TRUE(scene.shown);
     HWND edit = reinterpret_cast<HWND>(::SendMessageA(scene.control.GetSafeHwnd(), CBEM_GETEDITCONTROL, 0, 0));
     ASSERT_NE(edit, nullptr);
-    fprintf(stderr, "DBG attached after create %d focus %p edit %p\n", scene.control.IsEditAttached(), (void*)::GetFocus(), (void*)edit);
     ::SetWindowTextA(scene.control.GetSafeHwnd(), "typed");
     ::SendMessageA(edit, WM_KEYUP, VK_RETURN, 0);
     EXPECT_TRUE(scene.TakeEvents().empty());
