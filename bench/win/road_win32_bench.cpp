@@ -435,6 +435,8 @@ TEST_P(RoadIdleBench, IdleCpuWithTwoPhonesOverAMinute) {
     ::Sleep(10000);
     std::printf("idle window: the next 60 s are measured\n");
     std::fflush(stdout);
+    std::size_t requestsBefore = 0;
+    for (const auto& phone : phones) requestsBefore += phone->sim->Log().size();
     const std::map<std::string, CTaskFigures> tasksBefore = TaskFigures();
     const std::map<DWORD, double> threadsBefore = ThreadCpuSeconds();
     const double cpu = VyBenchCpuSeconds();
@@ -443,6 +445,8 @@ TEST_P(RoadIdleBench, IdleCpuWithTwoPhonesOverAMinute) {
     const double wall = (VyBenchNowUs() - start) / 1e6;
     const double share = (VyBenchCpuSeconds() - cpu) / wall * 100.0;
     const std::map<std::string, CTaskFigures> tasksAfter = TaskFigures();
+    std::size_t requestsAfter = 0;
+    for (const auto& phone : phones) requestsAfter += phone->sim->Log().size();
     // Which threads spend it: the busiest first.
     std::vector<std::pair<double, DWORD>> busiest;
     for (const auto& thread : ThreadCpuSeconds()) {
@@ -464,6 +468,9 @@ TEST_P(RoadIdleBench, IdleCpuWithTwoPhonesOverAMinute) {
     for (const auto& thread : busiest) lasting += thread.first;
     std::printf("idle CPU of threads that came or went within the window: %.2f%% of a core\n",
                 std::max(0.0, share - lasting));
+    // The demanded work at rest: the trace polls (and any other page read) the phones saw.
+    std::printf("HTTP requests the phones saw in the window: %.2f a second\n",
+                static_cast<double>(requestsAfter - requestsBefore) / wall);
     // The same threads seen from the Linux side: switches a second tell the wake-up rate.
     std::vector<std::pair<double, std::string>> byTask;
     for (const auto& task : tasksAfter) {

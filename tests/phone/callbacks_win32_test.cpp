@@ -118,11 +118,14 @@ TEST_F(CallbackTest, CallbacksFromThePortOfAClosedOneAreEachTaken) {
                                     "&calluriremote=sip:30" + id + "@127.0.0.9&callid=c-" + id + "&cstaid=" + id +
                                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
         ASSERT_EQ(::send(s, request.data(), static_cast<int>(request.size()), 0), static_cast<int>(request.size()));
-        // The worker closes the connection once it has taken the request.
+        // The worker closes the connection once it has taken the request (an end or a reset;
+        // a time-out is neither).
         const DWORD wait = kSetupWaitMs;
         ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof(wait));
         char buffer[64];
-        EXPECT_EQ(::recv(s, buffer, sizeof(buffer), 0), 0) << i;
+        const int got = ::recv(s, buffer, sizeof(buffer), 0);
+        const int error = got < 0 ? ::WSAGetLastError() : 0;
+        EXPECT_TRUE(got == 0 || error == WSAECONNRESET || error == WSAECONNABORTED) << i << ": " << got << " " << error;
         ::closesocket(s);
         ASSERT_TRUE(WaitForCalls(static_cast<std::size_t>(i) + 1)) << i;
     }
