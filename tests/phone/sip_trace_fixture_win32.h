@@ -35,8 +35,11 @@
 #include "threads/record_types.h"
 
 constexpr DWORD kTraceWaitMs = 20000;
-// How long the test clock waits for an answer that is on its way.
-constexpr ULONGLONG kAnswerWaitMs = 3000;
+// How long the test clock waits for an answer that is on its way. Under parallel load an
+// answer can take seconds; were the clock to run on meanwhile, the manager would ask again
+// (a clear sent twice, polls whose answers overtake each other) and the test would see what
+// a slow phone does rather than what it means to test.
+constexpr ULONGLONG kAnswerWaitMs = 10000;
 constexpr std::uint16_t kTraceWorkerId = 0x4000;
 
 // What a recorder saw of one message.
@@ -270,6 +273,17 @@ protected:
             for (auto& manager : managers) manager->Run([](CProbeTraceMgr& m) { m.IdleStep(); });
         }
         return done();
+    }
+    // Drives a manager that clears the trace until it polls and the phone has had every
+    // request the manager sent on the way (they are all it has sent: it reports nothing
+    // before it polls), and that poll has been answered. A clear sent again while the clock
+    // ran past a slow answer would otherwise reach the phone after the test's first call and
+    // empty the trace under it.
+    bool ClearedAndPolling(CProbeTraceMgr& manager, CSimPhone& sim) {
+        if (!Drive([&] { return View(manager).pollState == K_VYSIPTRACE_STATE_POLL; })) return false;
+        std::int32_t sent = 0;
+        if (!manager.Run([&](CProbeTraceMgr& m) { sent = m.GetSequenceCounter(); })) return false;
+        return Drive([&] { return sim.Log().size() >= static_cast<std::size_t>(sent); }) && PollOnce(manager);
     }
     // Drives the clock to the manager's next poll and until that poll has been answered.
     bool PollOnce(CProbeTraceMgr& manager) {

@@ -136,7 +136,7 @@ std::string CallIdOf(const std::string& answer) { return answer.size() > 3 ? ans
 
 TEST_F(SipTraceMgrTest, AnIncomingCallAnsweredAndHungUpIsReported) {
     CProbeTraceMgr& manager = StartManager(phone, "Clear");
-    ASSERT_TRUE(Drive([&] { return View(manager).pollState == K_VYSIPTRACE_STATE_POLL; }));
+    ASSERT_TRUE(ClearedAndPolling(manager, phone));
     const std::string callId = CallIdOf(phone.Command("trace incoming 200"));
     ASSERT_FALSE(callId.empty());
     ASSERT_TRUE(PollOnce(manager));
@@ -234,7 +234,7 @@ class SipTraceCourseTest : public CSipTraceFixture, public ::testing::WithParamI
 TEST_P(SipTraceCourseTest, ReachesTheServer) {
     const CCourseCase& c = GetParam();
     CProbeTraceMgr& manager = StartManager(phone, "Clear");
-    ASSERT_TRUE(Drive([&] { return View(manager).pollState == K_VYSIPTRACE_STATE_POLL; }));
+    ASSERT_TRUE(ClearedAndPolling(manager, phone));
     for (const std::string& line : c.setup) {
         ASSERT_EQ(phone.Command("trace " + line).compare(0, 2, "OK"), 0) << line;
         // Every step of the phone's state is seen by a poll of its own.
@@ -247,7 +247,8 @@ TEST_P(SipTraceCourseTest, ReachesTheServer) {
         ASSERT_EQ(phone.Command("trace " + line + " " + callId), "OK") << line;
         ASSERT_TRUE(PollOnce(manager));
     }
-    ASSERT_TRUE(Drive([&] { return server->Seen().size() >= c.course.size(); }));
+    ASSERT_TRUE(Drive([&] { return server->Seen().size() >= c.course.size(); }))
+        << ::testing::PrintToString(Course(server->Seen()));
     // A little more time shows that nothing else follows.
     ASSERT_TRUE(PollOnce(manager));
     EXPECT_EQ(Course(server->Seen()), c.course);
