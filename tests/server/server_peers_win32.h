@@ -38,6 +38,25 @@
 // Generous: a wait only takes this long when something is wrong.
 constexpr int kPeerWaitMs = 15000;
 
+// A call request of the TSP core as the TSP manager sends it: the TSP core's handle in hcall,
+// the server's in foreignhandle (null when no record could be made).
+inline CVyMessage* NewTapiCallRequest(std::uint32_t function, std::uint32_t tspHandle, std::uint32_t serverHandle,
+                                      const std::string& number, const std::string& lineName,
+                                      std::uint32_t related = 0, std::uint32_t transferMode = 0) {
+    CVyMessage* message = nullptr;
+    if (!CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL)) return nullptr;
+    CVyTAPICall* record = VyRecordAs<CVyTAPICall>(message->GetData());
+    record->hCall = tspHandle;
+    record->foreignHandle = serverHandle;
+    record->function = function;
+    record->calledNumber = number;
+    record->lineName = lineName;
+    record->relatedHandle = related;
+    record->notifyTargetId = transferMode;
+    message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TAPI_CALL, 1, 5, 0);
+    return message;
+}
+
 struct CSeen {
     std::int32_t kind = 0;
     std::int32_t type = 0;

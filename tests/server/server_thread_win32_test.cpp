@@ -136,17 +136,9 @@ protected:
     void Request(std::uint32_t function, std::uint32_t tspHandle, std::uint32_t serverHandle,
                  const std::string& number = "", const std::string& lineName = "", std::uint32_t related = 0,
                  std::uint32_t transferMode = 0) {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
-        CVyTAPICall* record = VyRecordAs<CVyTAPICall>(message->GetData());
-        record->hCall = tspHandle;
-        record->foreignHandle = serverHandle;
-        record->function = function;
-        record->calledNumber = number;
-        record->lineName = lineName;
-        record->relatedHandle = related;
-        record->notifyTargetId = transferMode;
-        message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TAPI_CALL, 1, 5, 0);
+        CVyMessage* message = NewTapiCallRequest(function, tspHandle, serverHandle, number, lineName, related,
+                                                 transferMode);
+        ASSERT_NE(message, nullptr);
         ASSERT_EQ(tsp.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
     }
 

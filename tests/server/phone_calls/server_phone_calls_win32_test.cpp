@@ -41,15 +41,8 @@ protected:
     // A call request of the TSP core: its handle in hcall, the server's in foreignhandle.
     void Request(std::uint32_t function, std::uint32_t tspHandle, std::uint32_t serverHandle,
                  const std::string& number = "", const std::string& lineName = "") {
-        CVyMessage* message = nullptr;
-        ASSERT_TRUE(CVyMessage::NewMessageWithData(message, K_VYDT_TAPI_CALL));
-        CVyTAPICall* record = VyRecordAs<CVyTAPICall>(message->GetData());
-        record->hCall = tspHandle;
-        record->foreignHandle = serverHandle;
-        record->function = function;
-        record->calledNumber = number;
-        record->lineName = lineName;
-        message->Init(K_VYMSG_KIND_REQUEST, message->GetData(), K_VYDT_TAPI_CALL, 1, 5, 0);
+        CVyMessage* message = NewTapiCallRequest(function, tspHandle, serverHandle, number, lineName);
+        ASSERT_NE(message, nullptr);
         ASSERT_EQ(tsp.Send(message, K_VYTHREAD_TSP_SERVER_ID), K_VYRES_OK);
     }
     // The confirmation of the request with the TSP handle and function, once it has come.
